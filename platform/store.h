@@ -1,0 +1,74 @@
+#pragma once
+// The persistent key-value store: int, float and string values by exact key.
+//
+// Every write is committed to the store's file (SQLite, write-ahead log) before the call returns,
+// so a crash or kill of the game loses nothing written. Reads come from memory. Checkpoints of
+// the log, which sync, run on a background thread, never on the caller's.
+//
+// One program at a time owns a data directory: open() takes an OS file lock that is released
+// however the program ends. A file found damaged is set aside (renamed, with its log files) and
+// a fresh store is started, with one error line in the log.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/log.h"
+
+namespace bf {
+
+class Store {
+ public:
+  enum class Type { Int = 1, Float = 2, String = 3 };
+
+  struct OpenResult {
+    std::unique_ptr<Store> store;  // null when the directory could not be owned or used
+    std::string error;             // one line saying why, when store is null
+  };
+
+  // Opens or creates "brackenfell.db" in dir (created if missing).
+  static OpenResult open(const std::filesystem::path& dir, Log& log);
+
+  virtual ~Store() = default;
+
+  // A missing key, or one stored as another type, reads as the default.
+  virtual int getInt(std::string_view key, int fallback = 0) const = 0;
+  virtual float getFloat(std::string_view key, float fallback = 0.0f) const = 0;
+  virtual std::string getString(std::string_view key, std::string_view fallback = {}) const = 0;
+  virtual bool has(std::string_view key) const = 0;
+
+  // Durable when they return. A failed write (disk full, I/O error) is logged at error level and
+  // the in-memory value is left as it was, so memory never claims what the file lacks.
+  virtual void setInt(std::string_view key, int value) = 0;
+  virtual void setFloat(std::string_view key, float value) = 0;
+  virtual void setString(std::string_view key, std::string_view value) = 0;
+  virtual void remove(std::string_view key) = 0;
+
+  virtual std::filesystem::path file() const = 0;
+};
+
+// An in-memory store with the same behaviour and no file: for tests and tools.
+std::unique_ptr<Store> makeMemoryStore();
+
+// The store the game's class-wide code reads and writes (GameConstants and the like). The program
+// binds it once at start; with none bound, reads give defaults and writes are dropped with an
+// error line.
+class Prefs {
+ public:
+  static void bind(Store* store) { current_ = store; }
+  static Store* current() { return current_; }
+
+  static int getInt(std::string_view key, int fallback = 0);
+  static float getFloat(std::string_view key, float fallback = 0.0f);
+  static std::string getString(std::string_view key, std::string_view fallback = {});
+  static bool has(std::string_view key);
+  static void setInt(std::string_view key, int value);
+  static void setFloat(std::string_view key, float value);
+  static void setString(std::string_view key, std::string_view value);
+  static void remove(std::string_view key);
+
+ private:
+  static inline Store* current_ = nullptr;
+};
+
+}  // namespace bf

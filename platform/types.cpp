@@ -1,0 +1,16 @@
+#include "platform/camera.h"
+#include "platform/registry.h"
+#include "platform/render.h"
+#include "platform/shooter.h"
+#include "platform/ui.h"
+
+namespace bf {
+
+void registerPlatformTypes(Registry& registry) {
+  registerUiTypes(registry);
+  registerCameraTypes(registry);
+  registerShooterTypes(registry);
+  registerRenderTypes(registry);
+}
+
+}  // namespace bf

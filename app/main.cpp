@@ -1,1 +1,53 @@
-int main() { return 0; }
+// Brackenfell: the game program. With no option it opens the game window; --drive reads the
+// automation protocol from standard input.
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "app/front.h"
+#include "app/program.h"
+
+int main(int argc, char** argv) {
+  bf::ProgramOptions options;
+  CLI::App app{"Brackenfell: a first-person hunting game on the fells"};
+  std::string dataDir, scenesDir;
+  unsigned seed = 0;
+  app.add_flag("--drive", options.drive, "read drive-protocol commands from standard input");
+  app.add_flag("--window", options.window, "with --drive: also open the game window and render each frame");
+  app.add_option("--data-dir", dataDir, "where the persistent store lives (default: the user's data directory)");
+  auto* seedOpt = app.add_option("--seed", seed, "seed of the game's random numbers (default 1 in drive mode)");
+  app.add_option("--frame-step", options.frameStep, "real seconds one frame lasts in drive mode")
+      ->check(CLI::Range(0.001, 0.1));  // default exactly 1/60, kept in options
+  app.add_option("--scene", options.scene, "the scene to start in: build index or name");
+  app.add_option("--remote-config", options.remoteConfig,
+                 "where the remote configuration is fetched from (http://, https:// or file://)");
+  app.add_option("--scenes-dir", scenesDir, "where the scene files are (default: found beside the program)");
+  CLI11_PARSE(app, argc, argv);
+  if (!dataDir.empty()) options.dataDir = dataDir;
+  if (!scenesDir.empty()) options.scenesDir = scenesDir;
+  if (*seedOpt) options.seed = seed;
+  if (!options.remoteConfig.empty()) {
+    const std::string& u = options.remoteConfig;
+    if (u.rfind("http://", 0) != 0 && u.rfind("https://", 0) != 0 && u.rfind("file://", 0) != 0) {
+      std::cerr << "brackenfell: --remote-config must be an http://, https:// or file:// address, not \"" << u << "\""
+                << std::endl;
+      return 2;
+    }
+  }
+
+  std::string error;
+  auto program = bf::Program::create(options, error);
+  if (!program) {
+    std::cerr << "brackenfell: " << error << std::endl;
+    return 1;
+  }
+  if (options.drive && !options.window) {
+    if (!program->loadStartScene(error)) {
+      std::cerr << "brackenfell: " << error << std::endl;
+      return 1;
+    }
+    return bf::runDrive(*program, std::cin, std::cout);
+  }
+  if (options.drive) return bf::runDriveWithWindow(*program, std::cin, std::cout);
+  return bf::runWindow(*program);
+}

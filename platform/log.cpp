@@ -21,6 +21,7 @@ std::vector<LogLine> Log::take() {
 }
 
 Log& Log::global() {
+  if (bound_) return *bound_;
   static Log log;
   return log;
 }

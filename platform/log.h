@@ -27,12 +27,15 @@ class Log {
   // Standard error echo; off in tests that expect errors and in benchmarks.
   void setEcho(bool on) { echo_ = on; }
 
-  // The process-wide log the game code writes to (the engine binds its own on start).
+  // The log that class-wide game code writes to: the program binds its own; unbound, a
+  // process-wide default.
   static Log& global();
+  static void bindGlobal(Log* log) { bound_ = log; }
 
  private:
   std::vector<LogLine> pending_;
   bool echo_ = true;
+  static inline Log* bound_ = nullptr;
 };
 
 }  // namespace bf

@@ -155,16 +155,16 @@ bool coerceScalar(FieldKind kind, const TypeInfo* component, const Value& in, Va
 }  // namespace
 
 std::string FieldType::describe() const {
-  if (kind == FieldKind::Component && component) return component->name;
+  if (kind == FieldKind::Component && component()) return component()->name;
   if (kind == FieldKind::List) {
-    FieldType e{element, elementComponent};
+    FieldType e{element, componentSlot};
     return "list of " + e.describe();
   }
   return kindName(kind);
 }
 
 bool coerceValue(const FieldType& type, const Value& in, Value& out, std::string& error) {
-  if (type.kind != FieldKind::List) return coerceScalar(type.kind, type.component, in, out, error);
+  if (type.kind != FieldKind::List) return coerceScalar(type.kind, type.component(), in, out, error);
   const ValueList* list = in.as<ValueList>();
   if (!list) {
     error = "expected a list, got " + std::string(valueKindName(in));
@@ -173,7 +173,7 @@ bool coerceValue(const FieldType& type, const Value& in, Value& out, std::string
   ValueList result;
   for (size_t i = 0; i < list->size(); ++i) {
     Value e;
-    if (!coerceScalar(type.element, type.elementComponent, (*list)[i], e, error)) {
+    if (!coerceScalar(type.element, type.component(), (*list)[i], e, error)) {
       error = "element " + std::to_string(i) + ": " + error;
       return false;
     }

@@ -21,9 +21,11 @@ enum class FieldKind { Bool, Int, Float, Double, String, Vec2, Vec3, Vec4, Objec
 
 struct FieldType {
   FieldKind kind = FieldKind::Int;
-  const TypeInfo* component = nullptr;  // for Component, the type it must be (null: any)
-  FieldKind element = FieldKind::Int;    // for List
-  const TypeInfo* elementComponent = nullptr;
+  // For Component (and lists of them), where the required type's info lives; read when used, so
+  // types may register in any order. Null: any component.
+  const TypeInfo* const* componentSlot = nullptr;
+  FieldKind element = FieldKind::Int;  // for List
+  const TypeInfo* component() const { return componentSlot ? *componentSlot : nullptr; }
   std::string describe() const;
 };
 
@@ -147,7 +149,7 @@ template <class T>
 struct FieldTraits<Ref<T>> {
   static FieldType type() {
     FieldType t{FieldKind::Component};
-    t.component = TypeOf<T>::info;
+    t.componentSlot = &TypeOf<T>::info;
     return t;
   }
   static Value to(const Ref<T>& r) { return Ref<Component>(r); }
@@ -165,7 +167,7 @@ struct FieldTraits<std::vector<E>> {
     FieldType t{FieldKind::List};
     FieldType e = FieldTraits<E>::type();
     t.element = e.kind;
-    t.elementComponent = e.component;
+    t.componentSlot = e.componentSlot;
     return t;
   }
   static Value to(const std::vector<E>& list) {

@@ -1,6 +1,7 @@
 #include "platform/camera.h"
 #include "platform/registry.h"
 #include "platform/render.h"
+#include "platform/scene_tools.h"
 #include "platform/shooter.h"
 #include "platform/ui.h"
 
@@ -11,6 +12,7 @@ void registerPlatformTypes(Registry& registry) {
   registerCameraTypes(registry);
   registerShooterTypes(registry);
   registerRenderTypes(registry);
+  registerSceneTools(registry);
 }
 
 }  // namespace bf

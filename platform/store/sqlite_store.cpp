@@ -257,12 +257,13 @@ class SqliteStore final : public MapStore {
 
     if (fresh) {
       // One transaction, so a crash here leaves either no schema or a complete one.
-      status = exec(db_,
-                    "BEGIN IMMEDIATE;"
-                    "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL,"
-                    " int_value INTEGER, float_value REAL, string_value TEXT) WITHOUT ROWID;"
-                    "PRAGMA user_version=1;"
-                    "COMMIT;");
+      const std::string schema =
+          "BEGIN IMMEDIATE;"
+          "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL,"
+          " int_value INTEGER, float_value REAL, string_value TEXT) WITHOUT ROWID;"
+          "PRAGMA user_version=" +
+          std::to_string(kSchemaVersion) + "; COMMIT;";
+      status = exec(db_, schema.c_str());
       if (status.outcome != Outcome::Ok) return status;
     }
     if (status = load(); status.outcome != Outcome::Ok) return status;

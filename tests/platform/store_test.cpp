@@ -11,7 +11,6 @@
 #include <bit>
 #include <chrono>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -407,6 +406,7 @@ TEST_F(StoreTest, RepeatedDamageKeepsEveryDamagedFile) {
 
   std::vector<std::string> names = damagedNames();
   ASSERT_EQ(names.size(), 2u);
+  for (const std::string& name : names) EXPECT_TRUE(isAsideName(name)) << name;
   std::vector<std::string> contents = {readFile(dir_ / names[0]), readFile(dir_ / names[1])};
   std::sort(contents.begin(), contents.end());
   EXPECT_EQ(contents[0], std::string(4096, '\x01'));

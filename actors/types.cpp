@@ -1,0 +1,41 @@
+#include "actors/types.h"
+
+#include "actors/DearAiScript.h"
+#include "actors/enemyNaviagtorScript.h"
+#include "actors/walkingStateScript.h"
+#include "level/sniperLevelScript.h"
+#include "platform/registry.h"
+
+namespace bf {
+
+void registerActorTypes(Registry& registry) {
+  registry.component<enemyNaviagtorScript>("enemyNaviagtorScript")
+      .privateField("OnScreenSprite", &enemyNaviagtorScript::OnScreenSprite)
+      .privateField("OffScreenSprite", &enemyNaviagtorScript::OffScreenSprite)
+      .field("go", &enemyNaviagtorScript::go)
+      .privateField("CC", &enemyNaviagtorScript::CC)
+      .privateField("check", &enemyNaviagtorScript::check)
+      .op("setIndicators", &enemyNaviagtorScript::setIndicators)
+      .op("SetNaviagtiojnOff", &enemyNaviagtorScript::SetNaviagtiojnOff)
+      .op("SetNaviagtiojnON", &enemyNaviagtorScript::SetNaviagtiojnON);
+  registry.component<walkingStateScript>("walkingStateScript")
+      .field("walkState", &walkingStateScript::walkState)
+      .op("ChangeState", &walkingStateScript::ChangeState)
+      .op("GetWalkingState", &walkingStateScript::GetWalkingState);
+  registry.component<DearAiScript>("DearAiScript")
+      .field("target", &DearAiScript::target)
+      .field("runawayTarget", &DearAiScript::runawayTarget)
+      .privateField("ENS", &DearAiScript::ENS)
+      .privateField("sLS", &DearAiScript::sLS)
+      .privateField("check", &DearAiScript::check)
+      .privateField("deathCall", &DearAiScript::deathCall)
+      .field("WalkAnimation", &DearAiScript::WalkAnimation)
+      .field("RunAnimation", &DearAiScript::RunAnimation)
+      .field("IdleAnimation", &DearAiScript::IdleAnimation)
+      .field("DeathAnimation", &DearAiScript::DeathAnimation)
+      .privateField("tempTarget", &DearAiScript::tempTarget)
+      .op("SetTarget1", &DearAiScript::SetTarget1)
+      .op("SetTarget", &DearAiScript::SetTarget);
+}
+
+}  // namespace bf

@@ -1,0 +1,16 @@
+#pragma once
+// The two front ends over the same frame function.
+#include <istream>
+#include <ostream>
+
+#include "app/program.h"
+
+namespace bf {
+
+// Drive mode: commands from in, answers to out. Returns the exit status.
+int runDrive(Program& program, std::istream& in, std::ostream& out);
+// Window mode (also drive mode with --window): the game in a window, driven by the real clock.
+int runWindow(Program& program);
+int runDriveWithWindow(Program& program, std::istream& in, std::ostream& out);
+
+}  // namespace bf

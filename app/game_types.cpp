@@ -1,0 +1,16 @@
+#include "actors/types.h"
+#include "app/program.h"
+#include "level/types.h"
+#include "platform/registry.h"
+#include "state/GameConstants.h"
+
+namespace bf {
+
+void registerGameTypes(Registry& registry) {
+  registerPlatformTypes(registry);
+  registerStateTypes(registry);
+  registerLevelTypes(registry);
+  registerActorTypes(registry);
+}
+
+}  // namespace bf

@@ -1,0 +1,97 @@
+#include "app/program.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace bf {
+
+std::filesystem::path defaultScenesDir() {
+  if (const char* env = std::getenv("BRACKENFELL_SCENES"); env && *env) return env;
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (auto candidate : {exe.parent_path() / "scenes", exe.parent_path().parent_path() / "scenes"}) {
+      if (std::filesystem::exists(candidate / "build.json")) return candidate;
+    }
+  }
+  return std::filesystem::path(BF_SOURCE_DIR) / "scenes";
+}
+
+std::filesystem::path defaultDataDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "brackenfell";
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "brackenfell";
+}
+
+Registry& Registry::global() {
+  static Registry* registry = [] {
+    auto* r = new Registry();
+    registerGameTypes(*r);
+    return r;
+  }();
+  return *registry;
+}
+
+std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::string& error) {
+  auto p = std::unique_ptr<Program>(new Program());
+  p->options = options;
+  Log::bindGlobal(&p->log);
+  if (options.memoryStore) {
+    p->store = makeMemoryStore();
+  } else {
+    auto dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+    auto opened = Store::open(dir, p->log);
+    if (!opened.store) {
+      error = opened.error;
+      return nullptr;
+    }
+    p->store = std::move(opened.store);
+  }
+  Prefs::bind(p->store.get());
+  p->engine = std::make_unique<Engine>(Registry::global(), p->log);
+  p->scenes = std::make_unique<SceneLibrary>(options.scenesDir.empty() ? defaultScenesDir() : options.scenesDir,
+                                             Registry::global());
+  if (!p->scenes->loadBuildList(error)) return nullptr;
+  p->engine->setSceneLibrary(p->scenes.get());
+  unsigned seed = options.seed ? *options.seed
+                  : options.drive
+                      ? 1u
+                      : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  p->engine->random().seed(seed);
+  return p;
+}
+
+Program::~Program() {
+  engine.reset();
+  if (Prefs::current() == store.get()) Prefs::bind(nullptr);
+  if (&Log::global() == &log) Log::bindGlobal(nullptr);
+}
+
+bool Program::loadStartScene(std::string& error) {
+  const std::string& s = options.scene;
+  int index = -1;
+  bool numeric = !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+  if (numeric) {
+    index = std::stoi(s);
+    if (index >= scenes->sceneCount()) {
+      error = "--scene " + s + ": the build list has " + std::to_string(scenes->sceneCount()) + " scenes";
+      return false;
+    }
+  } else {
+    index = scenes->indexOf(s);
+    if (index < 0) {
+      error = "--scene \"" + s + "\": no scene of that name in the build list";
+      return false;
+    }
+  }
+  log.take();
+  if (!engine->loadSceneNow(index)) {
+    auto lines = log.pending();
+    error = lines.empty() ? "the scene could not be loaded" : lines.back().text;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace bf

@@ -1,0 +1,53 @@
+#pragma once
+// The program's parts, put together once: log, registry, engine, scenes and store. The game, the
+// tests and the benchmarks all start the game this way.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/scene_loader.h"
+#include "platform/store.h"
+
+namespace bf {
+
+struct ProgramOptions {
+  bool drive = false;
+  bool window = false;
+  std::filesystem::path dataDir;      // empty: the user's data directory
+  std::optional<unsigned> seed;       // default 1 in drive mode, time-based otherwise
+  double frameStep = 1.0 / 60.0;
+  std::string scene = "0";            // build index or name
+  std::string remoteConfig;           // URL; empty: the bundled default
+  std::filesystem::path scenesDir;    // empty: found next to the program or in the source tree
+  bool memoryStore = false;           // tests and benchmarks: no file
+};
+
+// Where the scene files are: BRACKENFELL_SCENES, ../scenes next to the program, or the source tree.
+std::filesystem::path defaultScenesDir();
+// $XDG_DATA_HOME/brackenfell, else ~/.local/share/brackenfell.
+std::filesystem::path defaultDataDir();
+
+// Registers every engine and game type.
+void registerGameTypes(Registry& registry);
+
+class Program {
+ public:
+  // Null with a one-line reason when the program cannot start (data directory owned by another
+  // program, broken build list).
+  static std::unique_ptr<Program> create(const ProgramOptions& options, std::string& error);
+  ~Program();
+
+  // Loads the start scene at once; false with the reason logged.
+  bool loadStartScene(std::string& error);
+
+  Log log;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<SceneLibrary> scenes;
+  std::unique_ptr<Store> store;
+  ProgramOptions options;
+};
+
+}  // namespace bf

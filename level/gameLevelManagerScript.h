@@ -1,0 +1,48 @@
+#pragma once
+// The hunt as a whole: shows the selected level, pauses and resumes, runs the completion that
+// pays the reward and opens the next level, shows the failure, and leaves the level.
+#include <vector>
+
+#include "level/ModeController.h"
+#include "platform/object.h"
+#include "platform/sequence.h"
+#include "platform/ui.h"
+
+class gameLevelManagerScript : public bf::Component {
+ public:
+  std::vector<bf::Ref<bf::GameObject>> leveObjSniper;
+  std::vector<bf::Ref<bf::GameObject>> leveObjAssault;
+  std::vector<bf::Ref<bf::GameObject>> levelObjectActivate;
+  bf::Ref<bf::Text> LevelCompleteObjectiveText;
+  bf::Ref<bf::Text> LevelCompleteResultText;
+  bf::Ref<bf::Text> LevelCompleteCoinsText;
+  bf::Ref<bf::Text> LevelFailObjectiveText;
+  bf::Ref<bf::GameObject> LevelComplete;
+  bf::Ref<bf::GameObject> LevelFail;
+  bf::Ref<bf::GameObject> LevelPause;
+  bf::Ref<bf::GameObject> ActionCamera;
+  bool levelendcheck = true;
+  bf::Ref<bf::GameObject> LoadingScreen;
+  bf::Ref<bf::GameObject> AssaultController;
+  bf::Ref<bf::GameObject> SniperController;
+
+  void StartLevel();
+  void LevelCompleteActivator(bf::Ref<bf::GameObject> point, float CoinsEarned, int EnemyObjective);
+  void LevelFailActivator();
+  void ActivatePause();
+  void DeActivatePause();
+  void HomeJump();
+  void LevelRestart();
+
+ protected:
+  void onStart() override;
+
+ private:
+  bf::Sequence completionSequence(float CoinsEarned, int EnemyObjective);
+  // The level object of the selected mode and level, and its controller; null (logged) when the
+  // selection is not one of the mode's levels.
+  bf::GameObject* selectedLevel(bool logProblem);
+  ModeController* controller(bool logProblem);
+  void switchCrosshair(bool on);
+  void leave(int buildIndex);
+};

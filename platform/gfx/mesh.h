@@ -1,0 +1,73 @@
+#pragma once
+// Procedural low-poly meshes: unindexed triangles, each vertex carrying its face's normal and
+// colour, so every face is flat-shaded. Built on the CPU; the renderer uploads them once.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+namespace bf {
+class Terrain;
+}
+
+namespace bf::gfx {
+
+struct Vertex {
+  glm::vec3 position;
+  glm::vec3 normal;
+  uint32_t color;  // RGBA8, red in the lowest byte
+};
+
+struct MeshData {
+  std::vector<Vertex> vertices;
+  glm::vec3 boundsCenter{0.0f};
+  float boundsRadius = 0.0f;
+  int triangles() const { return static_cast<int>(vertices.size() / 3); }
+  void computeBounds();
+};
+
+uint32_t packColor(glm::vec3 rgb, float alpha = 1.0f);
+
+// Adds faces in one style: flat normals, optional per-face colour jitter.
+class MeshBuilder {
+ public:
+  explicit MeshBuilder(uint32_t seed = 1) : seed_(seed) {}
+  void tri(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 color);
+  void quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 color);
+  // An axis-aligned box from its centre and half extents.
+  void box(glm::vec3 center, glm::vec3 half, glm::vec3 color);
+  // A box along a segment (limbs, barrels, antlers), square section of half width w.
+  void beam(glm::vec3 from, glm::vec3 to, float w, glm::vec3 color);
+  // A prism or frustum with `sides` sides between two heights along y.
+  void frustum(glm::vec3 base, float r0, float r1, float height, int sides, glm::vec3 color, bool caps = true,
+               float twist = 0.0f);
+  // A cone along y.
+  void cone(glm::vec3 base, float radius, float height, int sides, glm::vec3 color);
+  // A jittered low-poly blob (rocks, tree crowns, heather mounds): an icosahedron.
+  void blob(glm::vec3 center, glm::vec3 radii, float jitter, glm::vec3 color, float colorJitter = 0.05f);
+  // The same, with the faces subdivided once (rounder).
+  void blob2(glm::vec3 center, glm::vec3 radii, float jitter, glm::vec3 color, float colorJitter = 0.05f);
+  void setColorJitter(float j) { colorJitter_ = j; }
+  MeshData finish();
+
+ private:
+  float rand01();
+  std::vector<Vertex> v_;
+  uint32_t seed_;
+  uint32_t counter_ = 0;
+  float colorJitter_ = 0.04f;
+};
+
+// The named meshes of the game; null for an unknown name. Built once, on first use.
+const MeshData* proceduralMesh(std::string_view name);
+const std::vector<std::string>& meshNames();
+bool isMeshName(std::string_view name);
+
+// The ground and its water, from the Terrain's height grid and colours.
+MeshData buildTerrainMesh(const Terrain& terrain);
+MeshData buildWaterMesh(const Terrain& terrain);
+
+}  // namespace bf::gfx

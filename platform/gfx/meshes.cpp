@@ -1,0 +1,534 @@
+// The game's meshes, all built here in one style: few faces, flat shading, colours per face with
+// a little jitter so that large faces do not look plastic. Units are metres; every mesh stands
+// on y = 0 at its origin and faces +z.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
+
+#include "platform/gfx/mesh.h"
+#include "platform/gfx/noise.h"
+#include "platform/render.h"
+
+namespace bf::gfx {
+
+uint32_t packColor(glm::vec3 rgb, float alpha) {
+  auto b = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return b(rgb.r) | (b(rgb.g) << 8) | (b(rgb.b) << 16) | (b(alpha) << 24);
+}
+
+void MeshData::computeBounds() {
+  if (vertices.empty()) return;
+  glm::vec3 lo(1e30f), hi(-1e30f);
+  for (const auto& v : vertices) {
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+  }
+  boundsCenter = (lo + hi) * 0.5f;
+  boundsRadius = 0.0f;
+  for (const auto& v : vertices) boundsRadius = std::max(boundsRadius, glm::length(v.position - boundsCenter));
+}
+
+float MeshBuilder::rand01() { return static_cast<float>(hash2(static_cast<int>(seed_), counter_++, 7) & 0xffff) / 65535.0f; }
+
+void MeshBuilder::tri(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 color) {
+  glm::vec3 n = glm::cross(b - a, c - a);
+  float len = glm::length(n);
+  if (len < 1e-9f) return;
+  n /= len;
+  float j = 1.0f + colorJitter_ * (rand01() * 2.0f - 1.0f);
+  uint32_t col = packColor(color * j);
+  v_.push_back({a, n, col});
+  v_.push_back({b, n, col});
+  v_.push_back({c, n, col});
+}
+
+void MeshBuilder::quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 color) {
+  // One jitter for both halves, so that a quad reads as one face.
+  uint32_t saved = counter_;
+  tri(a, b, c, color);
+  counter_ = saved;
+  tri(a, c, d, color);
+}
+
+void MeshBuilder::box(glm::vec3 c, glm::vec3 h, glm::vec3 color) {
+  glm::vec3 p[8];
+  for (int i = 0; i < 8; ++i) {
+    p[i] = c + glm::vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
+  }
+  quad(p[0], p[1], p[3], p[2], color);  // -z
+  quad(p[4], p[6], p[7], p[5], color);  // +z
+  quad(p[0], p[2], p[6], p[4], color);  // -x
+  quad(p[1], p[5], p[7], p[3], color);  // +x
+  quad(p[2], p[3], p[7], p[6], color * 1.06f);  // top, a touch lighter
+  quad(p[0], p[4], p[5], p[1], color);  // bottom
+}
+
+namespace {
+
+void basisFor(glm::vec3 axis, glm::vec3& u, glm::vec3& v) {
+  glm::vec3 ref = std::abs(axis.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+  u = glm::normalize(glm::cross(axis, ref));
+  v = glm::cross(axis, u);
+}
+
+void tube(MeshBuilder& m, glm::vec3 from, glm::vec3 to, float r0, float r1, int sides, glm::vec3 color,
+          bool caps = true, float phase = 0.0f) {
+  glm::vec3 axis = to - from;
+  if (glm::length(axis) < 1e-6f) return;
+  axis = glm::normalize(axis);
+  glm::vec3 u, v;
+  basisFor(axis, u, v);
+  std::vector<glm::vec3> a(sides), b(sides);
+  for (int k = 0; k < sides; ++k) {
+    float t = phase + 6.2831853f * k / sides;
+    glm::vec3 d = std::cos(t) * u + std::sin(t) * v;
+    a[k] = from + r0 * d;
+    b[k] = to + r1 * d;
+  }
+  for (int k = 0; k < sides; ++k) {
+    int n = (k + 1) % sides;
+    if (r1 <= 0.0f) {
+      m.tri(a[k], a[n], to, color);
+    } else if (r0 <= 0.0f) {
+      m.tri(from, b[n], b[k], color);
+    } else {
+      m.quad(a[k], a[n], b[n], b[k], color);
+    }
+  }
+  if (!caps) return;
+  for (int k = 1; k + 1 < sides; ++k) {
+    if (r0 > 0.0f) m.tri(a[0], a[k + 1], a[k], color * 0.9f);
+    if (r1 > 0.0f) m.tri(b[0], b[k], b[k + 1], color * 1.05f);
+  }
+}
+
+const std::array<glm::vec3, 12>& icoVertices() {
+  static const std::array<glm::vec3, 12> v = [] {
+    const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
+    std::array<glm::vec3, 12> p = {glm::vec3(-1, t, 0), {1, t, 0},   {-1, -t, 0}, {1, -t, 0},
+                                   {0, -1, t},          {0, 1, t},   {0, -1, -t}, {0, 1, -t},
+                                   {t, 0, -1},          {t, 0, 1},   {-t, 0, -1}, {-t, 0, 1}};
+    for (auto& x : p) x = glm::normalize(x);
+    return p;
+  }();
+  return v;
+}
+
+constexpr int kIcoFaces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                  {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                  {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                  {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+
+// Jitter that depends on the direction only, so faces that share a corner stay joined.
+float cornerJitter(glm::vec3 d, uint32_t seed) {
+  int x = static_cast<int>(std::lround(d.x * 1000.0f));
+  int y = static_cast<int>(std::lround(d.y * 1000.0f));
+  int z = static_cast<int>(std::lround(d.z * 1000.0f));
+  return latticeValue(static_cast<int>(seed) + z * 31, x, y);
+}
+
+}  // namespace
+
+void MeshBuilder::frustum(glm::vec3 base, float r0, float r1, float height, int sides, glm::vec3 color, bool caps,
+                          float twist) {
+  tube(*this, base, base + glm::vec3(0, height, 0), r0, r1, sides, color, caps, twist);
+}
+
+void MeshBuilder::cone(glm::vec3 base, float radius, float height, int sides, glm::vec3 color) {
+  tube(*this, base, base + glm::vec3(0, height, 0), radius, 0.0f, sides, color, true);
+}
+
+void MeshBuilder::beam(glm::vec3 from, glm::vec3 to, float w, glm::vec3 color) {
+  tube(*this, from, to, w * 1.41421f, w * 1.41421f, 4, color, true, 0.7853982f);
+}
+
+void MeshBuilder::blob(glm::vec3 c, glm::vec3 r, float jitter, glm::vec3 color, float cj) {
+  const auto& v = icoVertices();
+  uint32_t s = seed_ + counter_ * 13u;
+  auto at = [&](glm::vec3 d) { return c + d * r * (1.0f + jitter * cornerJitter(d, s)); };
+  float saved = colorJitter_;
+  colorJitter_ = cj;
+  for (const auto& f : kIcoFaces) tri(at(v[f[0]]), at(v[f[1]]), at(v[f[2]]), color);
+  colorJitter_ = saved;
+}
+
+void MeshBuilder::blob2(glm::vec3 c, glm::vec3 r, float jitter, glm::vec3 color, float cj) {
+  const auto& v = icoVertices();
+  uint32_t s = seed_ + counter_ * 13u;
+  auto at = [&](glm::vec3 d) { return c + d * r * (1.0f + jitter * cornerJitter(d, s)); };
+  float saved = colorJitter_;
+  colorJitter_ = cj;
+  for (const auto& f : kIcoFaces) {
+    glm::vec3 a = v[f[0]], b = v[f[1]], d = v[f[2]];
+    glm::vec3 ab = glm::normalize(a + b), bd = glm::normalize(b + d), da = glm::normalize(d + a);
+    tri(at(a), at(ab), at(da), color);
+    tri(at(ab), at(b), at(bd), color);
+    tri(at(da), at(bd), at(d), color);
+    tri(at(ab), at(bd), at(da), color);
+  }
+  colorJitter_ = saved;
+}
+
+MeshData MeshBuilder::finish() {
+  MeshData m;
+  m.vertices = std::move(v_);
+  m.computeBounds();
+  return m;
+}
+
+// --- The meshes ------------------------------------------------------------------------------
+
+namespace {
+
+using glm::vec3;
+
+MeshData makeDeer() {
+  MeshBuilder m(11);
+  const vec3 coat(0.50f, 0.31f, 0.17f), pale(0.80f, 0.68f, 0.50f), dark(0.30f, 0.19f, 0.11f);
+  const vec3 antler(0.80f, 0.72f, 0.56f), black(0.08f, 0.07f, 0.06f);
+  tube(m, {0, 1.02f, -0.58f}, {0, 1.10f, 0.48f}, 0.25f, 0.29f, 6, coat, true, 0.52f);  // body
+  tube(m, {0, 0.98f, -0.66f}, {0, 1.02f, -0.56f}, 0.17f, 0.24f, 6, pale, true, 0.52f);  // rump patch
+  tube(m, {0, 1.18f, 0.40f}, {0, 1.58f, 0.74f}, 0.17f, 0.11f, 5, coat * 0.92f, true);  // neck
+  tube(m, {0, 1.62f, 0.66f}, {0, 1.50f, 1.00f}, 0.12f, 0.06f, 5, coat, true);  // head
+  m.box({0, 1.50f, 1.00f}, {0.035f, 0.035f, 0.03f}, black);                     // nose
+  for (float sx : {-1.0f, 1.0f}) {
+    m.tri({sx * 0.07f, 1.68f, 0.70f}, {sx * 0.22f, 1.78f, 0.62f}, {sx * 0.09f, 1.70f, 0.62f}, coat * 0.8f);  // ear
+    // Antlers: a main beam with three tines.
+    vec3 a0{sx * 0.06f, 1.70f, 0.70f}, a1{sx * 0.22f, 1.95f, 0.64f}, a2{sx * 0.30f, 2.20f, 0.56f};
+    m.beam(a0, a1, 0.022f, antler);
+    m.beam(a1, a2, 0.018f, antler);
+    m.beam(a1, a1 + vec3(sx * 0.02f, 0.16f, 0.14f), 0.014f, antler);
+    m.beam(a2, a2 + vec3(sx * 0.08f, 0.12f, 0.06f), 0.012f, antler);
+    m.beam(a2, a2 + vec3(-sx * 0.06f, 0.14f, -0.04f), 0.012f, antler);
+    // Legs: upper leg thick, lower thin, hooves dark.
+    for (float z : {0.36f, -0.44f}) {
+      vec3 hip{sx * 0.13f, 1.0f, z}, knee{sx * 0.13f, 0.52f, z + (z > 0 ? 0.03f : -0.06f)}, hoof{sx * 0.13f, 0.06f, z};
+      m.beam(hip, knee, 0.055f, coat * 0.9f);
+      m.beam(knee, hoof, 0.032f, dark);
+      m.box(hoof - vec3(0, 0.03f, 0), {0.036f, 0.03f, 0.045f}, black);
+    }
+  }
+  m.beam({0, 1.08f, -0.68f}, {0, 0.92f, -0.76f}, 0.035f, pale);  // tail
+  return m.finish();
+}
+
+MeshData makeHunter() {
+  MeshBuilder m(23);
+  const vec3 boots(0.16f, 0.13f, 0.10f), trousers(0.30f, 0.33f, 0.22f), jacket(0.28f, 0.36f, 0.20f);
+  const vec3 jacket2(0.40f, 0.38f, 0.26f), skin(0.86f, 0.66f, 0.52f), hat(0.44f, 0.30f, 0.16f), pack(0.32f, 0.26f, 0.18f);
+  for (float sx : {-1.0f, 1.0f}) {
+    m.box({sx * 0.11f, 0.06f, 0.04f}, {0.07f, 0.06f, 0.13f}, boots);
+    m.beam({sx * 0.11f, 0.10f, 0.0f}, {sx * 0.11f, 0.95f, 0.0f}, 0.075f, trousers);
+  }
+  m.box({0, 1.02f, 0}, {0.19f, 0.1f, 0.12f}, trousers);
+  tube(m, {0, 1.05f, 0}, {0, 1.52f, 0}, 0.21f, 0.25f, 6, jacket, true, 0.52f);
+  m.box({0.08f, 1.3f, 0.2f}, {0.07f, 0.09f, 0.03f}, jacket2);  // pocket
+  m.box({0, 1.25f, -0.27f}, {0.17f, 0.22f, 0.09f}, pack);
+  tube(m, {0, 1.52f, 0}, {0, 1.60f, 0}, 0.08f, 0.07f, 5, skin, false);  // neck
+  m.blob({0, 1.72f, 0.01f}, {0.11f, 0.13f, 0.12f}, 0.04f, skin);
+  tube(m, {0, 1.76f, 0}, {0, 1.88f, 0}, 0.13f, 0.10f, 6, hat, true);
+  tube(m, {0, 1.76f, 0}, {0, 1.78f, 0}, 0.21f, 0.21f, 8, hat * 0.9f, true);  // brim
+  // Arms holding the rifle at the ready.
+  m.beam({0.24f, 1.48f, 0}, {0.20f, 1.22f, 0.22f}, 0.055f, jacket);
+  m.beam({0.20f, 1.22f, 0.22f}, {0.06f, 1.25f, 0.42f}, 0.045f, jacket);
+  m.beam({-0.24f, 1.48f, 0}, {-0.16f, 1.26f, 0.14f}, 0.055f, jacket);
+  m.beam({-0.16f, 1.26f, 0.14f}, {0.02f, 1.28f, 0.16f}, 0.045f, jacket);
+  const vec3 wood(0.42f, 0.26f, 0.13f), metal(0.16f, 0.17f, 0.18f);
+  m.box({0.02f, 1.27f, 0.08f}, {0.03f, 0.05f, 0.16f}, wood);
+  m.beam({0.02f, 1.30f, 0.2f}, {0.02f, 1.31f, 0.95f}, 0.014f, metal);
+  tube(m, {0.02f, 1.37f, 0.12f}, {0.02f, 1.37f, 0.42f}, 0.025f, 0.025f, 6, metal, true);
+  return m.finish();
+}
+
+MeshData makeRifle() {
+  MeshBuilder m(31);
+  const vec3 wood(0.45f, 0.27f, 0.13f), metal(0.15f, 0.16f, 0.17f), lens(0.25f, 0.45f, 0.55f);
+  // Stock, grip and fore-end, then receiver, barrel and scope. Origin at the grip.
+  m.quad({-0.025f, -0.02f, -0.42f}, {-0.025f, 0.06f, -0.05f}, {-0.025f, -0.10f, -0.05f}, {-0.025f, -0.16f, -0.40f}, wood);
+  m.quad({0.025f, -0.02f, -0.42f}, {0.025f, 0.06f, -0.05f}, {0.025f, -0.10f, -0.05f}, {0.025f, -0.16f, -0.40f}, wood);
+  m.quad({-0.025f, -0.02f, -0.42f}, {0.025f, -0.02f, -0.42f}, {0.025f, 0.06f, -0.05f}, {-0.025f, 0.06f, -0.05f}, wood * 1.05f);
+  m.quad({-0.025f, -0.16f, -0.40f}, {0.025f, -0.16f, -0.40f}, {0.025f, -0.10f, -0.05f}, {-0.025f, -0.10f, -0.05f}, wood * 0.9f);
+  m.quad({-0.025f, -0.02f, -0.42f}, {0.025f, -0.02f, -0.42f}, {0.025f, -0.16f, -0.40f}, {-0.025f, -0.16f, -0.40f}, wood * 0.6f);
+  m.box({0, -0.02f, 0.15f}, {0.026f, 0.035f, 0.22f}, wood);
+  m.box({0, 0.03f, 0.02f}, {0.022f, 0.025f, 0.14f}, metal);
+  m.beam({0, -0.04f, -0.02f}, {0, -0.11f, 0.01f}, 0.016f, metal);  // trigger guard
+  tube(m, {0, 0.035f, 0.14f}, {0, 0.035f, 0.78f}, 0.011f, 0.009f, 6, metal, true);
+  tube(m, {0, 0.10f, -0.08f}, {0, 0.10f, 0.22f}, 0.022f, 0.022f, 7, metal, true);
+  tube(m, {0, 0.10f, 0.22f}, {0, 0.10f, 0.27f}, 0.022f, 0.03f, 7, metal, true);
+  tube(m, {0, 0.10f, 0.27f}, {0, 0.10f, 0.275f}, 0.028f, 0.028f, 7, lens, true);
+  m.box({0, 0.07f, 0.05f}, {0.01f, 0.02f, 0.02f}, metal);
+  return m.finish();
+}
+
+MeshData makeParachute() {
+  MeshBuilder m(41);
+  const vec3 a(0.92f, 0.45f, 0.12f), b(0.94f, 0.92f, 0.86f), line(0.75f, 0.75f, 0.72f);
+  const int cells = 9;
+  const float span = 7.0f, depth = 2.6f, top = 6.0f;
+  auto canopy = [&](int i, float z) {
+    float t = static_cast<float>(i) / cells * 2.0f - 1.0f;  // -1..1 across
+    float ang = t * 1.05f;
+    return vec3(std::sin(ang) * span * 0.5f, top - (1.0f - std::cos(ang)) * 2.6f, z);
+  };
+  for (int i = 0; i < cells; ++i) {
+    vec3 c = (i % 2) ? b : a;
+    vec3 f0 = canopy(i, depth * 0.5f), f1 = canopy(i + 1, depth * 0.5f);
+    vec3 r0 = canopy(i, -depth * 0.5f), r1 = canopy(i + 1, -depth * 0.5f);
+    vec3 bulge(0, 0.18f, 0);
+    vec3 m0 = (f0 + r0) * 0.5f + bulge, m1 = (f1 + r1) * 0.5f + bulge;
+    m.quad(f0, f1, m1, m0, c);
+    m.quad(m0, m1, r1, r0, c * 0.95f);
+    m.quad(f0, f1, f1 - vec3(0, 0.3f, 0), f0 - vec3(0, 0.3f, 0), c * 0.8f);  // leading edge
+  }
+  for (int i = 0; i <= cells; i += 3) {
+    m.beam(canopy(i, depth * 0.3f) - vec3(0, 0.3f, 0), {0, 0.3f, 0.05f}, 0.01f, line);
+    m.beam(canopy(i, -depth * 0.3f) - vec3(0, 0.3f, 0), {0, 0.3f, -0.05f}, 0.01f, line);
+  }
+  m.box({0, 0.2f, 0}, {0.18f, 0.12f, 0.08f}, vec3(0.2f, 0.2f, 0.2f));  // harness
+  return m.finish();
+}
+
+MeshData makeAeroplane() {
+  MeshBuilder m(53);
+  const vec3 white(0.90f, 0.90f, 0.88f), red(0.72f, 0.14f, 0.12f), glass(0.16f, 0.22f, 0.30f), dark(0.15f, 0.15f, 0.16f);
+  tube(m, {0, 1.6f, -5.0f}, {0, 1.6f, 3.2f}, 0.35f, 0.85f, 8, white, true, 0.39f);  // fuselage
+  tube(m, {0, 1.6f, 3.2f}, {0, 1.6f, 4.4f}, 0.85f, 0.45f, 8, red, true, 0.39f);   // nose
+  tube(m, {0, 1.6f, 4.4f}, {0, 1.6f, 4.7f}, 0.3f, 0.0f, 8, dark, false, 0.39f);   // spinner
+  m.box({0, 2.3f, 2.6f}, {0.6f, 0.2f, 0.5f}, glass);                                // cockpit
+  for (int i = 0; i < 3; ++i) {  // propeller
+    float t = 6.2831853f * i / 3.0f;
+    m.beam({0, 1.6f, 4.55f}, {std::cos(t) * 1.3f, 1.6f + std::sin(t) * 1.3f, 4.55f}, 0.04f, dark);
+  }
+  for (float sx : {-1.0f, 1.0f}) {
+    vec3 root0{sx * 0.5f, 2.5f, 2.4f}, root1{sx * 0.5f, 2.5f, 0.6f};
+    vec3 tip0{sx * 6.2f, 2.7f, 1.8f}, tip1{sx * 6.2f, 2.7f, 0.8f};
+    m.quad(root0, tip0, tip1, root1, white);
+    m.quad(root0 + vec3(0, 0.12f, 0), tip0 + vec3(0, 0.06f, 0), tip1 + vec3(0, 0.06f, 0), root1 + vec3(0, 0.12f, 0), white);
+    m.quad(tip0, tip1, tip1 + vec3(0, 0.06f, 0), tip0 + vec3(0, 0.06f, 0), red);
+    m.beam({sx * 0.7f, 1.2f, 1.8f}, {sx * 2.6f, 2.5f, 1.6f}, 0.05f, white * 0.9f);  // strut
+    m.quad({sx * 0.2f, 1.7f, -4.4f}, {sx * 2.4f, 1.75f, -4.8f}, {sx * 2.4f, 1.75f, -5.3f}, {sx * 0.2f, 1.7f, -5.2f}, red);
+    m.beam({sx * 0.6f, 0.9f, 2.0f}, {sx * 1.1f, 0.25f, 2.0f}, 0.04f, dark);
+    tube(m, {sx * 1.05f, 0.25f, 1.9f}, {sx * 1.25f, 0.25f, 1.9f}, 0.24f, 0.24f, 7, dark, true);  // wheel
+  }
+  m.quad({0, 1.9f, -4.0f}, {0, 3.6f, -4.9f}, {0, 3.6f, -5.4f}, {0, 1.9f, -5.2f}, red);  // fin
+  m.box({0, 1.5f, 0.2f}, {0.86f, 0.06f, 1.6f}, red);  // stripe
+  return m.finish();
+}
+
+MeshData makePine() {
+  MeshBuilder m(61);
+  const vec3 bark(0.33f, 0.22f, 0.14f), needles(0.13f, 0.30f, 0.18f);
+  tube(m, {0, -0.3f, 0}, {0, 2.6f, 0}, 0.24f, 0.14f, 5, bark, false);
+  const float h[4][3] = {{1.4f, 2.3f, 3.2f}, {2.9f, 1.85f, 2.8f}, {4.4f, 1.4f, 2.5f}, {5.8f, 0.9f, 2.3f}};
+  for (int i = 0; i < 4; ++i) {
+    vec3 c = needles * (0.9f + 0.07f * i);
+    tube(m, {0, h[i][0], 0}, {0, h[i][0] + h[i][2], 0}, h[i][1], 0.0f, 7, c, true, 0.4f * i);
+  }
+  return m.finish();
+}
+
+MeshData makeBirch() {
+  MeshBuilder m(71);
+  const vec3 bark(0.88f, 0.87f, 0.82f), mark(0.16f, 0.15f, 0.14f), leaves(0.52f, 0.64f, 0.24f);
+  vec3 p{0, -0.3f, 0};
+  const float lean[6] = {0.0f, 0.05f, 0.08f, 0.06f, 0.02f, -0.02f};
+  for (int i = 0; i < 6; ++i) {
+    vec3 q = p + vec3(lean[i], 0.95f, lean[i] * 0.5f);
+    float r0 = 0.17f - i * 0.02f, r1 = r0 - 0.02f;
+    tube(m, p, q, r0, r1, 5, (i % 2) ? bark : bark * 0.97f, false);
+    if (i > 0 && i < 5) tube(m, q - vec3(0, 0.12f, 0), q, r1 + 0.006f, r1 + 0.006f, 5, mark, false);
+    p = q;
+  }
+  m.beam({0.2f, 3.2f, 0.1f}, {1.1f, 4.2f, 0.3f}, 0.035f, bark);
+  m.beam({0.25f, 3.8f, 0.1f}, {-0.7f, 4.7f, -0.2f}, 0.03f, bark);
+  m.blob2({0.2f, 5.6f, 0.1f}, {1.5f, 1.8f, 1.5f}, 0.18f, leaves, 0.1f);
+  m.blob({1.2f, 4.5f, 0.4f}, {1.0f, 1.0f, 0.9f}, 0.2f, leaves * 1.08f, 0.1f);
+  m.blob({-0.8f, 4.9f, -0.3f}, {0.95f, 1.0f, 0.9f}, 0.2f, leaves * 0.94f, 0.1f);
+  return m.finish();
+}
+
+MeshData makeRock() {
+  MeshBuilder m(83);
+  m.blob2({0, 0.35f, 0}, {1.25f, 0.85f, 1.05f}, 0.22f, vec3(0.50f, 0.50f, 0.47f), 0.12f);
+  m.blob({0.9f, 0.1f, 0.5f}, {0.45f, 0.35f, 0.4f}, 0.25f, vec3(0.46f, 0.46f, 0.43f), 0.1f);
+  return m.finish();
+}
+
+MeshData makeBracken() {
+  MeshBuilder m(97);
+  const vec3 green(0.50f, 0.50f, 0.16f), rust(0.66f, 0.40f, 0.15f);
+  m.setColorJitter(0.12f);
+  const int fronds = 7;
+  for (int f = 0; f < fronds; ++f) {
+    float a = 6.2831853f * f / fronds + 0.3f * std::sin(f * 2.1f);
+    vec3 dir(std::cos(a), 0, std::sin(a)), side(-dir.z, 0, dir.x);
+    vec3 col = glm::mix(green, rust, 0.5f + 0.5f * std::sin(f * 1.7f));
+    vec3 p0(0, 0, 0);
+    const float seg[4][2] = {{0.25f, 0.50f}, {0.50f, 0.78f}, {0.75f, 0.84f}, {0.98f, 0.70f}};  // out, up
+    float width = 0.16f;
+    for (int s = 0; s < 4; ++s) {
+      vec3 p1 = dir * seg[s][0] + vec3(0, seg[s][1], 0);
+      float w1 = width * (1.0f - 0.22f * s);
+      m.quad(p0 - side * width * 0.3f, p0 + side * width * 0.3f, p1 + side * w1, p1 - side * w1, col);
+      p0 = p1;
+      width = w1;
+    }
+    m.tri(p0 - side * width, p0 + side * width, p0 + dir * 0.18f - vec3(0, 0.12f, 0), col);
+  }
+  return m.finish();
+}
+
+MeshData makeHeather() {
+  MeshBuilder m(101);
+  const vec3 purple(0.50f, 0.30f, 0.48f), woody(0.32f, 0.26f, 0.22f);
+  m.blob({0, 0.12f, 0}, {0.65f, 0.32f, 0.6f}, 0.3f, purple, 0.14f);
+  m.blob({0.45f, 0.08f, 0.25f}, {0.35f, 0.22f, 0.35f}, 0.3f, purple * 1.1f, 0.14f);
+  m.blob({-0.35f, 0.05f, -0.3f}, {0.4f, 0.2f, 0.35f}, 0.3f, glm::mix(purple, woody, 0.5f), 0.14f);
+  return m.finish();
+}
+
+MeshData makeWall() {
+  MeshBuilder m(113);
+  const vec3 stone(0.52f, 0.51f, 0.47f);
+  m.setColorJitter(0.14f);
+  // A 4 m run along z: a tapering core, courses of stones, a row of upright coping stones.
+  m.quad({-0.36f, -0.5f, -2.0f}, {-0.36f, -0.5f, 2.0f}, {-0.24f, 1.0f, 2.0f}, {-0.24f, 1.0f, -2.0f}, stone * 0.85f);
+  m.quad({0.36f, -0.5f, -2.0f}, {0.24f, 1.0f, -2.0f}, {0.24f, 1.0f, 2.0f}, {0.36f, -0.5f, 2.0f}, stone * 0.85f);
+  m.quad({-0.24f, 1.0f, -2.0f}, {-0.24f, 1.0f, 2.0f}, {0.24f, 1.0f, 2.0f}, {0.24f, 1.0f, -2.0f}, stone);
+  gfx::Rng rng(5);
+  for (int course = 0; course < 2; ++course) {
+    float y = 0.15f + course * 0.45f;
+    float inset = 0.33f - course * 0.06f;
+    float z = -2.0f;
+    while (z < 1.95f) {
+      float len = rng.range(0.6f, 1.1f);
+      float z1 = std::min(2.0f, z + len);
+      for (float sx : {-1.0f, 1.0f}) {
+        m.box({sx * inset, y + rng.range(-0.03f, 0.03f), (z + z1) * 0.5f}, {0.06f, rng.range(0.14f, 0.2f), (z1 - z) * 0.5f - 0.02f},
+              stone * rng.range(0.85f, 1.12f));
+      }
+      z = z1;
+    }
+  }
+  for (int k = 0; k < 8; ++k) {
+    float z = -1.75f + k * 0.5f;
+    float tilt = rng.range(-0.06f, 0.06f);
+    m.quad({-0.2f, 1.0f, z - 0.2f}, {0.2f, 1.0f, z - 0.2f}, {0.2f, 1.28f, z + tilt}, {-0.2f, 1.28f, z + tilt},
+           stone * rng.range(0.85f, 1.1f));
+    m.quad({-0.2f, 1.0f, z + 0.2f}, {-0.2f, 1.28f, z + tilt}, {0.2f, 1.28f, z + tilt}, {0.2f, 1.0f, z + 0.2f},
+           stone * rng.range(0.85f, 1.1f));
+  }
+  return m.finish();
+}
+
+MeshData makeMarker() {
+  MeshBuilder m(127);
+  const vec3 orange(1.0f, 0.55f, 0.08f), yellow(1.0f, 0.86f, 0.2f);
+  m.setColorJitter(0.0f);
+  tube(m, {0, 0.7f, 0}, {0, 0.0f, 0}, 0.32f, 0.0f, 6, orange, true);
+  tube(m, {0, 0.7f, 0}, {0, 0.86f, 0}, 0.32f, 0.22f, 6, yellow, true);
+  return m.finish();
+}
+
+struct Library {
+  std::map<std::string, std::function<MeshData()>, std::less<>> makers = {
+      {"deer", makeDeer},       {"hunter_sniper", makeHunter}, {"rifle", makeRifle}, {"parachute", makeParachute},
+      {"aeroplane", makeAeroplane}, {"pine", makePine},        {"birch", makeBirch}, {"rock", makeRock},
+      {"bracken", makeBracken}, {"heather", makeHeather},      {"wall", makeWall},   {"marker", makeMarker}};
+  std::map<std::string, std::unique_ptr<MeshData>, std::less<>> built;
+  std::vector<std::string> names;
+  std::mutex mutex;
+  Library() {
+    for (const auto& [name, fn] : makers) names.push_back(name);
+  }
+};
+
+Library& library() {
+  static Library lib;
+  return lib;
+}
+
+}  // namespace
+
+const MeshData* proceduralMesh(std::string_view name) {
+  Library& lib = library();
+  std::lock_guard<std::mutex> lock(lib.mutex);
+  auto it = lib.built.find(name);
+  if (it != lib.built.end()) return it->second.get();
+  auto mk = lib.makers.find(name);
+  if (mk == lib.makers.end()) return nullptr;
+  auto mesh = std::make_unique<MeshData>(mk->second());
+  const MeshData* raw = mesh.get();
+  lib.built.emplace(std::string(name), std::move(mesh));
+  return raw;
+}
+
+const std::vector<std::string>& meshNames() { return library().names; }
+
+bool isMeshName(std::string_view name) { return library().makers.count(name) != 0; }
+
+// --- Ground ----------------------------------------------------------------------------------
+
+MeshData buildTerrainMesh(const Terrain& t) {
+  const auto& h = t.heightGrid();
+  const int n = t.gridSize();
+  const float cell = t.cellSize();
+  const glm::vec2 o = t.gridOrigin();
+  const float base = t.gameObject() ? t.object().position().y : 0.0f;
+  const float water = base + t.waterLevel;
+  const bool wet = t.hasWater();
+  auto P = [&](int i, int j) { return vec3(o.x + i * cell, h[static_cast<size_t>(j) * n + i], o.y + j * cell); };
+  MeshBuilder m(static_cast<uint32_t>(t.seed) * 3u + 1u);
+  m.setColorJitter(0.05f);
+  auto faceColor = [&](vec3 a, vec3 b, vec3 c) {
+    vec3 centre = (a + b + c) / 3.0f;
+    vec3 nrm = glm::normalize(glm::cross(b - a, c - a));
+    float up = std::abs(nrm.y);
+    glm::vec2 p{centre.x, centre.z};
+    float patch = fbm(t.seed + 13, p / 28.0f, 3);
+    float patch2 = fbm(t.seed + 29, p / 19.0f, 2);
+    float height = centre.y - base;
+    vec3 col = t.grassColor;
+    if (patch > 0.25f) col = glm::mix(t.grassColor, t.dryColor, smoothstep(0.25f, 0.45f, patch));
+    if (patch2 < -0.35f && height > 2.0f) col = glm::mix(col, t.heatherColor, smoothstep(-0.35f, -0.55f, patch2));
+    if (up < 0.80f) col = glm::mix(col, t.rockColor, smoothstep(0.80f, 0.66f, up));
+    if (wet && centre.y < water + 0.6f) col = glm::mix(col, vec3(0.55f, 0.50f, 0.38f), 0.6f);  // shore
+    float snowNoise = fbm(t.seed + 41, p / 15.0f, 2) * 4.0f;
+    bool snowy = height + snowNoise > t.snowLine || (t.snowCover > 0.0f && patch2 * 0.5f + 0.5f < t.snowCover);
+    if (snowy && up > 0.6f) col = t.snowColor;
+    return col;
+  };
+  for (int j = 0; j + 1 < n; ++j) {
+    for (int i = 0; i + 1 < n; ++i) {
+      vec3 p00 = P(i, j), p10 = P(i + 1, j), p01 = P(i, j + 1), p11 = P(i + 1, j + 1);
+      // Split from (i, j) to (i + 1, j + 1), as Terrain::heightAt interpolates.
+      m.tri(p00, p11, p10, faceColor(p00, p11, p10));
+      m.tri(p00, p01, p11, faceColor(p00, p01, p11));
+    }
+  }
+  return m.finish();
+}
+
+MeshData buildWaterMesh(const Terrain& t) {
+  MeshData mesh;
+  if (!t.hasWater()) return mesh;
+  const float base = t.gameObject() ? t.object().position().y : 0.0f;
+  const float y = base + t.waterLevel;
+  const glm::vec2 o = t.gridOrigin();
+  const float s = t.size;
+  uint32_t col = packColor(vec3(t.waterColor), t.waterColor.a);
+  vec3 nrm(0, 1, 0);
+  vec3 a(o.x, y, o.y), b(o.x + s, y, o.y), c(o.x + s, y, o.y + s), d(o.x, y, o.y + s);
+  for (vec3 p : {a, c, b, a, d, c}) mesh.vertices.push_back({p, nrm, col});
+  mesh.computeBounds();
+  return mesh;
+}
+
+}  // namespace bf::gfx

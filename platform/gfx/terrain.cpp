@@ -1,0 +1,208 @@
+// The ground's height field and the placement of scattered props: CPU only, no drawing.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/engine.h"
+#include "platform/gfx/noise.h"
+#include "platform/render.h"
+
+namespace bf {
+
+namespace {
+
+class KeyHash {
+ public:
+  template <class T>
+  KeyHash& add(const T& v) {
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &v, sizeof(T));
+    for (unsigned char b : bytes) h_ = (h_ ^ b) * 0x100000001b3ULL;
+    return *this;
+  }
+  KeyHash& add(const std::string& s) {
+    for (unsigned char b : s) h_ = (h_ ^ b) * 0x100000001b3ULL;
+    return add(s.size());
+  }
+  uint64_t value() const { return h_ | 1; }  // never 0
+
+ private:
+  uint64_t h_ = 0xcbf29ce484222325ULL;
+};
+
+int clampedResolution(int r) { return std::clamp(r, 4, 400); }
+
+// Wall segments are this long at scale 1 (the "wall" mesh is built to match).
+constexpr float kWallLength = 4.0f;
+
+}  // namespace
+
+// --- Terrain ---------------------------------------------------------------------------------
+
+int Terrain::gridSize() const { return clampedResolution(resolution) + 1; }
+
+float Terrain::cellSize() const { return std::max(size, 1.0f) / static_cast<float>(clampedResolution(resolution)); }
+
+glm::vec2 Terrain::gridOrigin() const {
+  glm::vec3 p = gameObject() ? object().position() : glm::vec3(0.0f);
+  float half = std::max(size, 1.0f) * 0.5f;
+  return {p.x - half, p.z - half};
+}
+
+uint64_t Terrain::shapeKey() const {
+  KeyHash k;
+  k.add(seed).add(size).add(resolution).add(heightScale).add(noiseScale).add(rimHeight);
+  k.add(flatCenter).add(flatRadius).add(waterLevel).add(lakeCenter).add(lakeRadius);
+  k.add(gameObject() ? object().position() : glm::vec3(0.0f));
+  return k.value();
+}
+
+bool Terrain::hasWater() const {
+  const auto& h = heightGrid();
+  float base = gameObject() ? object().position().y : 0.0f;
+  return std::any_of(h.begin(), h.end(), [&](float y) { return y < base + waterLevel; });
+}
+
+void Terrain::rebuild() const {
+  const int n = gridSize();
+  const float cell = cellSize();
+  const float half = std::max(size, 1.0f) * 0.5f;
+  const float base = gameObject() ? object().position().y : 0.0f;
+  const float feature = std::max(noiseScale, 1.0f);
+  heights_.assign(static_cast<size_t>(n) * n, 0.0f);
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      glm::vec2 p{-half + i * cell, -half + j * cell};  // local x, z
+      float h = heightScale * gfx::fbm(seed, p / feature, 4);
+      // Gentle where the player starts and the deer graze.
+      float d = glm::length(p - flatCenter);
+      h *= 0.12f + 0.88f * gfx::smoothstep(flatRadius * 0.5f, flatRadius * 1.5f, d);
+      // Fells rising towards the edges frame the view.
+      float edge = std::max(std::abs(p.x), std::abs(p.y)) / half;
+      float rise = gfx::smoothstep(0.35f, 1.0f, edge);
+      h += rimHeight * rise * rise * (0.65f + 0.35f * gfx::fbm(seed + 7, p / (feature * 0.7f), 3));
+      if (lakeRadius > 0.0f) {
+        float dl = glm::length(p - lakeCenter);
+        float dip = 1.0f - gfx::smoothstep(lakeRadius * 0.55f, lakeRadius * 1.15f, dl);
+        h += (waterLevel - 2.5f - h) * dip;
+      }
+      heights_[static_cast<size_t>(j) * n + i] = base + h;
+    }
+  }
+}
+
+const std::vector<float>& Terrain::heightGrid() const {
+  uint64_t key = shapeKey();
+  if (!built_ || key != builtKey_) {
+    rebuild();
+    builtKey_ = key;
+    built_ = true;
+  }
+  return heights_;
+}
+
+float Terrain::heightAt(float x, float z) const {
+  const auto& h = heightGrid();
+  const int n = gridSize();
+  const float cell = cellSize();
+  glm::vec2 o = gridOrigin();
+  float gx = std::clamp((x - o.x) / cell, 0.0f, static_cast<float>(n - 1));
+  float gz = std::clamp((z - o.y) / cell, 0.0f, static_cast<float>(n - 1));
+  int i = std::min(static_cast<int>(gx), n - 2);
+  int j = std::min(static_cast<int>(gz), n - 2);
+  float fx = gx - i, fz = gz - j;
+  auto at = [&](int a, int b) { return h[static_cast<size_t>(b) * n + a]; };
+  // The same split as the drawn mesh: each cell cut from (i, j) to (i + 1, j + 1).
+  float h00 = at(i, j), h11 = at(i + 1, j + 1);
+  if (fx >= fz) {
+    float h10 = at(i + 1, j);
+    return h00 + (h10 - h00) * fx + (h11 - h10) * fz;
+  }
+  float h01 = at(i, j + 1);
+  return h00 + (h11 - h01) * fx + (h01 - h00) * fz;
+}
+
+// --- PropScatter -----------------------------------------------------------------------------
+
+const Terrain* PropScatter::ground() const {
+  if (!gameObject()) return nullptr;
+  GameObject* top = &object();
+  while (top->parent()) top = top->parent();
+  if (auto* t = top->getComponentInChildren<Terrain>()) return t;
+  return object().engine().findObjectOfType<Terrain>();
+}
+
+const std::vector<glm::mat4>& PropScatter::placements() const {
+  const Terrain* terrain = ground();
+  glm::vec3 origin = gameObject() ? object().position() : glm::vec3(0.0f);
+  KeyHash k;
+  k.add(kind).add(count).add(seed).add(layout).add(center).add(radius).add(innerRadius).add(clearCenter);
+  k.add(clearRadius).add(lineStart).add(lineEnd).add(minScale).add(maxScale).add(maxSlope).add(origin);
+  k.add(terrain ? terrain->shapeKey() : 0ULL);
+  uint64_t key = k.value();
+  if (built_ && key == builtKey_) return placements_;
+  built_ = true;
+  builtKey_ = key;
+  placements_.clear();
+
+  auto groundAt = [&](float x, float z) { return terrain ? terrain->heightAt(x, z) : origin.y; };
+  auto wet = [&](float x, float z) {
+    if (!terrain) return false;
+    float level = (terrain->gameObject() ? terrain->object().position().y : 0.0f) + terrain->waterLevel;
+    return groundAt(x, z) < level + 0.25f;
+  };
+  auto inside = [&](float x, float z) {
+    if (!terrain) return true;
+    glm::vec2 o = terrain->gridOrigin();
+    float s = terrain->size;
+    return x > o.x + 1.0f && z > o.y + 1.0f && x < o.x + s - 1.0f && z < o.y + s - 1.0f;
+  };
+  auto place = [&](glm::vec2 p, float yaw, float scale) {
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), {p.x, groundAt(p.x, p.y), p.y});
+    m = glm::rotate(m, yaw, {0.0f, 1.0f, 0.0f});
+    placements_.push_back(glm::scale(m, glm::vec3(scale)));
+  };
+
+  gfx::Rng rng(static_cast<uint64_t>(seed) * 7919ULL + std::hash<std::string>{}(kind));
+  glm::vec2 base{origin.x, origin.z};
+  if (layout == "line") {
+    glm::vec2 a = base + lineStart, b = base + lineEnd;
+    float len = glm::length(b - a);
+    float scale = std::max(0.05f, (minScale + maxScale) * 0.5f);
+    float step = kWallLength * scale;
+    if (len < 1e-3f) return placements_;
+    glm::vec2 dir = (b - a) / len;
+    float yaw = std::atan2(dir.x, dir.y);
+    int segments = static_cast<int>(len / step);
+    if (count > 0) segments = std::min(segments, count);
+    for (int s = 0; s < segments; ++s) {
+      glm::vec2 p = a + dir * (step * (s + 0.5f));
+      if (!inside(p.x, p.y) || wet(p.x, p.y)) continue;
+      place(p, yaw + rng.range(-0.03f, 0.03f), scale);
+    }
+    return placements_;
+  }
+
+  glm::vec2 c = base + center;
+  glm::vec2 clear = base + clearCenter;
+  float r0 = std::clamp(innerRadius, 0.0f, radius);
+  int wanted = std::max(count, 0);
+  for (int attempt = 0; attempt < wanted * 12 && static_cast<int>(placements_.size()) < wanted; ++attempt) {
+    float u = rng.uniform(), a = rng.uniform() * 6.2831853f;
+    float r = std::sqrt(r0 * r0 + (radius * radius - r0 * r0) * u);
+    glm::vec2 p = c + r * glm::vec2(std::cos(a), std::sin(a));
+    float yaw = rng.uniform() * 6.2831853f;
+    float scale = rng.range(minScale, maxScale);
+    if (clearRadius > 0.0f && glm::length(p - clear) < clearRadius) continue;
+    if (!inside(p.x, p.y) || wet(p.x, p.y)) continue;
+    float dx = groundAt(p.x + 1.0f, p.y) - groundAt(p.x - 1.0f, p.y);
+    float dz = groundAt(p.x, p.y + 1.0f) - groundAt(p.x, p.y - 1.0f);
+    if (std::sqrt(dx * dx + dz * dz) * 0.5f > maxSlope) continue;
+    place(p, yaw, scale);
+  }
+  return placements_;
+}
+
+}  // namespace bf

@@ -1,0 +1,149 @@
+#include "platform/window.h"
+
+#include <algorithm>
+
+#include <SDL.h>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace bf {
+
+struct Window::Handles {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool videoInit = false;
+};
+
+namespace {
+
+SDL_Window* createWindow(const WindowOptions& opts, Uint32 flags) {
+  return SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(opts.width, 1),
+                          std::max(opts.height, 1), flags);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string& error) {
+  std::unique_ptr<Window> w(new Window());
+  w->h_ = std::make_unique<Handles>();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display: ") + SDL_GetError();
+    return nullptr;
+  }
+  w->h_->videoInit = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w->h_->window = createWindow(opts, flags);
+  if (!w->h_->window) {
+    error = std::string("no display: ") + SDL_GetError();
+    return nullptr;
+  }
+  w->h_->context = SDL_GL_CreateContext(w->h_->window);
+  if (!w->h_->context) {
+    error = std::string("no display: cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(w->h_->window, w->h_->context);
+  SDL_GL_SetSwapInterval(opts.vsync ? 1 : 0);
+  return w;
+}
+
+std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& opts, std::string& error) {
+  auto w = open(opts, error);
+  if (!w) return nullptr;
+  engine.setScreenSize(w->width(), w->height());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  engine.log().info(std::string("Window opened on the video driver ") + (driver ? driver : "(none)") + ", " +
+                    std::to_string(w->width()) + "x" + std::to_string(w->height()));
+  return w;
+}
+
+Window::~Window() {
+  if (!h_) return;
+  if (h_->context) SDL_GL_DeleteContext(h_->context);
+  if (h_->window) SDL_DestroyWindow(h_->window);
+  if (h_->videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int Window::width() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(h_->window, &w, &h);
+  return w;
+}
+
+int Window::height() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(h_->window, &w, &h);
+  return h;
+}
+
+void Window::swap() { SDL_GL_SwapWindow(h_->window); }
+
+void Window::toggleFullscreen() {
+  bool full = (SDL_GetWindowFlags(h_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(h_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool Window::takeKey(std::string_view name) {
+  auto it = std::find(keys_.begin(), keys_.end(), name);
+  if (it == keys_.end()) return false;
+  keys_.erase(it);
+  return true;
+}
+
+void Window::pollEvents(Engine& engine) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+        break;
+      case SDL_KEYDOWN: {
+        SDL_Keycode k = e.key.keysym.sym;
+        bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && alt)) {
+          if (!e.key.repeat) toggleFullscreen();
+        } else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
+          if (!e.key.repeat) keys_.push_back("back");
+        } else if (k == SDLK_PAUSE) {
+          if (!e.key.repeat) keys_.push_back("pause");
+        }
+        break;
+      }
+      case SDL_MOUSEBUTTONDOWN: {
+        if (e.button.button != SDL_BUTTON_LEFT) break;
+        // Window points to drawable pixels, y flipped to the interface's lower-left origin.
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(h_->window, &ww, &wh);
+        float sx = static_cast<float>(width()) / std::max(ww, 1);
+        float sy = static_cast<float>(height()) / std::max(wh, 1);
+        glm::vec2 pixel{(e.button.x + 0.5f) * sx, (wh - e.button.y - 0.5f) * sy};
+        Button* button = buttonAt(engine, pixel);
+        if (button && button->object().activeInHierarchy() && button->interactable) {
+          std::string reason;
+          button->press(reason);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  // Size changes arrive as several events; the drawable size after them is what counts.
+  int w = width(), h = height();
+  if (w > 0 && h > 0 && (w != engine.screenWidth() || h != engine.screenHeight())) engine.setScreenSize(w, h);
+}
+
+}  // namespace bf

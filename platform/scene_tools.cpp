@@ -1,0 +1,33 @@
+#include "platform/scene_tools.h"
+
+#include "platform/engine.h"
+#include "platform/registry.h"
+
+namespace bf {
+
+void SceneLoader::onStart() {
+  if (delay > 0.0f) invoke("Load", delay);
+}
+
+void SceneLoader::Load() {
+  if (!sceneName.empty()) {
+    engine().loadScene(sceneName);
+  } else {
+    engine().loadScene(buildIndex);
+  }
+}
+
+void SceneLoader::LoadByName(std::string name) { engine().loadScene(name); }
+void SceneLoader::LoadByIndex(int index) { engine().loadScene(index); }
+
+void registerSceneTools(Registry& registry) {
+  registry.component<SceneLoader>("SceneLoader")
+      .field("sceneName", &SceneLoader::sceneName)
+      .field("buildIndex", &SceneLoader::buildIndex)
+      .field("delay", &SceneLoader::delay)
+      .op("Load", &SceneLoader::Load)
+      .op("LoadByName", &SceneLoader::LoadByName)
+      .op("LoadByIndex", &SceneLoader::LoadByIndex);
+}
+
+}  // namespace bf

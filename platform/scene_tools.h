@@ -1,0 +1,28 @@
+#pragma once
+// Small engine utilities that scenes use without game code.
+#include <string>
+
+#include "platform/object.h"
+
+namespace bf {
+
+class Registry;
+
+// Loads a scene when pressed or, with a delay above 0, that many seconds after it starts.
+class SceneLoader : public Component {
+ public:
+  std::string sceneName;  // loaded when set, else buildIndex
+  int buildIndex = -1;
+  float delay = 0.0f;
+
+  void Load();
+  void LoadByName(std::string name);
+  void LoadByIndex(int index);
+
+ protected:
+  void onStart() override;
+};
+
+void registerSceneTools(Registry& registry);
+
+}  // namespace bf

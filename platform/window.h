@@ -1,0 +1,62 @@
+#pragma once
+// The game window: SDL2 with an OpenGL ES 3.0 context, and the player's pointer and keys.
+// Create the Renderer after the window (it draws into the window's context) and destroy it first.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace bf {
+
+class Engine;
+class Button;
+
+struct WindowOptions {
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  std::string title = "Brackenfell";
+};
+
+class Window {
+ public:
+  // Null with a one-line reason ("no display: ...") when no window or context can be made.
+  // With SDL_VIDEODRIVER=offscreen it needs no X server. The engine form also sets the engine's
+  // screen size and logs the video driver through the engine's log.
+  static std::unique_ptr<Window> open(const WindowOptions& opts, std::string& error);
+  static std::unique_ptr<Window> open(Engine& engine, const WindowOptions& opts, std::string& error);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Pumps the platform's events: size changes reach engine.setScreenSize, closing the window
+  // asks to quit, a left press presses the topmost button under the pointer (as the drive
+  // protocol's tap does), Escape is remembered as the key "back", F11 and Alt+Enter toggle full
+  // screen.
+  void pollEvents(Engine& engine);
+  bool quitRequested() const { return quit_; }
+  // One remembered press of a named key ("back", "pause"); true once per press.
+  bool takeKey(std::string_view name);
+  void swap();
+  void toggleFullscreen();
+  // Drawable size in pixels.
+  int width() const;
+  int height() const;
+
+ private:
+  Window() = default;
+  struct Handles;
+  std::unique_ptr<Handles> h_;
+  bool quit_ = false;
+  std::vector<std::string> keys_;
+};
+
+// The topmost button (last drawn) whose rectangle holds the pixel (origin lower-left), among
+// objects active in the hierarchy; null when there is none or when a drawn image that belongs to
+// no button lies over it (a panel shields what is under it).
+Button* buttonAt(Engine& engine, glm::vec2 pixel);
+
+}  // namespace bf

@@ -85,9 +85,8 @@ bool Program::loadStartScene(std::string& error) {
       return false;
     }
   }
-  log.take();
   if (!engine->loadSceneNow(index)) {
-    auto lines = log.pending();
+    const auto& lines = log.pending();
     error = lines.empty() ? "the scene could not be loaded" : lines.back().text;
     return false;
   }

@@ -1,0 +1,508 @@
+#include "platform/gfx/ui_pass.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "platform/engine.h"
+#include "platform/gfx/pictures.h"
+#include "platform/gfx/ui_walk.h"
+#include "platform/shooter.h"
+#include "platform/window.h"
+
+namespace bf::gfx {
+
+namespace {
+
+const char* kVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uAtlas;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 frag;
+void main() { frag = texture(uAtlas, vUv) * vColor; }
+)";
+
+uint32_t pack(glm::vec4 c) {
+  auto b = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
+}
+
+// UTF-8 to code points; a broken sequence reads as U+FFFD.
+std::vector<uint32_t> decode(const std::string& s) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0) {
+      out.push_back(0xfffd);
+      ++i;
+      continue;
+    }
+    uint32_t cp = extra == 0 ? c : c & (0x3f >> extra);
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+    }
+    out.push_back(ok ? cp : 0xfffd);
+    i += ok ? extra + 1 : 1;
+  }
+  return out;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+UiPass::~UiPass() {
+  for (auto& [size, f] : fonts_) TTF_CloseFont(f);
+  if (ttfInit_) TTF_Quit();
+  if (texture_) glDeleteTextures(1, &texture_);
+  if (vbo_) glDeleteBuffers(1, &vbo_);
+  if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (program_) glDeleteProgram(program_);
+}
+
+bool UiPass::init(Log& log, std::string& error) {
+  log_ = &log;
+  program_ = buildProgram(kVertex, kFragment, "interface", error);
+  if (!program_) return false;
+  uScreen_ = glGetUniformLocation(program_, "uScreen");
+  glUseProgram(program_);
+  glUniform1i(glGetUniformLocation(program_, "uAtlas"), 0);
+
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glBindVertexArray(0);
+
+  glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, atlasSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
+  // A white block for plain rectangles, then the pictures; glyphs fill the rest on demand.
+  std::vector<uint8_t> white(8 * 8 * 4, 255);
+  allocate(8, 8, white_);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, white_.x, white_.y, 8, 8, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+  white_ = {white_.x + 2, white_.y + 2, 4, 4};
+  for (const Picture& p : pictures()) {
+    AtlasRect r;
+    if (!allocate(p.width, p.height, r)) {
+      error = "the picture atlas is too small for " + p.name;
+      return false;
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+    pictures_[p.name] = {r, p.border};
+  }
+  // Glyphs start on a fresh shelf, so that flushing them keeps the pictures.
+  shelfY_ += shelfH_;
+  shelfX_ = 0;
+  shelfH_ = 0;
+  glyphStartY_ = shelfY_;
+
+  const char* env = std::getenv("BRACKENFELL_FONT");
+  fontPath_ = env && *env ? env : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!TTF_WasInit()) {
+    if (TTF_Init() != 0) {
+      error = std::string("the font library does not start: ") + TTF_GetError();
+      return false;
+    }
+    ttfInit_ = true;
+  }
+  return true;
+}
+
+bool UiPass::allocate(int w, int h, AtlasRect& out) {
+  const int pad = 1;
+  if (w + 2 * pad > atlasSize_) return false;
+  if (shelfX_ + w + 2 * pad > atlasSize_) {
+    shelfY_ += shelfH_;
+    shelfX_ = 0;
+    shelfH_ = 0;
+  }
+  if (shelfY_ + h + 2 * pad > atlasSize_) return false;
+  out = {shelfX_ + pad, shelfY_ + pad, w, h};
+  shelfX_ += w + 2 * pad;
+  shelfH_ = std::max(shelfH_, h + 2 * pad);
+  return true;
+}
+
+void UiPass::resetGlyphs() {
+  glyphs_.clear();
+  shelfX_ = 0;
+  shelfY_ = glyphStartY_;
+  shelfH_ = 0;
+}
+
+TTF_Font* UiPass::font(int pixelSize) {
+  auto it = fonts_.find(pixelSize);
+  if (it != fonts_.end()) return it->second;
+  if (fontFailed_) return nullptr;
+  TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), pixelSize);
+  if (!f) {
+    fontFailed_ = true;
+    log_->error("Text is not drawn: the font " + fontPath_ + " cannot be opened (" + TTF_GetError() +
+                "); set BRACKENFELL_FONT to a TrueType font");
+    return nullptr;
+  }
+  fonts_[pixelSize] = f;
+  return f;
+}
+
+const UiPass::Glyph* UiPass::glyph(int pixelSize, uint32_t cp) {
+  uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | cp;
+  auto it = glyphs_.find(key);
+  if (it != glyphs_.end()) return &it->second;
+  TTF_Font* f = font(pixelSize);
+  if (!f) return nullptr;
+  if (!TTF_GlyphIsProvided32(f, cp)) cp = '?';
+  Glyph g;
+  int minx = 0, maxx = 0, miny = 0, maxy = 0;
+  TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &g.advance);
+  g.offsetX = std::min(0, minx);
+  if (maxx > minx) {
+    SDL_Surface* s = TTF_RenderGlyph32_Blended(f, cp, SDL_Color{255, 255, 255, 255});
+    SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    if (rgba) {
+      if (!allocate(rgba->w, rgba->h, g.rect)) {
+        // The atlas is full: start the glyph cache again (what is queued already is drawn).
+        SDL_FreeSurface(rgba);
+        SDL_FreeSurface(s);
+        return nullptr;
+      }
+      glBindTexture(GL_TEXTURE_2D, texture_);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, g.rect.x, g.rect.y, rgba->w, rgba->h, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      g.drawn = true;
+      SDL_FreeSurface(rgba);
+    }
+    if (s) SDL_FreeSurface(s);
+  }
+  return &glyphs_.emplace(key, g).first->second;
+}
+
+const UiPass::PictureEntry* UiPass::picture(const std::string& name) {
+  auto it = pictures_.find(name);
+  if (it != pictures_.end()) return &it->second;
+  if (std::find(reported_.begin(), reported_.end(), name) == reported_.end()) {
+    reported_.push_back(name);
+    std::string known;
+    for (const Picture& p : pictures()) known += (known.empty() ? "" : ", ") + p.name;
+    log_->error("Image picture \"" + name + "\" is not one of the game's pictures (" + known +
+                "); it is drawn as a plain rectangle");
+  }
+  return nullptr;
+}
+
+void UiPass::quad(glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi, uint32_t color) {
+  // uvLo belongs to the lower-left corner on screen.
+  Vertex a{lo, uvLo, color}, b{{hi.x, lo.y}, {uvHi.x, uvLo.y}, color};
+  Vertex c{hi, uvHi, color}, d{{lo.x, hi.y}, {uvLo.x, uvHi.y}, color};
+  triangle(a, b, c);
+  triangle(a, c, d);
+}
+
+void UiPass::triangle(const Vertex& a, const Vertex& b, const Vertex& c) {
+  vertices_.push_back(a);
+  vertices_.push_back(b);
+  vertices_.push_back(c);
+}
+
+void UiPass::flush(FrameStats& stats) {
+  if (vertices_.empty()) return;
+  glUseProgram(program_);
+  glUniform2f(uScreen_, screen_.x, screen_.y);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  stats.drawCalls += 1;
+  stats.triangles += static_cast<int>(vertices_.size() / 3);
+  glBindVertexArray(0);
+  vertices_.clear();
+}
+
+void UiPass::drawImage(const Image& image, const Rect& rect, float scale, glm::vec4 color, FrameStats& stats) {
+  if (color.a <= 0.0f) return;
+  const PictureEntry* pic = image.picture.empty() ? nullptr : picture(image.picture);
+  AtlasRect r = pic ? pic->rect : white_;
+  const float inv = 1.0f / static_cast<float>(atlasSize_);
+  // Screen y grows upwards, atlas rows downwards: the top of the rectangle is the first row.
+  auto uvAt = [&](float fx, float fy) {  // fx, fy in 0..1 across the picture, fy from the bottom
+    return glm::vec2((r.x + fx * r.w) * inv, (r.y + (1.0f - fy) * r.h) * inv);
+  };
+  uint32_t col = pack(color);
+  float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+  const std::string& method = image.fillMethod;
+  glm::vec2 size = rect.size();
+  if (size.x <= 0.0f || size.y <= 0.0f) return;
+
+  if (method == "radial") {
+    if (fill <= 0.0f) return;
+    // Filled clockwise from the bottom, as a dial.
+    glm::vec2 c = (rect.min + rect.max) * 0.5f, h = size * 0.5f;
+    auto dir = [](float a) { return glm::vec2(-std::sin(a), -std::cos(a)); };
+    auto edgePoint = [&](float a) {
+      glm::vec2 d = dir(a);
+      float tx = std::abs(d.x) > 1e-6f ? h.x / std::abs(d.x) : 1e30f;
+      float ty = std::abs(d.y) > 1e-6f ? h.y / std::abs(d.y) : 1e30f;
+      return c + d * std::min(tx, ty);
+    };
+    const float kTau = 6.2831853f;
+    float corner = std::atan2(h.x, h.y);
+    float end = fill * kTau;
+    std::vector<float> angles{0.0f};
+    for (float a : {corner, 3.14159265f - corner, 3.14159265f + corner, kTau - corner}) {
+      if (a < end) angles.push_back(a);
+    }
+    angles.push_back(end);
+    auto vert = [&](glm::vec2 p) {
+      glm::vec2 f = (p - rect.min) / size;
+      return Vertex{p, uvAt(f.x, f.y), col};
+    };
+    for (size_t i = 0; i + 1 < angles.size(); ++i) {
+      triangle(vert(c), vert(edgePoint(angles[i])), vert(edgePoint(angles[i + 1])));
+    }
+    return;
+  }
+
+  // Horizontal fills from the left, vertical from the bottom: a cut in the picture's 0..1 space.
+  glm::vec2 cut{1.0f, 1.0f};
+  if (method == "horizontal") cut.x = fill;
+  if (method == "vertical") cut.y = fill;
+  if (cut.x <= 0.0f || cut.y <= 0.0f) return;
+  glm::vec2 limit = rect.min + size * cut;
+
+  // Nine slices when the picture has a border; one piece otherwise. Each piece is clipped to the cut.
+  float bPix = pic ? static_cast<float>(pic->border) : 0.0f;
+  float bx = std::min(bPix * scale, size.x * 0.5f), by = std::min(bPix * scale, size.y * 0.5f);
+  float ux = r.w > 0 && bPix > 0 ? bPix / r.w : 0.0f, uy = r.h > 0 && bPix > 0 ? bPix / r.h : 0.0f;
+  float xs[4] = {rect.min.x, rect.min.x + bx, rect.max.x - bx, rect.max.x};
+  float ys[4] = {rect.min.y, rect.min.y + by, rect.max.y - by, rect.max.y};
+  float us[4] = {0.0f, ux, 1.0f - ux, 1.0f};
+  float vs[4] = {0.0f, uy, 1.0f - uy, 1.0f};
+  int n = bPix > 0 ? 3 : 1;
+  if (n == 1) {
+    xs[1] = rect.max.x;
+    ys[1] = rect.max.y;
+    us[1] = vs[1] = 1.0f;
+  }
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      float x0 = xs[i], x1 = n == 1 ? xs[1] : xs[i + 1], y0 = ys[j], y1 = n == 1 ? ys[1] : ys[j + 1];
+      float u0 = us[i], u1 = n == 1 ? us[1] : us[i + 1], v0 = vs[j], v1 = n == 1 ? vs[1] : vs[j + 1];
+      if (x1 <= x0 || y1 <= y0 || x0 >= limit.x || y0 >= limit.y) continue;
+      float cx1 = std::min(x1, limit.x), cy1 = std::min(y1, limit.y);
+      float cu1 = u0 + (u1 - u0) * (cx1 - x0) / (x1 - x0), cv1 = v0 + (v1 - v0) * (cy1 - y0) / (y1 - y0);
+      quad({x0, y0}, {cx1, cy1}, uvAt(u0, v0), uvAt(cu1, cv1), col);
+    }
+  }
+  (void)stats;
+}
+
+float UiPass::measure(const std::string& text, int pixelSize) {
+  float widest = 0.0f, line = 0.0f;
+  for (uint32_t cp : decode(text)) {
+    if (cp == '\n') {
+      widest = std::max(widest, line);
+      line = 0.0f;
+      continue;
+    }
+    if (const Glyph* g = glyph(pixelSize, cp)) line += static_cast<float>(g->advance);
+  }
+  return std::max(widest, line);
+}
+
+void UiPass::drawText(const Text& text, const Rect& rect, int px, FrameStats& stats) {
+  if (text.text.empty() || text.color.a <= 0.0f || px <= 0) return;
+  TTF_Font* f = font(px);
+  if (!f) return;
+  std::vector<uint32_t> cps = decode(text.text);
+  // Make sure every glyph is in the atlas before laying out; a full atlas starts again once.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool missing = false;
+    for (uint32_t cp : cps) {
+      if (cp != '\n' && !glyph(px, cp)) {
+        missing = true;
+        break;
+      }
+    }
+    if (!missing) break;
+    flush(stats);
+    resetGlyphs();
+  }
+  auto advance = [&](uint32_t cp) {
+    const Glyph* g = glyph(px, cp);
+    return g ? static_cast<float>(g->advance) : 0.0f;
+  };
+  // Lines: explicit breaks, then words wrapped to the rectangle's width.
+  std::vector<std::vector<uint32_t>> lines(1);
+  float width = rect.size().x;
+  {
+    std::vector<uint32_t> word;
+    float lineW = 0.0f, wordW = 0.0f;
+    auto endWord = [&] {
+      if (word.empty()) return;
+      if (lineW > 0.0f && lineW + wordW > width + 0.5f) {
+        while (!lines.back().empty() && lines.back().back() == ' ') lines.back().pop_back();
+        lines.emplace_back();
+        lineW = 0.0f;
+      }
+      lines.back().insert(lines.back().end(), word.begin(), word.end());
+      lineW += wordW;
+      word.clear();
+      wordW = 0.0f;
+    };
+    for (uint32_t cp : cps) {
+      if (cp == '\n') {
+        endWord();
+        lines.emplace_back();
+        lineW = 0.0f;
+        continue;
+      }
+      word.push_back(cp);
+      wordW += advance(cp);
+      if (cp == ' ') endWord();
+    }
+    endWord();
+  }
+  std::string align = lower(text.alignment);
+  float skip = static_cast<float>(TTF_FontLineSkip(f));
+  float fontH = static_cast<float>(TTF_FontHeight(f));
+  float block = skip * (lines.size() - 1) + fontH;
+  float top;
+  if (align.find("upper") != std::string::npos || align.find("top") != std::string::npos) {
+    top = rect.max.y;
+  } else if (align.find("lower") != std::string::npos || align.find("bottom") != std::string::npos) {
+    top = rect.min.y + block;
+  } else {
+    top = (rect.min.y + rect.max.y + block) * 0.5f;
+  }
+  uint32_t col = pack(text.color);
+  const float inv = 1.0f / static_cast<float>(atlasSize_);
+  for (const auto& line : lines) {
+    float w = 0.0f;
+    for (uint32_t cp : line) w += advance(cp);
+    float x;
+    if (align.find("left") != std::string::npos) {
+      x = rect.min.x;
+    } else if (align.find("right") != std::string::npos) {
+      x = rect.max.x - w;
+    } else {
+      x = (rect.min.x + rect.max.x - w) * 0.5f;
+    }
+    // Whole pixels keep the glyphs crisp.
+    float pen = std::round(x), lineTop = std::round(top);
+    for (uint32_t cp : line) {
+      const Glyph* g = glyph(px, cp);
+      if (!g) continue;
+      if (g->drawn) {
+        glm::vec2 lo{pen + g->offsetX, lineTop - g->rect.h}, hi{lo.x + g->rect.w, lineTop};
+        quad(lo, hi, {g->rect.x * inv, (g->rect.y + g->rect.h) * inv}, {(g->rect.x + g->rect.w) * inv, g->rect.y * inv},
+             col);
+      }
+      pen += g->advance;
+    }
+    top -= skip;
+  }
+}
+
+void UiPass::draw(Engine& engine, FrameStats& stats) {
+  screen_ = {static_cast<float>(std::max(engine.screenWidth(), 1)), static_cast<float>(std::max(engine.screenHeight(), 1))};
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+  // The button under a held pointer shows pressed.
+  const Button* held = nullptr;
+  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetMouseFocus()) {
+    int mx = 0, my = 0;
+    if (SDL_GetMouseState(&mx, &my) & SDL_BUTTON(SDL_BUTTON_LEFT)) {
+      SDL_Window* win = SDL_GetMouseFocus();
+      int ww = 1, wh = 1;
+      SDL_GetWindowSize(win, &ww, &wh);
+      glm::vec2 pixel{(mx + 0.5f) * screen_.x / std::max(ww, 1), (wh - my - 0.5f) * screen_.y / std::max(wh, 1)};
+      held = buttonAt(engine, pixel);
+    }
+  }
+
+  // The crosshair sits under the canvases, which may cover it with a menu.
+  if (TypeOf<Crosshair>::info) {
+    for (Component* c : engine.componentsOfType(*TypeOf<Crosshair>::info, false)) {
+      auto* cross = static_cast<Crosshair*>(c);
+      if (!cross->isActiveAndEnabled()) continue;
+      float s = cross->size * screen_.y / 720.0f;
+      glm::vec2 mid = screen_ * 0.5f;
+      Image look;
+      look.picture = "crosshair";
+      drawImage(look, {mid - glm::vec2(s * 0.5f), mid + glm::vec2(s * 0.5f)}, 1.0f, glm::vec4(1.0f), stats);
+    }
+  }
+
+  walkUi(engine, [&](GameObject& o) {
+    auto* rect = o.getComponent<UiRect>();
+    if (!rect) return;
+    Rect r = rect->screenRect(screen_);
+    float scale = rect->scale(screen_);
+    if (auto* image = o.getComponent<Image>(); image && image->enabled()) {
+      glm::vec4 color = image->color;
+      if (auto* button = o.getComponent<Button>()) {
+        // Normal, pressed and disabled looks of a control.
+        if (!button->interactable || !button->enabled()) {
+          color *= glm::vec4(0.78f, 0.78f, 0.78f, 0.5f);
+        } else if (button == held) {
+          color *= glm::vec4(0.72f, 0.72f, 0.72f, 1.0f);
+        }
+      }
+      drawImage(*image, r, scale, color, stats);
+    }
+    if (auto* text = o.getComponent<Text>(); text && text->enabled()) {
+      drawText(*text, r, static_cast<int>(std::lround(text->fontSize * scale)), stats);
+    }
+  });
+  flush(stats);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace bf::gfx

@@ -1,0 +1,89 @@
+#pragma once
+// The user-interface pass: canvases, images, texts, buttons and the crosshair, batched into as
+// few draw calls as the one texture atlas (pictures and cached glyphs) allows.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/gfx/gl.h"
+#include "platform/ui.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace bf {
+class Engine;
+class Log;
+}  // namespace bf
+
+namespace bf::gfx {
+
+struct AtlasRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+class UiPass {
+ public:
+  UiPass() = default;
+  ~UiPass();
+  UiPass(const UiPass&) = delete;
+  UiPass& operator=(const UiPass&) = delete;
+
+  bool init(Log& log, std::string& error);
+  void draw(Engine& engine, FrameStats& stats);
+
+  // Layout of a text as it is drawn (for tests and tools): the width in pixels of its widest line.
+  float measure(const std::string& text, int pixelSize);
+
+ private:
+  struct Vertex {
+    glm::vec2 pos;
+    glm::vec2 uv;
+    uint32_t color;
+  };
+  struct Glyph {
+    AtlasRect rect;
+    int offsetX = 0;
+    int advance = 0;
+    bool drawn = false;  // false for glyphs with no ink (spaces)
+  };
+  struct PictureEntry {
+    AtlasRect rect;
+    int border = 0;
+  };
+
+  bool allocate(int w, int h, AtlasRect& out);
+  void resetGlyphs();
+  TTF_Font* font(int pixelSize);
+  const Glyph* glyph(int pixelSize, uint32_t codepoint);
+  void flush(FrameStats& stats);
+
+  void quad(glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi, uint32_t color);
+  void triangle(const Vertex& a, const Vertex& b, const Vertex& c);
+  void drawImage(const Image& image, const Rect& rect, float scale, glm::vec4 color, FrameStats& stats);
+  void drawText(const Text& text, const Rect& rect, int pixelSize, FrameStats& stats);
+  const PictureEntry* picture(const std::string& name);
+
+  Log* log_ = nullptr;
+  GLuint program_ = 0, vao_ = 0, vbo_ = 0, texture_ = 0;
+  GLint uScreen_ = -1;
+  int atlasSize_ = 2048;
+  int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0, glyphStartY_ = 0;
+  AtlasRect white_;
+  std::unordered_map<std::string, PictureEntry> pictures_;
+  std::unordered_map<uint64_t, Glyph> glyphs_;
+  std::map<int, TTF_Font*> fonts_;
+  std::string fontPath_;
+  bool fontFailed_ = false;
+  bool ttfInit_ = false;
+  std::vector<Vertex> vertices_;
+  std::vector<std::string> reported_;  // unknown pictures, reported once each
+  glm::vec2 screen_{1.0f};
+};
+
+}  // namespace bf::gfx

@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
   app.add_option("--remote-config", options.remoteConfig,
                  "where the remote configuration is fetched from (http://, https:// or file://)");
   app.add_option("--scenes-dir", scenesDir, "where the scene files are (default: found beside the program)");
+  app.add_option("--quit-after-frames", options.quitAfterFrames,
+                 "window mode: quit after this many frames (for start-up measurements)");
   CLI11_PARSE(app, argc, argv);
   if (!dataDir.empty()) options.dataDir = dataDir;
   if (!scenesDir.empty()) options.scenesDir = scenesDir;

@@ -23,6 +23,7 @@ struct ProgramOptions {
   std::string remoteConfig;           // URL; empty: the bundled default
   std::filesystem::path scenesDir;    // empty: found next to the program or in the source tree
   bool memoryStore = false;           // tests and benchmarks: no file
+  long long quitAfterFrames = 0;      // window mode: quit after this many frames (0: never)
 };
 
 // Where the scene files are: BRACKENFELL_SCENES, ../scenes next to the program, or the source tree.

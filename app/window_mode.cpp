@@ -1,17 +1,114 @@
+#include <chrono>
 #include <iostream>
 
+#include "app/drive.h"
 #include "app/front.h"
+#include "platform/renderer.h"
+#include "platform/window.h"
 
 namespace bf {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Front {
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  std::string pendingShot;
+  std::string shotError;
+  bool shotDone = false;
+};
+
+bool openFront(Program& program, Front& front) {
+  std::string error;
+  front.window = Window::open(*program.engine, WindowOptions{}, error);
+  if (!front.window) {
+    std::cerr << "brackenfell: " << error << std::endl;
+    return false;
+  }
+  front.renderer = std::make_unique<Renderer>(*program.engine);
+  Engine& engine = *program.engine;
+  engine.pollEvents = [&front, &engine] { front.window->pollEvents(engine); };
+  engine.render = [&front] {
+    front.renderer->drawFrame();
+    if (!front.pendingShot.empty()) {
+      front.shotDone = front.renderer->writeScreenshot(front.pendingShot, front.shotError);
+      front.pendingShot.clear();
+    }
+  };
+  return true;
+}
+
+void closeFront(Program& program, Front& front) {
+  program.engine->pollEvents = nullptr;
+  program.engine->render = nullptr;
+  front.renderer.reset();
+  front.window.reset();
+}
+
+}  // namespace
+
 int runWindow(Program& program) {
-  std::cerr << "brackenfell: this build has no window yet; use --drive" << std::endl;
-  return 1;
+  auto started = Clock::now();
+  Front front;
+  if (!openFront(program, front)) return 1;
+  std::string error;
+  if (!program.loadStartScene(error)) {
+    std::cerr << "brackenfell: " << error << std::endl;
+    closeFront(program, front);
+    return 1;
+  }
+  auto last = Clock::now();
+  long long frames = 0;
+  while (!front.window->quitRequested()) {
+    auto now = Clock::now();
+    double dt = std::chrono::duration<double>(now - last).count();
+    last = now;
+    program.engine->frame(dt);
+    front.window->swap();
+    if (++frames == 1) {
+      double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+      program.log.info("First frame shown " + formatDouble(static_cast<int>(ms * 10) / 10.0) +
+                       " ms after the window front end started");
+    }
+    if (program.options.quitAfterFrames > 0 && frames >= program.options.quitAfterFrames) break;
+  }
+  closeFront(program, front);
+  return 0;
 }
 
 int runDriveWithWindow(Program& program, std::istream& in, std::ostream& out) {
-  std::cerr << "brackenfell: this build has no window yet; use --drive without --window" << std::endl;
-  return 1;
+  Front front;
+  if (!openFront(program, front)) return 1;
+  std::string error;
+  if (!program.loadStartScene(error)) {
+    std::cerr << "brackenfell: " << error << std::endl;
+    closeFront(program, front);
+    return 1;
+  }
+  Drive drive(program, program.options.frameStep);
+  drive.advance = [&] {
+    program.engine->frame(program.options.frameStep);
+    front.window->swap();
+  };
+  drive.screenshot = [&](const std::string& file, std::string& why) {
+    front.pendingShot = file;
+    front.shotDone = false;
+    front.shotError.clear();
+    drive.advance();
+    if (!front.shotDone) {
+      why = front.shotError.empty() ? "no frame was rendered" : front.shotError;
+      return false;
+    }
+    return true;
+  };
+  std::string line;
+  while (!drive.quitRequested() && std::getline(in, line)) {
+    if (auto answer = drive.handle(line)) out << *answer << std::endl;
+  }
+  closeFront(program, front);
+  return 0;
 }
 
 }  // namespace bf

@@ -1,0 +1,354 @@
+// The renderer and the window, on the offscreen video driver: small scenes built in code, checked
+// by the pixels they draw.
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <unistd.h>
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/registry.h"
+#include "platform/render.h"
+#include "platform/renderer.h"
+#include "platform/ui.h"
+#include "platform/window.h"
+
+namespace bf {
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+struct Rgb {
+  int r, g, b;
+};
+
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    registerPlatformTypes(registry);
+    log.setEcho(false);
+    engine = std::make_unique<Engine>(registry, log);
+    WindowOptions opts;
+    opts.width = kW;
+    opts.height = kH;
+    opts.vsync = false;
+    std::string error;
+    window = Window::open(*engine, opts, error);
+    if (!window) GTEST_SKIP() << "no GL context here: " << error;
+    renderer = std::make_unique<Renderer>(*engine);
+    ASSERT_TRUE(renderer->ok()) << renderer->error();
+  }
+  void TearDown() override {
+    renderer.reset();
+    window.reset();
+  }
+
+  void draw() {
+    renderer->drawFrame();
+    ASSERT_TRUE(renderer->readPixels(pixels, width, height));
+  }
+  // x from the left, y from the bottom.
+  Rgb at(int x, int y) const {
+    const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  Rgb atRel(float fx, float fy) const { return at(static_cast<int>(fx * (width - 1)), static_cast<int>(fy * (height - 1))); }
+  static bool bright(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+  static bool dark(Rgb c) { return c.r < 30 && c.g < 30 && c.b < 30; }
+
+  GameObject* canvas() {
+    GameObject* c = engine->createObject("Canvas");
+    auto* cv = addComponent<Canvas>(*c);
+    cv->referenceResolution = {static_cast<float>(kW), static_cast<float>(kH)};
+    return c;
+  }
+  // A child of the canvas filling the rectangle between the anchors.
+  GameObject* element(GameObject* parent, const char* name, glm::vec2 amin, glm::vec2 amax) {
+    GameObject* o = engine->createObject(name, parent);
+    auto* r = addComponent<UiRect>(*o);
+    r->anchorMin = amin;
+    r->anchorMax = amax;
+    r->sizeDelta = {0.0f, 0.0f};
+    return o;
+  }
+
+  Registry registry;
+  Log log;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  std::vector<uint8_t> pixels;
+  int width = 0, height = 0;
+};
+
+GameObject* meshAt(Engine& e, const char* name, const char* mesh, glm::vec3 pos, glm::vec4 tint, float scale) {
+  GameObject* o = e.createObject(name);
+  o->setLocalPosition(pos);
+  o->setLocalScale(glm::vec3(scale));
+  auto* mr = addComponent<MeshRenderer>(*o);
+  mr->mesh = mesh;
+  mr->color = tint;
+  return o;
+}
+
+TEST_F(RenderTest, MeshesAppearWhereTheyStandAndHiddenOnesDoNot) {
+  GameObject* cam = engine->createObject("Camera");
+  addComponent<Camera>(*cam)->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+  meshAt(*engine, "Centre", "rock", {0, -0.4f, 10}, {1, 0, 0, 1}, 1.5f);
+  GameObject* left = meshAt(*engine, "Left", "rock", {-6, -0.4f, 10}, {0, 1, 0, 1}, 1.2f);
+  GameObject* right = meshAt(*engine, "Right", "rock", {6, -0.4f, 10}, {0, 0, 1, 1}, 1.2f);
+  draw();
+  Rgb c = atRel(0.5f, 0.5f), l = atRel(0.11f, 0.5f), r = atRel(0.89f, 0.5f);
+  EXPECT_GT(c.r, 60);
+  EXPECT_LT(c.g + c.b, 20);
+  EXPECT_GT(l.g, 60) << "x to the left of the view shows on the left";
+  EXPECT_LT(l.r + l.b, 20);
+  EXPECT_GT(r.b, 60);
+  EXPECT_TRUE(dark(atRel(0.5f, 0.95f))) << "nothing above the rocks";
+  Renderer::Stats drawn = renderer->lastFrameStats();
+  EXPECT_EQ(drawn.drawCalls, 1) << "three copies of one mesh are one instanced draw";
+  EXPECT_GT(drawn.triangles, 0);
+
+  left->setActive(false);
+  right->getComponent<MeshRenderer>()->setEnabled(false);
+  draw();
+  EXPECT_TRUE(dark(atRel(0.11f, 0.5f))) << "an inactive object is not drawn";
+  EXPECT_TRUE(dark(atRel(0.89f, 0.5f))) << "a disabled MeshRenderer is not drawn";
+  EXPECT_GT(atRel(0.5f, 0.5f).r, 60);
+}
+
+TEST_F(RenderTest, TextIsDrawnInsideItsRectangleByAlignment) {
+  struct Case {
+    const char* alignment;
+    float minX, maxX;  // where the ink must lie, as parts of the width
+  };
+  const Case cases[] = {{"left", 0.0f, 0.5f}, {"right", 0.5f, 1.0f}, {"center", 0.25f, 0.75f}};
+  GameObject* root = canvas();
+  GameObject* label = element(root, "Label", {0, 0}, {1, 1});
+  auto* text = addComponent<Text>(*label);
+  text->text = "HHHH";
+  text->fontSize = 40;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.alignment);
+    text->alignment = k.alignment;
+    draw();
+    int lo = width, hi = -1, top = -1, bottom = height;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (!bright(at(x, y))) continue;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+        top = std::max(top, y);
+        bottom = std::min(bottom, y);
+      }
+    }
+    ASSERT_GE(hi, 0) << "no text drawn";
+    EXPECT_GE(lo, k.minX * width - 1);
+    EXPECT_LE(hi, k.maxX * width + 1);
+    EXPECT_GT(hi - lo, 60) << "four capitals at 40 px";
+    EXPECT_NEAR((top + bottom) * 0.5f, height * 0.5f, 8.0f) << "vertically centred";
+  }
+  text->setEnabled(false);
+  draw();
+  EXPECT_TRUE(dark(atRel(0.5f, 0.5f))) << "a disabled Text is not drawn";
+}
+
+TEST_F(RenderTest, FillAmountCutsTheImage) {
+  struct Case {
+    const char* method;
+    float amount;
+    std::vector<glm::vec2> filled, empty;
+  };
+  const Case cases[] = {
+      {"none", 0.3f, {{0.1f, 0.1f}, {0.9f, 0.9f}}, {}},
+      {"horizontal", 0.25f, {{0.05f, 0.5f}, {0.2f, 0.9f}}, {{0.3f, 0.5f}, {0.9f, 0.5f}}},
+      {"vertical", 0.5f, {{0.5f, 0.1f}, {0.9f, 0.4f}}, {{0.5f, 0.6f}, {0.1f, 0.9f}}},
+      // Clockwise from the bottom: a quarter is the wedge from six to nine o'clock.
+      {"radial", 0.25f, {{0.1f, 0.1f}, {0.3f, 0.2f}}, {{0.9f, 0.1f}, {0.9f, 0.9f}, {0.1f, 0.9f}}},
+      {"radial", 0.75f, {{0.1f, 0.1f}, {0.1f, 0.9f}, {0.9f, 0.9f}}, {{0.9f, 0.1f}}},
+      {"horizontal", 0.0f, {}, {{0.02f, 0.5f}, {0.5f, 0.5f}}},
+  };
+  GameObject* root = canvas();
+  auto* image = addComponent<Image>(*element(root, "Bar", {0, 0}, {1, 1}));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.method) + " " + std::to_string(k.amount));
+    image->fillMethod = k.method;
+    image->fillAmount = k.amount;
+    draw();
+    for (glm::vec2 p : k.filled) EXPECT_TRUE(bright(atRel(p.x, p.y))) << "filled at " << p.x << "," << p.y;
+    for (glm::vec2 p : k.empty) EXPECT_TRUE(dark(atRel(p.x, p.y))) << "empty at " << p.x << "," << p.y;
+  }
+  image->fillAmount = 1.0f;
+  image->setEnabled(false);
+  draw();
+  EXPECT_TRUE(dark(atRel(0.5f, 0.5f))) << "a disabled Image is not drawn";
+}
+
+TEST_F(RenderTest, ScreenshotIsThePictureTheRightWayUp) {
+  GameObject* root = canvas();
+  addComponent<Image>(*element(root, "TopHalf", {0, 0.5f}, {1, 1}))->color = {1, 0, 0, 1};
+  renderer->drawFrame();
+  auto path = std::filesystem::temp_directory_path() / ("bf_shot_" + std::to_string(getpid()) + ".png");
+  std::string error;
+  ASSERT_TRUE(renderer->writeScreenshot(path.string(), error)) << error;
+  int w = 0, h = 0, n = 0;
+  unsigned char* img = stbi_load(path.string().c_str(), &w, &h, &n, 4);
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(w, kW);
+  EXPECT_EQ(h, kH);
+  const unsigned char* first = img;                                     // top-left
+  const unsigned char* last = img + (static_cast<size_t>(h - 1) * w) * 4;  // bottom-left
+  EXPECT_GT(first[0], 200);
+  EXPECT_LT(first[1], 30);
+  EXPECT_LT(last[0], 30);
+  EXPECT_EQ(first[3], 255);
+  stbi_image_free(img);
+  std::filesystem::remove(path);
+}
+
+// --- Layout and the pointer, no drawing needed -------------------------------------------------
+
+class LayoutTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerPlatformTypes(registry);
+    log.setEcho(false);
+    engine = std::make_unique<Engine>(registry, log);
+    root = engine->createObject("Canvas");
+    addComponent<Canvas>(*root);  // reference 1280x720, matching width and height equally
+  }
+  UiRect* rect(const char* name, glm::vec2 amin, glm::vec2 amax, glm::vec2 pivot, glm::vec2 pos, glm::vec2 size,
+               GameObject* parent = nullptr) {
+    GameObject* o = engine->createObject(name, parent ? parent : root);
+    auto* r = addComponent<UiRect>(*o);
+    r->anchorMin = amin;
+    r->anchorMax = amax;
+    r->pivot = pivot;
+    r->anchoredPosition = pos;
+    r->sizeDelta = size;
+    return r;
+  }
+  Registry registry;
+  Log log;
+  std::unique_ptr<Engine> engine;
+  GameObject* root = nullptr;
+};
+
+TEST_F(LayoutTest, AnchoredElementsFollowTheScreen) {
+  UiRect* corner = rect("Corner", {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {200, 80});
+  UiRect* bar = rect("Bar", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 100});
+  UiRect* centre = rect("Centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 100});
+  UiRect* inner = rect("Inner", {0, 0}, {0, 0}, {0, 0}, {10, 10}, {50, 20}, &centre->object());
+  struct Case {
+    glm::vec2 screen;
+    float scale;
+  };
+  // Between the width's and the height's ratio, as the canvas matches both by half.
+  const Case cases[] = {{{1280, 720}, 1.0f}, {{2400, 1080}, std::sqrt(2400.0f / 1280.0f * 1080.0f / 720.0f)}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.screen.x);
+    const float s = k.scale, W = k.screen.x, H = k.screen.y;
+    Rect c = corner->screenRect(k.screen);
+    EXPECT_NEAR(c.max.x, W - 20 * s, 0.01f);
+    EXPECT_NEAR(c.max.y, H - 20 * s, 0.01f);
+    EXPECT_NEAR(c.size().x, 200 * s, 0.01f);
+    Rect b = bar->screenRect(k.screen);
+    EXPECT_NEAR(b.min.x, 0, 0.01f);
+    EXPECT_NEAR(b.max.x, W, 0.01f);
+    EXPECT_NEAR(b.min.y, 0, 0.01f);
+    EXPECT_NEAR(b.max.y, 100 * s, 0.01f);
+    Rect m = centre->screenRect(k.screen);
+    EXPECT_NEAR((m.min.x + m.max.x) * 0.5f, W * 0.5f, 0.01f);
+    Rect i = inner->screenRect(k.screen);
+    EXPECT_NEAR(i.min.x, m.min.x + 10 * s, 0.01f) << "a child is placed inside its parent";
+    EXPECT_NEAR(i.min.y, m.min.y + 10 * s, 0.01f);
+  }
+}
+
+TEST_F(LayoutTest, PointerFindsTheTopmostButtonOnEitherScreen) {
+  UiRect* back = rect("Back", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200});
+  addComponent<Button>(back->object());
+  UiRect* front = rect("Front", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 0}, {100, 100});
+  addComponent<Button>(front->object());
+  addComponent<Image>(*engine->createObject("Icon", &front->object()));  // part of its button
+  for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(2400, 1080)}) {
+    SCOPED_TRACE(screen.x);
+    engine->setScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    glm::vec2 mid = screen * 0.5f;
+    float s = back->scale(screen);
+    EXPECT_EQ(buttonAt(*engine, mid + glm::vec2(100 * s, 0)), front->getComponent<Button>());
+    EXPECT_EQ(buttonAt(*engine, mid - glm::vec2(150 * s, 0)), back->getComponent<Button>());
+    EXPECT_EQ(buttonAt(*engine, mid + glm::vec2(250 * s, 0)), nullptr);
+    front->object().setActive(false);
+    EXPECT_EQ(buttonAt(*engine, mid + glm::vec2(100 * s, 0)), back->getComponent<Button>());
+    front->object().setActive(true);
+  }
+}
+
+// --- Presses through the window's events -------------------------------------------------------
+
+class PressCounter : public Component {
+ public:
+  int presses = 0;
+  void Hit() { ++presses; }
+};
+
+TEST_F(RenderTest, MousePressRunsTheButtonOnlyWhenItCanBePressed) {
+  registry.component<PressCounter>("PressCounter").op("Hit", &PressCounter::Hit);
+  struct Case {
+    const char* name;
+    bool interactable, active, covered, beside;
+    int presses;
+  };
+  const Case cases[] = {{"pressable", true, true, false, false, 1},
+                        {"not interactable", false, true, false, false, 0},
+                        {"hidden", true, false, false, false, 0},
+                        {"under a panel", true, true, true, false, 0},
+                        {"pressed beside it", true, true, false, true, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    GameObject* root = canvas();
+    GameObject* holder = engine->createObject("Counter");
+    auto* counter = addComponent<PressCounter>(*holder);
+    GameObject* b = element(root, "Button", {0.25f, 0.25f}, {0.75f, 0.75f});
+    addComponent<Image>(*b);
+    auto* button = addComponent<Button>(*b);
+    button->onClick.push_back({counter->ref(), "", "Hit", {}});
+    button->interactable = k.interactable;
+    b->setActive(k.active);
+    if (k.covered) addComponent<Image>(*element(root, "Panel", {0, 0}, {1, 1}))->color = {0, 0, 0, 0.8f};
+
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = k.beside ? kW / 10 : kW / 2;
+    e.button.y = kH / 2;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    window->pollEvents(*engine);
+    EXPECT_EQ(counter->presses, k.presses);
+    engine->destroy(root);
+    engine->destroy(holder);
+    engine->frame(0.0);
+  }
+}
+
+TEST_F(RenderTest, EscapeIsRememberedAsBack) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_ESCAPE;
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  window->pollEvents(*engine);
+  EXPECT_FALSE(window->takeKey("pause"));
+  EXPECT_TRUE(window->takeKey("back"));
+  EXPECT_FALSE(window->takeKey("back")) << "one press, one take";
+}
+
+}  // namespace
+}  // namespace bf

@@ -1,6 +1,7 @@
 #include "actors/enemyNaviagtorScript.h"
 
 #include "platform/engine.h"
+#include "state/GameConstants.h"
 
 void enemyNaviagtorScript::setIndicators(bf::Ref<bf::GameObject> aa, bf::Ref<bf::GameObject> bb,
                                          bf::Ref<bf::Camera> cc) {
@@ -24,4 +25,52 @@ void enemyNaviagtorScript::SetNaviagtiojnOff() {
 void enemyNaviagtorScript::SetNaviagtiojnON() {
   if (OnScreenSprite) OnScreenSprite->setEnabled(true);
   if (OffScreenSprite) OffScreenSprite->setEnabled(true);
+}
+
+void enemyNaviagtorScript::onUpdate() {
+  if (GameConstants::getIndecators() == 1) {
+    SetNaviagtiojnOff();
+    check = true;
+    return;
+  }
+  PlaceIndicators();
+  if (check) {
+    SetNaviagtiojnON();
+    check = false;
+  }
+}
+
+void enemyNaviagtorScript::PlaceIndicators() {
+  // Nothing to place until the spawn sequence has handed over the markers and the camera.
+  if (!CC || !go || !OnScreenSprite || !OffScreenSprite) return;
+  glm::vec3 p = CC->worldToScreenPoint(go->position());
+  float w = static_cast<float>(engine().screenWidth());
+  float h = static_cast<float>(engine().screenHeight());
+  bf::GameObject& on = OnScreenSprite->object();
+  bf::GameObject& off = OffScreenSprite->object();
+  if (p.z > 0 && p.x > 0 && p.x < w && p.y > 0 && p.y < h) {
+    bf::setUiPosition(on, {p.x, p.y, 0.0f});
+    on.setActive(true);
+    off.setActive(false);
+  } else {
+    on.setActive(false);
+    off.setActive(true);
+    PlaceOffscreen(p);
+  }
+}
+
+void enemyNaviagtorScript::PlaceOffscreen(glm::vec3 screenpos) {
+  if (!OffScreenSprite) return;
+  constexpr float kMargin = 10.0f;
+  float w = static_cast<float>(engine().screenWidth());
+  float h = static_cast<float>(engine().screenHeight());
+  float x = screenpos.x;
+  float y = screenpos.y;
+  // Behind the camera the projection comes out mirrored: test the mirrored point.
+  glm::vec3 t = screenpos.z < 0 ? -screenpos : screenpos;
+  if (t.x > w) x = w - kMargin;
+  if (t.x < 0) x = kMargin;
+  if (t.y > h) y = h - kMargin;
+  if (t.y < 0) y = kMargin;
+  bf::setUiPosition(OffScreenSprite->object(), {x, y, 0.0f});
 }

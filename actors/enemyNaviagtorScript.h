@@ -16,4 +16,9 @@ class enemyNaviagtorScript : public bf::Component {
   void setIndicators(bf::Ref<bf::GameObject> aa, bf::Ref<bf::GameObject> bb, bf::Ref<bf::Camera> cc);
   void SetNaviagtiojnOff();
   void SetNaviagtiojnON();
+  void PlaceIndicators();
+  void PlaceOffscreen(glm::vec3 screenpos);
+
+ protected:
+  void onUpdate() override;
 };

@@ -17,7 +17,9 @@ void registerActorTypes(Registry& registry) {
       .privateField("check", &enemyNaviagtorScript::check)
       .op("setIndicators", &enemyNaviagtorScript::setIndicators)
       .op("SetNaviagtiojnOff", &enemyNaviagtorScript::SetNaviagtiojnOff)
-      .op("SetNaviagtiojnON", &enemyNaviagtorScript::SetNaviagtiojnON);
+      .op("SetNaviagtiojnON", &enemyNaviagtorScript::SetNaviagtiojnON)
+      .op("PlaceIndicators", &enemyNaviagtorScript::PlaceIndicators)
+      .op("PlaceOffscreen", &enemyNaviagtorScript::PlaceOffscreen);
   registry.component<walkingStateScript>("walkingStateScript")
       .field("walkState", &walkingStateScript::walkState)
       .op("ChangeState", &walkingStateScript::ChangeState)

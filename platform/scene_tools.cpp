@@ -20,7 +20,15 @@ void SceneLoader::Load() {
 void SceneLoader::LoadByName(std::string name) { engine().loadScene(name); }
 void SceneLoader::LoadByIndex(int index) { engine().loadScene(index); }
 
+void FollowTransform::onLateUpdate() {
+  if (GameObject* t = target.get()) {
+    object().setPosition(t->position());
+    object().setRotation(t->rotation());
+  }
+}
+
 void registerSceneTools(Registry& registry) {
+  registry.component<FollowTransform>("FollowTransform").field("target", &FollowTransform::target);
   registry.component<SceneLoader>("SceneLoader")
       .field("sceneName", &SceneLoader::sceneName)
       .field("buildIndex", &SceneLoader::buildIndex)

@@ -23,6 +23,17 @@ class SceneLoader : public Component {
   void onStart() override;
 };
 
+// Keeps this object where another one is (position and rotation), after every update: a level's
+// indicator camera follows the player's view this way.
+class FollowTransform : public Component {
+ public:
+  Ref<GameObject> target;
+
+ protected:
+  void onLateUpdate() override;
+  void onStart() override { onLateUpdate(); }
+};
+
 void registerSceneTools(Registry& registry);
 
 }  // namespace bf

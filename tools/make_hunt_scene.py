@@ -62,6 +62,8 @@ def level(name, deer, clock, reward, spawns, look):
                         "EnemySpawnpoint": ["./SpawnPoints/Spawn%d" % i for i in range(len(spawns))]}],
         "children": [
             {"name": "SpawnPoints", "children": points},
+            {"name": "IndicatorCamera",
+             "components": [{"type": "FollowTransform", "target": "/SniperPlayer/Camera"}]},
             {"name": "ControlCanvas", "children": [
                 {"name": "Clock", "components": [{"type": "Text", "text": str(clock)}]},
                 {"name": "DeerCounter", "components": [{"type": "Text", "text": str(deer)}]}]},

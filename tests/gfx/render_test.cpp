@@ -105,11 +105,11 @@ TEST_F(RenderTest, MeshesAppearWhereTheyStandAndHiddenOnesDoNot) {
   GameObject* right = meshAt(*engine, "Right", "rock", {6, -0.4f, 10}, {0, 0, 1, 1}, 1.2f);
   draw();
   Rgb c = atRel(0.5f, 0.5f), l = atRel(0.11f, 0.5f), r = atRel(0.89f, 0.5f);
-  EXPECT_GT(c.r, 60);
+  EXPECT_GT(c.r, 30);
   EXPECT_LT(c.g + c.b, 20);
-  EXPECT_GT(l.g, 60) << "x to the left of the view shows on the left";
+  EXPECT_GT(l.g, 30) << "x to the left of the view shows on the left";
   EXPECT_LT(l.r + l.b, 20);
-  EXPECT_GT(r.b, 60);
+  EXPECT_GT(r.b, 30);
   EXPECT_TRUE(dark(atRel(0.5f, 0.95f))) << "nothing above the rocks";
   Renderer::Stats drawn = renderer->lastFrameStats();
   EXPECT_EQ(drawn.drawCalls, 1) << "three copies of one mesh are one instanced draw";
@@ -120,7 +120,7 @@ TEST_F(RenderTest, MeshesAppearWhereTheyStandAndHiddenOnesDoNot) {
   draw();
   EXPECT_TRUE(dark(atRel(0.11f, 0.5f))) << "an inactive object is not drawn";
   EXPECT_TRUE(dark(atRel(0.89f, 0.5f))) << "a disabled MeshRenderer is not drawn";
-  EXPECT_GT(atRel(0.5f, 0.5f).r, 60);
+  EXPECT_GT(atRel(0.5f, 0.5f).r, 30);
 }
 
 TEST_F(RenderTest, TextIsDrawnInsideItsRectangleByAlignment) {

@@ -8,7 +8,7 @@
 #include "app/program.h"
 
 int main(int argc, char** argv) {
-  bf::ProgramOptions options;
+  bf::ProgramOptions options;  // notes the process start, for the first-frame figure
   CLI::App app{"Brackenfell: a first-person hunting game on the fells"};
   std::string dataDir, scenesDir;
   unsigned seed = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The program's parts, put together once: log, registry, engine, scenes and store. The game, the
 // tests and the benchmarks all start the game this way.
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@ struct ProgramOptions {
   std::filesystem::path scenesDir;    // empty: found next to the program or in the source tree
   bool memoryStore = false;           // tests and benchmarks: no file
   long long quitAfterFrames = 0;      // window mode: quit after this many frames (0: never)
+  std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 };
 
 // Where the scene files are: BRACKENFELL_SCENES, ../scenes next to the program, or the source tree.

@@ -20,6 +20,9 @@ struct Front {
   bool shotDone = false;
 };
 
+void closeFront(Program& program, Front& front);
+
+// Opens the window and renderer, hooks them into the frame and loads the start scene.
 bool openFront(Program& program, Front& front) {
   std::string error;
   front.window = Window::open(*program.engine, WindowOptions{}, error);
@@ -37,6 +40,11 @@ bool openFront(Program& program, Front& front) {
       front.pendingShot.clear();
     }
   };
+  if (!program.loadStartScene(error)) {
+    std::cerr << "brackenfell: " << error << std::endl;
+    closeFront(program, front);
+    return false;
+  }
   return true;
 }
 
@@ -50,15 +58,8 @@ void closeFront(Program& program, Front& front) {
 }  // namespace
 
 int runWindow(Program& program) {
-  auto started = Clock::now();
   Front front;
   if (!openFront(program, front)) return 1;
-  std::string error;
-  if (!program.loadStartScene(error)) {
-    std::cerr << "brackenfell: " << error << std::endl;
-    closeFront(program, front);
-    return 1;
-  }
   auto last = Clock::now();
   long long frames = 0;
   while (!front.window->quitRequested()) {
@@ -68,9 +69,9 @@ int runWindow(Program& program) {
     program.engine->frame(dt);
     front.window->swap();
     if (++frames == 1) {
-      double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+      double ms = std::chrono::duration<double, std::milli>(Clock::now() - program.options.processStart).count();
       program.log.info("First frame shown " + formatDouble(static_cast<int>(ms * 10) / 10.0) +
-                       " ms after the window front end started");
+                       " ms after the program started");
     }
     if (program.options.quitAfterFrames > 0 && frames >= program.options.quitAfterFrames) break;
   }
@@ -81,12 +82,6 @@ int runWindow(Program& program) {
 int runDriveWithWindow(Program& program, std::istream& in, std::ostream& out) {
   Front front;
   if (!openFront(program, front)) return 1;
-  std::string error;
-  if (!program.loadStartScene(error)) {
-    std::cerr << "brackenfell: " << error << std::endl;
-    closeFront(program, front);
-    return 1;
-  }
   Drive drive(program, program.options.frameStep);
   drive.advance = [&] {
     program.engine->frame(program.options.frameStep);

@@ -297,12 +297,24 @@ class TypeBuilder {
 
 class Registry {
  public:
+  Registry() = default;
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
+  // TypeOf<T>::info is process-wide: a registry that goes (a test's own) hands each type back to
+  // the registry that had it before, so the global one is never left pointing at freed types.
+  ~Registry() {
+    for (auto it = typeSlots_.rbegin(); it != typeSlots_.rend(); ++it) {
+      if (*it->slot == it->mine) *it->slot = it->previous;
+    }
+  }
+
   template <class T>
   TypeBuilder<T> component(std::string name) {
     TypeInfo& info = make(std::move(name));
     info.isComponent = true;
     info.factory = [] { return std::make_unique<T>(); };
     info.isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+    typeSlots_.push_back({&TypeOf<T>::info, &info, TypeOf<T>::info});
     TypeOf<T>::info = &info;
     return TypeBuilder<T>(info);
   }
@@ -322,6 +334,12 @@ class Registry {
   TypeInfo& make(std::string name);
   std::vector<std::unique_ptr<TypeInfo>> types_;
   std::unordered_map<std::string, TypeInfo*> byName_;
+  struct TypeSlot {
+    const TypeInfo** slot;
+    const TypeInfo* mine;
+    const TypeInfo* previous;
+  };
+  std::vector<TypeSlot> typeSlots_;
 };
 
 // Adds a registered component type to an object in code (tests, tools, engine services).

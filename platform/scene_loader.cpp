@@ -48,6 +48,7 @@ struct Build {
   std::string file;
   std::vector<std::unique_ptr<GameObject>>* roots;  // the trees being built
   bool isTemplate = false;
+  bool checkData = true;  // the components' own checks of their scene data
   std::vector<PendingField> fields;
   std::string error;
 
@@ -377,6 +378,7 @@ bool assignFields(Build& b) {
     p.field->set(p.component, coerced);
   }
   // Component checks of their scene data, once everything is set.
+  if (!b.checkData) return true;
   std::function<bool(GameObject&)> check = [&](GameObject& o) {
     for (const auto& c : o.components()) {
       if (c->type() && c->type()->validate) {
@@ -483,7 +485,11 @@ int SceneLibrary::indexOf(std::string_view name) const {
   return -1;
 }
 
-void SceneLibrary::addTemplate(const std::string& name, Json doc) { templates_[name] = std::move(doc); }
+void SceneLibrary::addTemplate(const std::string& name, Json doc) {
+  // Expanded on first use, as a file is, so that it may start from another template.
+  templates_.erase(name);
+  added_[name] = std::move(doc);
+}
 
 bool SceneLibrary::hasTemplate(const std::string& name) {
   std::string error;
@@ -493,21 +499,37 @@ bool SceneLibrary::hasTemplate(const std::string& name) {
 const Json* SceneLibrary::templateDoc(const std::string& name, std::string& error) {
   auto it = templates_.find(name);
   if (it != templates_.end()) return &it->second;
-  // Template names are plain names; nothing that could leave the templates folder.
-  if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-      name.find("..") != std::string::npos) {
-    error = "\"" + name + "\" is not a valid template name";
-    return nullptr;
-  }
+  auto added = added_.find(name);
   std::filesystem::path file = dir_ / "templates" / (name + ".json");
-  if (!std::filesystem::exists(file)) {
-    error = "there is no template \"" + name + "\" (" + file.string() + ")";
+  if (added == added_.end()) {
+    // Template names are plain names; nothing that could leave the templates folder.
+    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+        name.find("..") != std::string::npos) {
+      error = "\"" + name + "\" is not a valid template name";
+      return nullptr;
+    }
+    if (!std::filesystem::exists(file)) {
+      error = "there is no template \"" + name + "\" (" + file.string() + ")";
+      return nullptr;
+    }
+  }
+  // A template that uses itself, directly or through others, would expand for ever.
+  if (std::find(expanding_.begin(), expanding_.end(), name) != expanding_.end()) {
+    error = "the template \"" + name + "\" uses itself";
     return nullptr;
   }
   Json doc;
-  if (!readJson(file, doc, error)) return nullptr;
+  if (added != added_.end()) {
+    doc = added->second;
+    file = "template " + name;
+  } else if (!readJson(file, doc, error)) {
+    return nullptr;
+  }
   Json expanded;
-  if (!expand(doc, file.string(), "/" + name, 0, expanded, error)) return nullptr;
+  expanding_.push_back(name);
+  bool expandedOk = expand(doc, file.string(), "/" + name, 0, expanded, error);
+  expanding_.pop_back();
+  if (!expandedOk) return nullptr;
   if (!expanded.contains("name")) expanded["name"] = name;
   return &(templates_[name] = std::move(expanded));
 }
@@ -609,6 +631,11 @@ bool SceneLibrary::buildScene(Engine& engine, int index, std::vector<std::unique
 }
 
 std::unique_ptr<GameObject> SceneLibrary::buildTemplate(Engine& engine, const std::string& name, std::string& error) {
+  return buildTemplate(engine, name, true, error);
+}
+
+std::unique_ptr<GameObject> SceneLibrary::buildTemplate(Engine& engine, const std::string& name, bool checkData,
+                                                        std::string& error) {
   std::string why;
   const Json* doc = templateDoc(name, why);
   if (!doc) {
@@ -618,6 +645,7 @@ std::unique_ptr<GameObject> SceneLibrary::buildTemplate(Engine& engine, const st
   std::vector<std::unique_ptr<GameObject>> built;
   Build b{engine, *registry_, "template " + name, &built};
   b.isTemplate = true;
+  b.checkData = checkData;
   auto obj = buildObject(b, *doc, nullptr);
   if (!obj) {
     error = b.error;
@@ -642,7 +670,9 @@ std::vector<std::string> SceneLibrary::checkAll(Engine& engine) {
   for (const auto& entry : std::filesystem::directory_iterator(dir_ / "templates", ec)) {
     if (entry.path().extension() != ".json") continue;
     std::string error;
-    if (!buildTemplate(engine, entry.path().stem().string(), error)) problems.push_back(error);
+    // A template's scene data is checked where a scene places it (a level template gets its
+    // player and manager there), so here only its form, fields and references.
+    if (!buildTemplate(engine, entry.path().stem().string(), false, error)) problems.push_back(error);
   }
   return problems;
 }

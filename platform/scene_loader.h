@@ -52,6 +52,8 @@ class SceneLibrary {
     std::string file;
   };
   const Json* templateDoc(const std::string& name, std::string& error);
+  std::unique_ptr<GameObject> buildTemplate(Engine& engine, const std::string& name, bool checkData,
+                                            std::string& error);
   bool readJson(const std::filesystem::path& file, Json& out, std::string& error) const;
   bool expand(const Json& entry, const std::string& file, const std::string& path, int depth, Json& out,
               std::string& error);
@@ -59,7 +61,9 @@ class SceneLibrary {
   std::filesystem::path dir_;
   Registry* registry_;
   std::vector<SceneEntry> build_;
-  std::unordered_map<std::string, Json> templates_;
+  std::unordered_map<std::string, Json> templates_;  // expanded
+  std::unordered_map<std::string, Json> added_;      // held in memory, as given
+  std::vector<std::string> expanding_;  // template files being expanded, outermost first
 };
 
 }  // namespace bf

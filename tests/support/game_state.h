@@ -3,6 +3,7 @@
 // write recorded, in order), the test's own log bound as the global log, and GameConstants'
 // in-memory selections back at their program-start values. Everything is put back afterwards.
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +22,15 @@ class RecordingStore : public Store {
     Type type;
     double value;
     bool operator==(const Write&) const = default;
+    friend void PrintTo(const Write& w, std::ostream* os) {
+      const char* type = w.type == Type::Int ? "int" : w.type == Type::Float ? "float" : "string";
+      *os << '"' << w.key << "\" " << type << " " << w.value;
+    }
   };
 
-  int getInt(std::string_view key, int fallback = 0) const override { return inner_->getInt(key, fallback); }
+  int getInt(std::string_view key, int fallback = 0) const override {
+    return inner_->getInt(key, fallback);
+  }
   float getFloat(std::string_view key, float fallback = 0.0f) const override {
     return inner_->getFloat(key, fallback);
   }

@@ -1,0 +1,307 @@
+// The scene loader's checks: a broken scene is refused whole, with one message that names the
+// file, the object path and the field, and never replaces the running scene.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actors/DearAiScript.h"
+#include "app/program.h"
+#include "level/gameLevelManagerScript.h"
+#include "platform/engine.h"
+#include "platform/registry.h"
+#include "platform/scene_loader.h"
+#include "platform/ui.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using bf::GameObject;
+using bf::Json;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class SceneLoaderTest : public ::testing::Test {
+ protected:
+  SceneLoaderTest()
+      : engine(bf::Registry::global(), log), real(bf::defaultScenesDir(), bf::Registry::global()) {
+    log.setEcho(false);
+  }
+
+  // Builds a document over the real templates; the error when it is refused.
+  std::string refusal(const std::string& doc) {
+    std::vector<std::unique_ptr<GameObject>> roots;
+    std::string error;
+    bool built = real.buildDocument(engine, Json::parse(doc), "probe.json", roots, error);
+    EXPECT_FALSE(built) << "accepted: " << doc;
+    EXPECT_TRUE(!built || roots.empty());
+    return error;
+  }
+  std::vector<std::unique_ptr<GameObject>> build(const std::string& doc) {
+    std::vector<std::unique_ptr<GameObject>> roots;
+    std::string error;
+    EXPECT_TRUE(real.buildDocument(engine, Json::parse(doc), "probe.json", roots, error)) << error;
+    return roots;
+  }
+
+  std::vector<std::string> errors() {
+    std::vector<std::string> out;
+    for (const auto& l : log.pending()) {
+      if (l.level == bf::LogLevel::Error) out.push_back(l.text);
+    }
+    return out;
+  }
+
+  bf::Log log;
+  bf::Engine engine;
+  bf::SceneLibrary real;
+};
+
+// A hunt skeleton: a level manager, a player and one sniper level whose component fields the
+// case fills in.
+std::string withLevel(const std::string& levelFields, const std::string& extraRoots = "") {
+  return R"({"objects": [
+    {"name": "GameManager", "components": [{"type": "gameLevelManagerScript"}]},
+    {"name": "Player"},
+    {"name": "Levels", "children": [{"name": "L1", "children": [{"name": "Spawn0"}],
+      "components": [{"type": "sniperLevelScript", "playersniper": "/Player", "GLMS": "/GameManager")" +
+         levelFields + "}]}]}" + extraRoots + "]}";
+}
+
+TEST_F(SceneLoaderTest, RefusalsNameTheFileTheObjectAndTheField) {
+  struct Case {
+    const char* name;
+    std::string doc;
+    std::string path;
+    std::string field;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {"unknown component type", R"({"objects": [{"name": "A", "children": [{"name": "B",
+         "components": [{"type": "SniperLevelScript"}]}]}]})",
+       "/A/B", "SniperLevelScript", "unknown component type"},
+      {"unknown field", withLevel(R"(, "enemyCount": 2)"), "/Levels/L1",
+       "sniperLevelScript.enemyCount", "unknown field"},
+      {"private field", withLevel(R"(, "counter": 2)"), "/Levels/L1", "sniperLevelScript.counter",
+       "private"},
+      {"string for an integer", withLevel(R"(, "LevelTimer": "soon")"), "/Levels/L1",
+       "sniperLevelScript.LevelTimer", R"(expected an integer, got string "soon")"},
+      {"fraction for an integer", withLevel(R"(, "enemycount": 2.5)"), "/Levels/L1",
+       "sniperLevelScript.enemycount", "integer"},
+      {"list for an object", withLevel(R"(, "controlCanvas": ["/Player"])"), "/Levels/L1",
+       "sniperLevelScript.controlCanvas", "expected"},
+      {"scene path to nothing", withLevel(R"(, "RunAwayNode": "/Levels/Nowhere")"), "/Levels/L1",
+       "sniperLevelScript.RunAwayNode", "/Levels/Nowhere"},
+      {"relative path to nothing", withLevel(R"(, "EnemySpawnpoint": ["./Spawn0", "./Spawn9"])"),
+       "/Levels/L1", "sniperLevelScript.EnemySpawnpoint", "./Spawn9"},
+      {"object without the component", withLevel(R"(, "timerText": "/Player")"), "/Levels/L1",
+       "sniperLevelScript.timerText", "/Player has no Text"},
+      {"binding to an unknown operation",
+       withLevel("", R"(, {"name": "Pause", "components": [{"type": "Button",
+          "onClick": [{"call": "gameLevelManagerScript.ActivatePause"}, {"call": "gameLevelManagerScript.Explode"}]}]})"),
+       "/Pause", "Button.onClick", "Explode"},
+      {"binding to an unknown class-wide operation", R"({"objects": [{"name": "Buy", "components": [
+         {"type": "Button", "onClick": [{"call": "GameConstants.setCoins", "args": [5]}]}]}]})",
+       "/Buy", "Button.onClick", "setCoins"},
+      {"binding argument of the wrong type", R"({"objects": [{"name": "Buy", "components": [
+         {"type": "Button", "onClick": [{"call": "GameConstants.setCash", "args": ["lots"]}]}]}]})",
+       "/Buy", "Button.onClick", "argument 1"},
+      {"template that does not exist", R"({"objects": [{"name": "A", "children": [
+         {"template": "Reindeer", "name": "R"}]}]})",
+       "/A/R", "template", "Reindeer"},
+      {"sniper level with deer but no spawn points",
+       withLevel(R"(, "enemycount": 2, "gorillaEnemy": [{"template": "Deer"}])"), "/Levels/L1",
+       "sniperLevelScript", "EnemySpawnpoint"},
+      {"sniper level with deer but no deer templates",
+       withLevel(R"(, "enemycount": 2, "EnemySpawnpoint": ["./Spawn0"])"), "/Levels/L1",
+       "sniperLevelScript", "gorillaEnemy"},
+      {"scene level made from the level template, spawn points taken away",
+       R"({"objects": [
+         {"name": "GameManager", "components": [{"type": "gameLevelManagerScript"}]},
+         {"name": "Player"},
+         {"name": "Levels", "children": [{"template": "SniperLevel", "name": "Sniper9", "components": [
+           {"type": "sniperLevelScript", "playersniper": "/Player", "GLMS": "/GameManager",
+            "EnemySpawnpoint": []}]}]}]})",
+       "/Levels/Sniper9", "sniperLevelScript", "EnemySpawnpoint"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error = refusal(c.doc);
+    EXPECT_THAT(error, AllOf(HasSubstr("probe.json"), HasSubstr(c.path), HasSubstr(c.field),
+                             HasSubstr(c.problem)));
+  }
+}
+
+TEST_F(SceneLoaderTest, LevelWithoutDeerNeedsNoSpawnPoints) {
+  auto roots = build(withLevel(R"(, "enemycount": 0)"));
+  ASSERT_EQ(roots.size(), 3u);
+  auto roots2 = build(withLevel(R"(, "enemycount": 1, "EnemySpawnpoint": ["./Spawn0"],
+    "gorillaEnemy": [{"template": "Deer"}, {"template": "Stag"}])"));
+  EXPECT_EQ(roots2.size(), 3u);
+}
+
+TEST_F(SceneLoaderTest, BrokenFilesNameTheFileAndTheByte) {
+  bf::test::TempDir dir;
+  const std::string broken = R"({"objects": [{"name": "A",}]})";
+  const std::string at = "at byte " + std::to_string(broken.find(",}") + 2);
+  dir.write(
+      "build.json",
+      R"({"scenes": [{"name": "Bad", "file": "bad.json"}, {"name": "UsesBad", "file": "uses.json"}]})");
+  dir.write("bad.json", broken);
+  dir.write("uses.json", R"({"objects": [{"template": "BadTemplate", "name": "T"}]})");
+  dir.write("templates/BadTemplate.json", broken);
+  bf::SceneLibrary library(dir.path(), bf::Registry::global());
+  std::string error;
+  ASSERT_TRUE(library.loadBuildList(error)) << error;
+  engine.setSceneLibrary(&library);
+
+  EXPECT_FALSE(engine.loadSceneNow(0));
+  ASSERT_FALSE(errors().empty());
+  EXPECT_THAT(errors().back(), AllOf(HasSubstr("bad.json"), HasSubstr(at)));
+  EXPECT_FALSE(engine.loadSceneNow(1));
+  EXPECT_THAT(errors().back(), AllOf(HasSubstr("uses.json"), HasSubstr("/T"),
+                                     HasSubstr("BadTemplate.json"), HasSubstr(at)));
+
+  dir.write("build.json", R"({"scenes": [{"name": "Bad", "file": "bad.json"},]})");
+  EXPECT_FALSE(library.loadBuildList(error));
+  EXPECT_THAT(error, HasSubstr("build.json"));
+}
+
+TEST_F(SceneLoaderTest, TemplateThatUsesItselfIsRefused) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"as its own base", "templates/Ouroboros.json",
+       R"({"template": "Ouroboros", "name": "Ouroboros"})"},
+      {"as its own child", "templates/Ouroboros.json",
+       R"({"name": "Ouroboros", "children": [{"template": "Ouroboros", "name": "Again"}]})"},
+      {"through another template", "templates/Ouroboros.json",
+       R"({"template": "Serpent", "name": "Ouroboros"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bf::test::TempDir dir;
+    dir.write("build.json", R"({"scenes": [{"name": "Loop", "file": "loop.json"}]})");
+    dir.write(
+        "loop.json",
+        R"({"objects": [{"name": "Pen", "children": [{"template": "Ouroboros", "name": "O"}]}]})");
+    dir.write("templates/Serpent.json",
+              R"({"name": "Serpent", "children": [{"template": "Ouroboros"}]})");
+    dir.write(c.file, c.content);
+    bf::SceneLibrary library(dir.path(), bf::Registry::global());
+    std::string error;
+    ASSERT_TRUE(library.loadBuildList(error)) << error;
+    engine.setSceneLibrary(&library);
+
+    EXPECT_FALSE(engine.loadSceneNow(0));
+    ASSERT_FALSE(errors().empty());
+    EXPECT_THAT(errors().back(),
+                AllOf(HasSubstr("loop.json"), HasSubstr("/Pen/O"), HasSubstr("Ouroboros")));
+    EXPECT_FALSE(library.checkAll(engine).empty());
+    engine.setSceneLibrary(nullptr);
+  }
+}
+
+TEST_F(SceneLoaderTest, TemplateHeldInMemoryMayStartFromAnother) {
+  real.addTemplate(
+      "Fawn", Json::parse(R"({"template": "Deer", "name": "Fawn", "scale": [0.6, 0.6, 0.6]})"));
+  auto roots = build(R"({"objects": [{"template": "Fawn", "name": "F"}]})");
+  ASSERT_EQ(roots.size(), 1u);
+  EXPECT_NE(roots[0]->getComponent<DearAiScript>(), nullptr);
+  EXPECT_EQ(roots[0]->localScale(), glm::vec3(0.6f));
+  std::string error;
+  auto copy = real.buildTemplate(engine, "Fawn", error);
+  ASSERT_TRUE(copy) << error;
+  EXPECT_NE(copy->getComponent<DearAiScript>(), nullptr);
+  EXPECT_NE(copy->findChild("Body"), nullptr);
+
+  real.addTemplate("Loop", Json::parse(R"({"name": "Loop", "children": [{"template": "Loop"}]})"));
+  EXPECT_THAT(refusal(R"({"objects": [{"template": "Loop", "name": "L"}]})"),
+              AllOf(HasSubstr("probe.json"), HasSubstr("/L"), HasSubstr("Loop")));
+}
+
+TEST_F(SceneLoaderTest, RefusedSceneLeavesTheRunningSceneUntouched) {
+  struct Case {
+    const char* name;
+    const char* next;
+  };
+  // Each next scene starts with a valid object, so a loader that built as it read would show it.
+  const Case cases[] = {
+      {"broken JSON", R"({"objects": [{"name": "New"}, {"name": "Half", )"},
+      {"unknown field further down", R"({"objects": [{"name": "New"}, {"name": "Bad", "children": [
+         {"name": "Deep", "components": [{"type": "Text", "txt": "oops"}]}]}]})"},
+      {"missing template",
+       R"({"objects": [{"name": "New"}, {"template": "Nothing", "name": "X"}]})"},
+      {"unresolved reference", R"({"objects": [{"name": "New"}, {"name": "Bad", "components": [
+         {"type": "WeaponHolder", "guns": ["/New", "/Old"]}]}]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bf::test::TempDir dir;
+    dir.write(
+        "build.json",
+        R"({"scenes": [{"name": "Good", "file": "good.json"}, {"name": "Next", "file": "next.json"}]})");
+    dir.write("good.json", R"({"objects": [{"name": "Old", "children": [
+      {"name": "Label", "components": [{"type": "Text", "text": "still here"}]}]}]})");
+    dir.write("next.json", c.next);
+    bf::SceneLibrary library(dir.path(), bf::Registry::global());
+    std::string error;
+    ASSERT_TRUE(library.loadBuildList(error)) << error;
+    bf::Engine e(bf::Registry::global(), log);
+    e.setSceneLibrary(&library);
+    ASSERT_TRUE(e.loadSceneNow(0));
+    e.frame(1.0 / 60);
+    GameObject* label = e.findByPath("/Old/Label");
+    ASSERT_NE(label, nullptr);
+
+    log.take();
+    EXPECT_FALSE(e.loadSceneNow(1));
+    EXPECT_THAT(errors(), ::testing::SizeIs(1));
+    // A deferred load of it fails the same way at the next frame.
+    EXPECT_TRUE(e.loadScene(1));
+    e.frame(1.0 / 60);
+    EXPECT_EQ(e.activeSceneIndex(), 0);
+    EXPECT_EQ(e.findByPath("/New"), nullptr);
+    EXPECT_EQ(e.roots().size(), 1u);
+    ASSERT_EQ(e.findByPath("/Old/Label"), label);
+    EXPECT_TRUE(label->activeInHierarchy());
+    EXPECT_EQ(label->getComponent<bf::Text>()->text, "still here");
+  }
+}
+
+TEST_F(SceneLoaderTest, ComponentReferencesSurviveAShortLivedRegistry) {
+  // Engine tests build registries of their own; the global one must still resolve its types after.
+  const bf::TypeInfo* text = bf::Registry::global().find("Text");
+  {
+    bf::Registry local;
+    bf::registerPlatformTypes(local);
+    EXPECT_NE(bf::TypeOf<bf::Text>::info, text);
+  }
+  EXPECT_EQ(bf::TypeOf<bf::Text>::info, text);
+  auto roots = build(R"({"objects": [
+    {"name": "GameManager", "components": [{"type": "gameLevelManagerScript", "LevelCompleteCoinsText": "/Coins"}]},
+    {"name": "Coins", "components": [{"type": "Text"}]}]})");
+  ASSERT_EQ(roots.size(), 2u);
+  auto* manager = roots[0]->getComponent<gameLevelManagerScript>();
+  EXPECT_EQ(manager->LevelCompleteCoinsText.get(), roots[1]->getComponent<bf::Text>());
+  EXPECT_THAT(refusal(R"({"objects": [
+    {"name": "GameManager", "components": [{"type": "gameLevelManagerScript", "LevelCompleteCoinsText": "/Coins"}]},
+    {"name": "Coins"}]})"),
+              HasSubstr("/Coins has no Text"));
+}
+
+TEST_F(SceneLoaderTest, EverySceneAndTemplateOfTheGameLoads) {
+  std::string error;
+  ASSERT_TRUE(real.loadBuildList(error)) << error;
+  EXPECT_EQ(real.sceneCount(), 3);
+  EXPECT_EQ(real.indexOf("GamePlay Brackenfell"), 2);
+  EXPECT_THAT(real.checkAll(engine), IsEmpty());
+}
+
+}  // namespace

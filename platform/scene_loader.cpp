@@ -1,6 +1,7 @@
 #include "platform/scene_loader.h"
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/ui.h"
@@ -48,6 +49,9 @@ struct Build {
   std::string file;
   std::vector<std::unique_ptr<GameObject>>* roots;  // the trees being built
   bool isTemplate = false;
+  // Whether a template name exists; set by the library so that a field naming a missing
+  // template is refused at load, not when the first copy is made.
+  std::function<bool(const std::string&)> templateExists;
   bool checkData = true;  // the components' own checks of their scene data
   std::vector<PendingField> fields;
   std::string error;
@@ -375,6 +379,16 @@ bool assignFields(Build& b) {
     Value raw, coerced;
     if (!toValue(b, p.owner, *p.value, readAs, raw, why)) return b.fail(p.owner, what, why);
     if (!coerceValue(p.field->type, raw, coerced, why)) return b.fail(p.owner, what, why);
+    if (readAs == FieldKind::Template && b.templateExists) {
+      const ValueList* list = coerced.as<ValueList>();
+      std::vector<Value> one{coerced};
+      for (const Value& v : list ? *list : one) {
+        const TemplateRef* t = v.as<TemplateRef>();
+        if (t && !t->empty() && !b.templateExists(t->name)) {
+          return b.fail(p.owner, what, "there is no template \"" + t->name + "\"");
+        }
+      }
+    }
     p.field->set(p.component, coerced);
   }
   // Component checks of their scene data, once everything is set.
@@ -599,6 +613,7 @@ bool SceneLibrary::buildDocument(Engine& engine, const Json& doc, const std::str
   }
   std::vector<std::unique_ptr<GameObject>> built;
   Build b{engine, *registry_, file, &built};
+  b.templateExists = [this](const std::string& n) { return hasTemplate(n); };
   for (const Json& e : expanded) {
     auto obj = buildObject(b, e, nullptr);
     if (!obj) {
@@ -644,6 +659,7 @@ std::unique_ptr<GameObject> SceneLibrary::buildTemplate(Engine& engine, const st
   }
   std::vector<std::unique_ptr<GameObject>> built;
   Build b{engine, *registry_, "template " + name, &built};
+  b.templateExists = [this](const std::string& n) { return hasTemplate(n); };
   b.isTemplate = true;
   b.checkData = checkData;
   auto obj = buildObject(b, *doc, nullptr);

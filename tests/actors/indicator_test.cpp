@@ -1,0 +1,91 @@
+// The deer's edge marker: where it is pinned for a target that is not on screen.
+#include <gtest/gtest.h>
+
+#include "actors/enemyNaviagtorScript.h"
+#include "platform/engine.h"
+#include "platform/registry.h"
+#include "platform/ui.h"
+#include "state/GameConstants.h"
+#include "tests/support/game_state.h"
+
+namespace {
+
+class IndicatorTest : public ::testing::Test {
+ protected:
+  IndicatorTest() : engine(bf::Registry::global(), log) {  // state first: the store is bound
+    log.setEcho(false);
+    engine.setScreenSize(1280, 720);
+    bf::GameObject* canvas = engine.createObject("Canvas");
+    bf::addComponent<bf::Canvas>(*canvas);
+    on = marker(canvas, "On");
+    off = marker(canvas, "Off");
+    bf::GameObject* cam = engine.createObject("Camera");
+    camera = bf::addComponent<bf::Camera>(*cam);
+    deer = engine.createObject("Deer");
+    ens = bf::addComponent<enemyNaviagtorScript>(*deer);
+    ens->go = deer->ref();
+    ens->setIndicators(on->ref(), off->ref(), camera->refAs<bf::Camera>());
+  }
+  bf::GameObject* marker(bf::GameObject* parent, const char* name) {
+    bf::GameObject* m = engine.createObject(name, parent);
+    auto* r = bf::addComponent<bf::UiRect>(*m);
+    r->anchorMin = r->anchorMax = {0.0f, 0.0f};
+    bf::addComponent<bf::Image>(*m);
+    return m;
+  }
+
+  bf::test::GameState state;  // a fresh store bound for GameConstants
+  bf::Log log;
+  bf::Engine engine;
+  bf::GameObject* on = nullptr;
+  bf::GameObject* off = nullptr;
+  bf::Camera* camera = nullptr;
+  bf::GameObject* deer = nullptr;
+  enemyNaviagtorScript* ens = nullptr;
+};
+
+TEST_F(IndicatorTest, EdgeMarkerPlacement) {
+  struct Case {
+    const char* name;
+    glm::vec3 p;
+    glm::vec2 expected;
+  };
+  const Case cases[] = {
+      {"on the left edge keeps x 0", {0, 300, 5}, {0, 300}},
+      {"beyond the right edge", {1500, 300, 5}, {1270, 300}},
+      {"below and left", {-40, -30, 5}, {10, 10}},
+      {"above the top", {640, 900, 5}, {640, 710}},
+      {"behind: the mirrored point is tested, P's own value kept", {-50, 2000, -5}, {-50, 10}},
+      {"behind with the mirror inside the screen", {-300, -200, -5}, {-300, -200}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ens->PlaceOffscreen(c.p);
+    glm::vec3 at = bf::uiPosition(*off);
+    EXPECT_NEAR(at.x, c.expected.x, 1e-3);
+    EXPECT_NEAR(at.y, c.expected.y, 1e-3);
+  }
+}
+
+TEST_F(IndicatorTest, SwitchHidesMarkersAndTheFirstFrameAfterShowsThemPlaced) {
+  deer->setPosition({0, 0, 20});  // straight ahead of the camera
+  engine.frame(1.0 / 60);
+  EXPECT_TRUE(on->activeSelf());
+  EXPECT_FALSE(off->activeSelf());
+  EXPECT_NEAR(bf::uiPosition(*on).x, 640, 0.5);
+  EXPECT_TRUE(on->getComponent<bf::Image>()->enabled());
+
+  GameConstants::setIndecators(1);
+  engine.frame(1.0 / 60);
+  EXPECT_FALSE(on->getComponent<bf::Image>()->enabled());
+  EXPECT_FALSE(off->getComponent<bf::Image>()->enabled());
+
+  deer->setPosition({0, 0, -20});  // now behind
+  GameConstants::setIndecators(0);
+  engine.frame(1.0 / 60);
+  EXPECT_FALSE(on->activeSelf());
+  EXPECT_TRUE(off->activeSelf());
+  EXPECT_TRUE(off->getComponent<bf::Image>()->enabled());
+}
+
+}  // namespace

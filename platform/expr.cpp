@@ -495,8 +495,7 @@ bool Expressions::call(const std::string& expr, const std::vector<Value>& args, 
     }
   }
   result = op->invoke(op->isStatic ? nullptr : self, coerced);
-  hasResult = !result.is<std::monostate>() || false;
-  // An operation that returns a reference may return null; say so rather than "ok".
+  hasResult = op->returnsValue;  // a null reference is still an answer: "ok null"
   return true;
 }
 

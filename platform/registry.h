@@ -45,6 +45,7 @@ struct OperationInfo {
   std::string name;
   std::vector<FieldType> params;
   bool isStatic = false;
+  bool returnsValue = false;
   std::function<Value(Component*, const std::vector<Value>&)> invoke;  // coerced arguments
 };
 
@@ -256,6 +257,7 @@ class TypeBuilder {
     OperationInfo o;
     o.name = std::move(name);
     o.params = {FieldTraits<Bare<A>>::type()...};
+    o.returnsValue = !std::is_void_v<R>;
     o.invoke = [method](Component* c, const std::vector<Value>& args) {
       T* self = static_cast<T*>(c);
       return invokeWith<R, A...>([&](auto&&... xs) -> decltype(auto) { return (self->*method)(xs...); },
@@ -269,6 +271,7 @@ class TypeBuilder {
     OperationInfo o;
     o.name = std::move(name);
     o.params = {FieldTraits<Bare<A>>::type()...};
+    o.returnsValue = !std::is_void_v<R>;
     o.isStatic = true;
     o.invoke = [fn](Component*, const std::vector<Value>& args) {
       return invokeWith<R, A...>([&](auto&&... xs) -> decltype(auto) { return fn(xs...); }, args,

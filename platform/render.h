@@ -29,14 +29,15 @@ class MeshRenderer : public Component {
 };
 
 // The ground of a level: a square of `size` metres centred on the object's position (its rotation
-// and scale are not used), `resolution` cells a side. Heights are seeded value noise, kept gentle
-// within `flatRadius` of `flatCenter` (the start point and the deer's meadow) and rising towards
-// the edges into fells. Where a lake is given, the ground dips below `waterLevel`.
+// and scale are not used), `resolution` cells a side, finer in the middle than at the edges.
+// Heights are seeded value noise, kept gentle within `flatRadius` of `flatCenter` (the start point
+// and the deer's meadow) and rising towards the edges into fells. Where a lake is given, the ground
+// dips below `waterLevel`.
 class Terrain : public Component {
  public:
   int seed = 1;
   float size = 420.0f;
-  int resolution = 84;
+  int resolution = 97;        // odd: no grid line runs straight ahead of the start point
   float heightScale = 10.0f;  // metres of the rolling ground
   float noiseScale = 70.0f;   // metres of its largest features
   float rimHeight = 35.0f;    // how high the fells around the edge rise
@@ -50,18 +51,19 @@ class Terrain : public Component {
   glm::vec3 heatherColor{0.45f, 0.30f, 0.42f};  // purple patches
   glm::vec3 rockColor{0.46f, 0.45f, 0.42f};     // steep slopes
   glm::vec3 snowColor{0.92f, 0.94f, 0.97f};
-  float snowLine = 1000.0f;   // height above which faces turn to snow
-  float snowCover = 0.0f;     // 0..1: share of flat ground under snow everywhere
+  float snowLine = 1000.0f;  // height above which faces turn to snow
+  float snowCover = 0.0f;    // 0..1: share of flat ground under snow everywhere
   glm::vec4 waterColor{0.22f, 0.36f, 0.48f, 0.85f};
 
   // World height of the ground under the world point (x, z); the edge height outside.
   float heightAt(float x, float z) const;
   // The height grid the mesh is drawn from: gridSize() x gridSize() heights (world y), row by
-  // row along +z, starting at gridOrigin() (world x, z), cellSize() metres apart.
+  // row along +z. Vertex (i, j) stands at world (gridX(i), gridZ(j)); the grid is finer near the
+  // middle, where the player looks closely, and coarser towards the fells at the edges.
   const std::vector<float>& heightGrid() const;
   int gridSize() const;
-  float cellSize() const;
-  glm::vec2 gridOrigin() const;
+  float gridX(int i) const;
+  float gridZ(int j) const;
   // Changes whenever a field that shapes the ground changes (for caches).
   uint64_t shapeKey() const;
   bool hasWater() const;
@@ -84,8 +86,11 @@ class PropScatter : public Component {
   std::string layout = "random";
   glm::vec2 center{0.0f, 0.0f};  // relative to the object's position (x, z)
   float radius = 150.0f;
-  float innerRadius = 0.0f;         // no props nearer the centre than this
-  glm::vec2 clearCenter{0.0f, 25.0f};  // kept open (the start point and the deer's meadow)
+  float innerRadius = 0.0f;  // no props nearer the centre than this
+  // Kept open: a lane of half width clearRadius from clearFrom (the start point) to clearCenter
+  // (the deer's meadow), both relative to the object's position.
+  glm::vec2 clearFrom{0.0f, 0.0f};
+  glm::vec2 clearCenter{0.0f, 40.0f};
   float clearRadius = 0.0f;
   glm::vec2 lineStart{0.0f, 0.0f};  // layout "line", relative to the object's position
   glm::vec2 lineEnd{0.0f, 100.0f};
@@ -118,7 +123,9 @@ class SunLight : public Component {
   glm::vec3 skyHorizon{0.72f, 0.82f, 0.90f};
   float sunSize = 0.03f;  // of the disc drawn in the sky against the light; 0: none
   glm::vec3 sunColor{1.0f, 0.97f, 0.85f};
-  float stars = 0.0f;        // 0..1: stars in the upper sky
+  float stars = 0.0f;   // 0..1: stars in the upper sky
+  float clouds = 0.0f;  // 0..1: how much of the sky a cloud deck covers
+  glm::vec3 cloudColor{1.0f, 1.0f, 1.0f};
   std::string weather = "clear";  // clear, rain, snow
   float weatherAmount = 0.0f;     // 0..1
 };

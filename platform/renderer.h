@@ -30,6 +30,8 @@ class Renderer {
   const std::string& error() const;
 
   void drawFrame();
+  // Waits until the GPU has finished the frame (for timing; a real frame does not need it).
+  void finish();
   // Reads back the frame just drawn (call after drawFrame, before swap) and writes it as PNG.
   bool writeScreenshot(const std::string& pngPath, std::string& error);
   // The same frame as RGBA bytes, rows from the bottom of the screen up.
@@ -40,10 +42,17 @@ class Renderer {
     int triangles = 0;
   };
   Stats lastFrameStats() const;
+  // Wall-clock seconds from the start of the process to the end of the first drawFrame of any
+  // renderer in it; negative until a frame has been drawn.
+  static double firstFrameSeconds();
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// Wall-clock seconds since this process started (from the operating system's record of the
+// start, so it includes loading the program and its libraries).
+double secondsSinceProcessStart();
 
 }  // namespace bf

@@ -27,7 +27,8 @@ class Window {
   // With SDL_VIDEODRIVER=offscreen it needs no X server. The engine form also sets the engine's
   // screen size and logs the video driver through the engine's log.
   static std::unique_ptr<Window> open(const WindowOptions& opts, std::string& error);
-  static std::unique_ptr<Window> open(Engine& engine, const WindowOptions& opts, std::string& error);
+  static std::unique_ptr<Window> open(Engine& engine, const WindowOptions& opts,
+                                      std::string& error);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

@@ -25,7 +25,8 @@ GLuint compile(GLenum kind, const char* source, const char* name, std::string& e
 
 }  // namespace
 
-GLuint buildProgram(const char* vertexSource, const char* fragmentSource, const char* name, std::string& error) {
+GLuint buildProgram(const char* vertexSource, const char* fragmentSource, const char* name,
+                    std::string& error) {
   GLuint vs = compile(GL_VERTEX_SHADER, vertexSource, name, error);
   if (!vs) return 0;
   GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource, name, error);

@@ -12,6 +12,7 @@ struct FrameStats {
 };
 
 // Compiles and links a program from GLSL ES 3.00 sources; 0 with the compiler's message.
-GLuint buildProgram(const char* vertexSource, const char* fragmentSource, const char* name, std::string& error);
+GLuint buildProgram(const char* vertexSource, const char* fragmentSource, const char* name,
+                    std::string& error);
 
 }  // namespace bf::gfx

@@ -21,8 +21,17 @@ struct Vertex {
   uint32_t color;  // RGBA8, red in the lowest byte
 };
 
+// A run of a mesh's vertices that can be culled on its own (a patch of the ground).
+struct MeshPart {
+  int first = 0;
+  int count = 0;
+  glm::vec3 center{0.0f};
+  float radius = 0.0f;
+};
+
 struct MeshData {
   std::vector<Vertex> vertices;
+  std::vector<MeshPart> parts;  // empty: the mesh is drawn whole
   glm::vec3 boundsCenter{0.0f};
   float boundsRadius = 0.0f;
   int triangles() const { return static_cast<int>(vertices.size() / 3); }
@@ -42,15 +51,18 @@ class MeshBuilder {
   // A box along a segment (limbs, barrels, antlers), square section of half width w.
   void beam(glm::vec3 from, glm::vec3 to, float w, glm::vec3 color);
   // A prism or frustum with `sides` sides between two heights along y.
-  void frustum(glm::vec3 base, float r0, float r1, float height, int sides, glm::vec3 color, bool caps = true,
-               float twist = 0.0f);
+  void frustum(glm::vec3 base, float r0, float r1, float height, int sides, glm::vec3 color,
+               bool caps = true, float twist = 0.0f);
   // A cone along y.
   void cone(glm::vec3 base, float radius, float height, int sides, glm::vec3 color);
   // A jittered low-poly blob (rocks, tree crowns, heather mounds): an icosahedron.
-  void blob(glm::vec3 center, glm::vec3 radii, float jitter, glm::vec3 color, float colorJitter = 0.05f);
+  void blob(glm::vec3 center, glm::vec3 radii, float jitter, glm::vec3 color,
+            float colorJitter = 0.05f);
   // The same, with the faces subdivided once (rounder).
-  void blob2(glm::vec3 center, glm::vec3 radii, float jitter, glm::vec3 color, float colorJitter = 0.05f);
+  void blob2(glm::vec3 center, glm::vec3 radii, float jitter, glm::vec3 color,
+             float colorJitter = 0.05f);
   void setColorJitter(float j) { colorJitter_ = j; }
+  size_t vertexCount() const { return v_.size(); }
   MeshData finish();
 
  private:
@@ -66,7 +78,9 @@ const MeshData* proceduralMesh(std::string_view name);
 const std::vector<std::string>& meshNames();
 bool isMeshName(std::string_view name);
 
-// The ground and its water, from the Terrain's height grid and colours.
+// The ground and its water, from the Terrain's height grid and colours. The ground comes in
+// parts of kGroundChunks x kGroundChunks patches, row by row.
+constexpr int kGroundChunks = 6;
 MeshData buildTerrainMesh(const Terrain& terrain);
 MeshData buildWaterMesh(const Terrain& terrain);
 

@@ -32,10 +32,13 @@ void MeshData::computeBounds() {
   }
   boundsCenter = (lo + hi) * 0.5f;
   boundsRadius = 0.0f;
-  for (const auto& v : vertices) boundsRadius = std::max(boundsRadius, glm::length(v.position - boundsCenter));
+  for (const auto& v : vertices)
+    boundsRadius = std::max(boundsRadius, glm::length(v.position - boundsCenter));
 }
 
-float MeshBuilder::rand01() { return static_cast<float>(hash2(static_cast<int>(seed_), counter_++, 7) & 0xffff) / 65535.0f; }
+float MeshBuilder::rand01() {
+  return static_cast<float>(hash2(static_cast<int>(seed_), counter_++, 7) & 0xffff) / 65535.0f;
+}
 
 void MeshBuilder::tri(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 color) {
   glm::vec3 n = glm::cross(b - a, c - a);
@@ -62,12 +65,12 @@ void MeshBuilder::box(glm::vec3 c, glm::vec3 h, glm::vec3 color) {
   for (int i = 0; i < 8; ++i) {
     p[i] = c + glm::vec3((i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z);
   }
-  quad(p[0], p[1], p[3], p[2], color);  // -z
-  quad(p[4], p[6], p[7], p[5], color);  // +z
-  quad(p[0], p[2], p[6], p[4], color);  // -x
-  quad(p[1], p[5], p[7], p[3], color);  // +x
+  quad(p[0], p[1], p[3], p[2], color);          // -z
+  quad(p[4], p[6], p[7], p[5], color);          // +z
+  quad(p[0], p[2], p[6], p[4], color);          // -x
+  quad(p[1], p[5], p[7], p[3], color);          // +x
   quad(p[2], p[3], p[7], p[6], color * 1.06f);  // top, a touch lighter
-  quad(p[0], p[4], p[5], p[1], color);  // bottom
+  quad(p[0], p[4], p[5], p[1], color);          // bottom
 }
 
 namespace {
@@ -78,8 +81,8 @@ void basisFor(glm::vec3 axis, glm::vec3& u, glm::vec3& v) {
   v = glm::cross(axis, u);
 }
 
-void tube(MeshBuilder& m, glm::vec3 from, glm::vec3 to, float r0, float r1, int sides, glm::vec3 color,
-          bool caps = true, float phase = 0.0f) {
+void tube(MeshBuilder& m, glm::vec3 from, glm::vec3 to, float r0, float r1, int sides,
+          glm::vec3 color, bool caps = true, float phase = 0.0f) {
   glm::vec3 axis = to - from;
   if (glm::length(axis) < 1e-6f) return;
   axis = glm::normalize(axis);
@@ -112,9 +115,9 @@ void tube(MeshBuilder& m, glm::vec3 from, glm::vec3 to, float r0, float r1, int 
 const std::array<glm::vec3, 12>& icoVertices() {
   static const std::array<glm::vec3, 12> v = [] {
     const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
-    std::array<glm::vec3, 12> p = {glm::vec3(-1, t, 0), {1, t, 0},   {-1, -t, 0}, {1, -t, 0},
-                                   {0, -1, t},          {0, 1, t},   {0, -1, -t}, {0, 1, -t},
-                                   {t, 0, -1},          {t, 0, 1},   {-t, 0, -1}, {-t, 0, 1}};
+    std::array<glm::vec3, 12> p = {glm::vec3(-1, t, 0), {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
+                                   {0, -1, t},          {0, 1, t}, {0, -1, -t}, {0, 1, -t},
+                                   {t, 0, -1},          {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
     for (auto& x : p) x = glm::normalize(x);
     return p;
   }();
@@ -136,8 +139,8 @@ float cornerJitter(glm::vec3 d, uint32_t seed) {
 
 }  // namespace
 
-void MeshBuilder::frustum(glm::vec3 base, float r0, float r1, float height, int sides, glm::vec3 color, bool caps,
-                          float twist) {
+void MeshBuilder::frustum(glm::vec3 base, float r0, float r1, float height, int sides,
+                          glm::vec3 color, bool caps, float twist) {
   tube(*this, base, base + glm::vec3(0, height, 0), r0, r1, sides, color, caps, twist);
 }
 
@@ -194,12 +197,14 @@ MeshData makeDeer() {
   const vec3 coat(0.50f, 0.31f, 0.17f), pale(0.80f, 0.68f, 0.50f), dark(0.30f, 0.19f, 0.11f);
   const vec3 antler(0.80f, 0.72f, 0.56f), black(0.08f, 0.07f, 0.06f);
   tube(m, {0, 1.02f, -0.58f}, {0, 1.10f, 0.48f}, 0.25f, 0.29f, 6, coat, true, 0.52f);  // body
-  tube(m, {0, 0.98f, -0.66f}, {0, 1.02f, -0.56f}, 0.17f, 0.24f, 6, pale, true, 0.52f);  // rump patch
+  tube(m, {0, 0.98f, -0.66f}, {0, 1.02f, -0.56f}, 0.17f, 0.24f, 6, pale, true,
+       0.52f);                                                                         // rump patch
   tube(m, {0, 1.18f, 0.40f}, {0, 1.58f, 0.74f}, 0.17f, 0.11f, 5, coat * 0.92f, true);  // neck
-  tube(m, {0, 1.62f, 0.66f}, {0, 1.50f, 1.00f}, 0.12f, 0.06f, 5, coat, true);  // head
-  m.box({0, 1.50f, 1.00f}, {0.035f, 0.035f, 0.03f}, black);                     // nose
+  tube(m, {0, 1.62f, 0.66f}, {0, 1.50f, 1.00f}, 0.12f, 0.06f, 5, coat, true);          // head
+  m.box({0, 1.50f, 1.00f}, {0.035f, 0.035f, 0.03f}, black);                            // nose
   for (float sx : {-1.0f, 1.0f}) {
-    m.tri({sx * 0.07f, 1.68f, 0.70f}, {sx * 0.22f, 1.78f, 0.62f}, {sx * 0.09f, 1.70f, 0.62f}, coat * 0.8f);  // ear
+    m.tri({sx * 0.07f, 1.68f, 0.70f}, {sx * 0.22f, 1.78f, 0.62f}, {sx * 0.09f, 1.70f, 0.62f},
+          coat * 0.8f);  // ear
     // Antlers: a main beam with three tines.
     vec3 a0{sx * 0.06f, 1.70f, 0.70f}, a1{sx * 0.22f, 1.95f, 0.64f}, a2{sx * 0.30f, 2.20f, 0.56f};
     m.beam(a0, a1, 0.022f, antler);
@@ -209,7 +214,8 @@ MeshData makeDeer() {
     m.beam(a2, a2 + vec3(-sx * 0.06f, 0.14f, -0.04f), 0.012f, antler);
     // Legs: upper leg thick, lower thin, hooves dark.
     for (float z : {0.36f, -0.44f}) {
-      vec3 hip{sx * 0.13f, 1.0f, z}, knee{sx * 0.13f, 0.52f, z + (z > 0 ? 0.03f : -0.06f)}, hoof{sx * 0.13f, 0.06f, z};
+      vec3 hip{sx * 0.13f, 1.0f, z}, knee{sx * 0.13f, 0.52f, z + (z > 0 ? 0.03f : -0.06f)},
+          hoof{sx * 0.13f, 0.06f, z};
       m.beam(hip, knee, 0.055f, coat * 0.9f);
       m.beam(knee, hoof, 0.032f, dark);
       m.box(hoof - vec3(0, 0.03f, 0), {0.036f, 0.03f, 0.045f}, black);
@@ -222,7 +228,8 @@ MeshData makeDeer() {
 MeshData makeHunter() {
   MeshBuilder m(23);
   const vec3 boots(0.16f, 0.13f, 0.10f), trousers(0.30f, 0.33f, 0.22f), jacket(0.28f, 0.36f, 0.20f);
-  const vec3 jacket2(0.40f, 0.38f, 0.26f), skin(0.86f, 0.66f, 0.52f), hat(0.44f, 0.30f, 0.16f), pack(0.32f, 0.26f, 0.18f);
+  const vec3 jacket2(0.40f, 0.38f, 0.26f), skin(0.86f, 0.66f, 0.52f), hat(0.44f, 0.30f, 0.16f),
+      pack(0.32f, 0.26f, 0.18f);
   for (float sx : {-1.0f, 1.0f}) {
     m.box({sx * 0.11f, 0.06f, 0.04f}, {0.07f, 0.06f, 0.13f}, boots);
     m.beam({sx * 0.11f, 0.10f, 0.0f}, {sx * 0.11f, 0.95f, 0.0f}, 0.075f, trousers);
@@ -251,11 +258,16 @@ MeshData makeRifle() {
   MeshBuilder m(31);
   const vec3 wood(0.45f, 0.27f, 0.13f), metal(0.15f, 0.16f, 0.17f), lens(0.25f, 0.45f, 0.55f);
   // Stock, grip and fore-end, then receiver, barrel and scope. Origin at the grip.
-  m.quad({-0.025f, -0.02f, -0.42f}, {-0.025f, 0.06f, -0.05f}, {-0.025f, -0.10f, -0.05f}, {-0.025f, -0.16f, -0.40f}, wood);
-  m.quad({0.025f, -0.02f, -0.42f}, {0.025f, 0.06f, -0.05f}, {0.025f, -0.10f, -0.05f}, {0.025f, -0.16f, -0.40f}, wood);
-  m.quad({-0.025f, -0.02f, -0.42f}, {0.025f, -0.02f, -0.42f}, {0.025f, 0.06f, -0.05f}, {-0.025f, 0.06f, -0.05f}, wood * 1.05f);
-  m.quad({-0.025f, -0.16f, -0.40f}, {0.025f, -0.16f, -0.40f}, {0.025f, -0.10f, -0.05f}, {-0.025f, -0.10f, -0.05f}, wood * 0.9f);
-  m.quad({-0.025f, -0.02f, -0.42f}, {0.025f, -0.02f, -0.42f}, {0.025f, -0.16f, -0.40f}, {-0.025f, -0.16f, -0.40f}, wood * 0.6f);
+  m.quad({-0.025f, -0.02f, -0.42f}, {-0.025f, 0.06f, -0.05f}, {-0.025f, -0.10f, -0.05f},
+         {-0.025f, -0.16f, -0.40f}, wood);
+  m.quad({0.025f, -0.02f, -0.42f}, {0.025f, 0.06f, -0.05f}, {0.025f, -0.10f, -0.05f},
+         {0.025f, -0.16f, -0.40f}, wood);
+  m.quad({-0.025f, -0.02f, -0.42f}, {0.025f, -0.02f, -0.42f}, {0.025f, 0.06f, -0.05f},
+         {-0.025f, 0.06f, -0.05f}, wood * 1.05f);
+  m.quad({-0.025f, -0.16f, -0.40f}, {0.025f, -0.16f, -0.40f}, {0.025f, -0.10f, -0.05f},
+         {-0.025f, -0.10f, -0.05f}, wood * 0.9f);
+  m.quad({-0.025f, -0.02f, -0.42f}, {0.025f, -0.02f, -0.42f}, {0.025f, -0.16f, -0.40f},
+         {-0.025f, -0.16f, -0.40f}, wood * 0.6f);
   m.box({0, -0.02f, 0.15f}, {0.026f, 0.035f, 0.22f}, wood);
   m.box({0, 0.03f, 0.02f}, {0.022f, 0.025f, 0.14f}, metal);
   m.beam({0, -0.04f, -0.02f}, {0, -0.11f, 0.01f}, 0.016f, metal);  // trigger guard
@@ -297,12 +309,13 @@ MeshData makeParachute() {
 
 MeshData makeAeroplane() {
   MeshBuilder m(53);
-  const vec3 white(0.90f, 0.90f, 0.88f), red(0.72f, 0.14f, 0.12f), glass(0.16f, 0.22f, 0.30f), dark(0.15f, 0.15f, 0.16f);
+  const vec3 white(0.90f, 0.90f, 0.88f), red(0.72f, 0.14f, 0.12f), glass(0.16f, 0.22f, 0.30f),
+      dark(0.15f, 0.15f, 0.16f);
   tube(m, {0, 1.6f, -5.0f}, {0, 1.6f, 3.2f}, 0.35f, 0.85f, 8, white, true, 0.39f);  // fuselage
-  tube(m, {0, 1.6f, 3.2f}, {0, 1.6f, 4.4f}, 0.85f, 0.45f, 8, red, true, 0.39f);   // nose
-  tube(m, {0, 1.6f, 4.4f}, {0, 1.6f, 4.7f}, 0.3f, 0.0f, 8, dark, false, 0.39f);   // spinner
+  tube(m, {0, 1.6f, 3.2f}, {0, 1.6f, 4.4f}, 0.85f, 0.45f, 8, red, true, 0.39f);     // nose
+  tube(m, {0, 1.6f, 4.4f}, {0, 1.6f, 4.7f}, 0.3f, 0.0f, 8, dark, false, 0.39f);     // spinner
   m.box({0, 2.3f, 2.6f}, {0.6f, 0.2f, 0.5f}, glass);                                // cockpit
-  for (int i = 0; i < 3; ++i) {  // propeller
+  for (int i = 0; i < 3; ++i) {                                                     // propeller
     float t = 6.2831853f * i / 3.0f;
     m.beam({0, 1.6f, 4.55f}, {std::cos(t) * 1.3f, 1.6f + std::sin(t) * 1.3f, 4.55f}, 0.04f, dark);
   }
@@ -310,15 +323,18 @@ MeshData makeAeroplane() {
     vec3 root0{sx * 0.5f, 2.5f, 2.4f}, root1{sx * 0.5f, 2.5f, 0.6f};
     vec3 tip0{sx * 6.2f, 2.7f, 1.8f}, tip1{sx * 6.2f, 2.7f, 0.8f};
     m.quad(root0, tip0, tip1, root1, white);
-    m.quad(root0 + vec3(0, 0.12f, 0), tip0 + vec3(0, 0.06f, 0), tip1 + vec3(0, 0.06f, 0), root1 + vec3(0, 0.12f, 0), white);
+    m.quad(root0 + vec3(0, 0.12f, 0), tip0 + vec3(0, 0.06f, 0), tip1 + vec3(0, 0.06f, 0),
+           root1 + vec3(0, 0.12f, 0), white);
     m.quad(tip0, tip1, tip1 + vec3(0, 0.06f, 0), tip0 + vec3(0, 0.06f, 0), red);
     m.beam({sx * 0.7f, 1.2f, 1.8f}, {sx * 2.6f, 2.5f, 1.6f}, 0.05f, white * 0.9f);  // strut
-    m.quad({sx * 0.2f, 1.7f, -4.4f}, {sx * 2.4f, 1.75f, -4.8f}, {sx * 2.4f, 1.75f, -5.3f}, {sx * 0.2f, 1.7f, -5.2f}, red);
+    m.quad({sx * 0.2f, 1.7f, -4.4f}, {sx * 2.4f, 1.75f, -4.8f}, {sx * 2.4f, 1.75f, -5.3f},
+           {sx * 0.2f, 1.7f, -5.2f}, red);
     m.beam({sx * 0.6f, 0.9f, 2.0f}, {sx * 1.1f, 0.25f, 2.0f}, 0.04f, dark);
-    tube(m, {sx * 1.05f, 0.25f, 1.9f}, {sx * 1.25f, 0.25f, 1.9f}, 0.24f, 0.24f, 7, dark, true);  // wheel
+    tube(m, {sx * 1.05f, 0.25f, 1.9f}, {sx * 1.25f, 0.25f, 1.9f}, 0.24f, 0.24f, 7, dark,
+         true);  // wheel
   }
   m.quad({0, 1.9f, -4.0f}, {0, 3.6f, -4.9f}, {0, 3.6f, -5.4f}, {0, 1.9f, -5.2f}, red);  // fin
-  m.box({0, 1.5f, 0.2f}, {0.86f, 0.06f, 1.6f}, red);  // stripe
+  m.box({0, 1.5f, 0.2f}, {0.86f, 0.06f, 1.6f}, red);                                    // stripe
   return m.finish();
 }
 
@@ -326,7 +342,8 @@ MeshData makePine() {
   MeshBuilder m(61);
   const vec3 bark(0.33f, 0.22f, 0.14f), needles(0.13f, 0.30f, 0.18f);
   tube(m, {0, -0.3f, 0}, {0, 2.6f, 0}, 0.24f, 0.14f, 5, bark, false);
-  const float h[4][3] = {{1.4f, 2.3f, 3.2f}, {2.9f, 1.85f, 2.8f}, {4.4f, 1.4f, 2.5f}, {5.8f, 0.9f, 2.3f}};
+  const float h[4][3] = {
+      {1.4f, 2.3f, 3.2f}, {2.9f, 1.85f, 2.8f}, {4.4f, 1.4f, 2.5f}, {5.8f, 0.9f, 2.3f}};
   for (int i = 0; i < 4; ++i) {
     vec3 c = needles * (0.9f + 0.07f * i);
     tube(m, {0, h[i][0], 0}, {0, h[i][0] + h[i][2], 0}, h[i][1], 0.0f, 7, c, true, 0.4f * i);
@@ -363,24 +380,39 @@ MeshData makeRock() {
 
 MeshData makeBracken() {
   MeshBuilder m(97);
-  const vec3 green(0.50f, 0.50f, 0.16f), rust(0.66f, 0.40f, 0.15f);
-  m.setColorJitter(0.12f);
-  const int fronds = 7;
+  const vec3 green(0.46f, 0.54f, 0.17f), rust(0.68f, 0.40f, 0.14f), stem(0.40f, 0.32f, 0.16f);
+  m.setColorJitter(0.1f);
+  // Fronds rising from the root and arching out, each a toothed blade along its stalk.
+  const int fronds = 6;
   for (int f = 0; f < fronds; ++f) {
-    float a = 6.2831853f * f / fronds + 0.3f * std::sin(f * 2.1f);
+    float a = 6.2831853f * f / fronds + 0.35f * std::sin(f * 2.3f);
+    float reach = 0.8f + 0.2f * std::sin(f * 1.3f);
     vec3 dir(std::cos(a), 0, std::sin(a)), side(-dir.z, 0, dir.x);
-    vec3 col = glm::mix(green, rust, 0.5f + 0.5f * std::sin(f * 1.7f));
-    vec3 p0(0, 0, 0);
-    const float seg[4][2] = {{0.25f, 0.50f}, {0.50f, 0.78f}, {0.75f, 0.84f}, {0.98f, 0.70f}};  // out, up
-    float width = 0.16f;
-    for (int s = 0; s < 4; ++s) {
-      vec3 p1 = dir * seg[s][0] + vec3(0, seg[s][1], 0);
-      float w1 = width * (1.0f - 0.22f * s);
-      m.quad(p0 - side * width * 0.3f, p0 + side * width * 0.3f, p1 + side * w1, p1 - side * w1, col);
-      p0 = p1;
-      width = w1;
+    vec3 col = glm::mix(green, rust, 0.5f + 0.5f * std::sin(f * 1.9f + 0.5f));
+    vec3 root = dir * 0.05f, base = dir * 0.12f * reach + vec3(0, 0.42f, 0);
+    m.quad(root - side * 0.015f, root + side * 0.015f, base + side * 0.012f, base - side * 0.012f,
+           stem);
+    const vec3 path[4] = {base, dir * 0.38f * reach + vec3(0, 0.74f, 0),
+                          dir * 0.66f * reach + vec3(0, 0.72f, 0),
+                          dir * 0.95f * reach + vec3(0, 0.5f, 0)};
+    const float width[4] = {0.12f, 0.26f, 0.18f, 0.0f};
+    for (int s = 0; s < 3; ++s) {
+      vec3 p0 = path[s], p1 = path[s + 1];
+      float w0 = width[s], w1 = width[s + 1];
+      vec3 c = col * (0.92f + 0.06f * s);
+      if (w1 > 0.0f) {
+        m.quad(p0 - side * w0, p0 + side * w0, p1 + side * w1, p1 - side * w1, c);
+      } else {
+        m.tri(p0 - side * w0, p0 + side * w0, p1, c);
+      }
+      // Teeth along both edges: the pinnae.
+      vec3 mid = (p0 + p1) * 0.5f, along = (p1 - p0) * 0.25f;
+      float wm = (w0 + w1) * 0.5f;
+      for (float sx : {-1.0f, 1.0f}) {
+        m.tri(p0 + side * sx * w0, mid + side * sx * (wm + 0.08f) + along - vec3(0, 0.05f, 0),
+              mid + side * sx * wm, c);
+      }
     }
-    m.tri(p0 - side * width, p0 + side * width, p0 + dir * 0.18f - vec3(0, 0.12f, 0), col);
   }
   return m.finish();
 }
@@ -396,34 +428,44 @@ MeshData makeHeather() {
 
 MeshData makeWall() {
   MeshBuilder m(113);
-  const vec3 stone(0.52f, 0.51f, 0.47f);
-  m.setColorJitter(0.14f);
-  // A 4 m run along z: a tapering core, courses of stones, a row of upright coping stones.
-  m.quad({-0.36f, -0.5f, -2.0f}, {-0.36f, -0.5f, 2.0f}, {-0.24f, 1.0f, 2.0f}, {-0.24f, 1.0f, -2.0f}, stone * 0.85f);
-  m.quad({0.36f, -0.5f, -2.0f}, {0.24f, 1.0f, -2.0f}, {0.24f, 1.0f, 2.0f}, {0.36f, -0.5f, 2.0f}, stone * 0.85f);
-  m.quad({-0.24f, 1.0f, -2.0f}, {-0.24f, 1.0f, 2.0f}, {0.24f, 1.0f, 2.0f}, {0.24f, 1.0f, -2.0f}, stone);
+  const vec3 stone(0.54f, 0.53f, 0.49f);
+  m.setColorJitter(0.0f);
+  // A 4 m run along z: each battered face laid in courses of stones of their own shade, a touch
+  // in or out, and rough coping stones along the top.
+  const float len = 2.0f, bottom = -0.5f, top = 1.0f;
   gfx::Rng rng(5);
-  for (int course = 0; course < 2; ++course) {
-    float y = 0.15f + course * 0.45f;
-    float inset = 0.33f - course * 0.06f;
-    float z = -2.0f;
-    while (z < 1.95f) {
-      float len = rng.range(0.6f, 1.1f);
-      float z1 = std::min(2.0f, z + len);
-      for (float sx : {-1.0f, 1.0f}) {
-        m.box({sx * inset, y + rng.range(-0.03f, 0.03f), (z + z1) * 0.5f}, {0.06f, rng.range(0.14f, 0.2f), (z1 - z) * 0.5f - 0.02f},
-              stone * rng.range(0.85f, 1.12f));
+  auto faceX = [&](float y) { return 0.36f - 0.12f * (y - bottom) / (top - bottom); };
+  const float courses[5] = {bottom, 0.1f, 0.42f, 0.72f, top};
+  for (float sx : {-1.0f, 1.0f}) {
+    for (int c = 0; c < 4; ++c) {
+      float y0 = courses[c], y1 = courses[c + 1];
+      float z = -len;
+      float first = (c % 2) ? 0.45f : 0.8f;  // staggered joints
+      while (z < len - 1e-3f) {
+        float z1 = std::min(len, z + (z == -len ? first : rng.range(0.65f, 1.0f)));
+        float out = rng.range(-0.015f, 0.03f);
+        vec3 col = stone * rng.range(0.78f, 1.12f) * vec3(1.0f, 1.0f, rng.range(0.94f, 1.04f));
+        float x0 = sx * (faceX(y0) + out), x1 = sx * (faceX(y1) + out);
+        if (sx > 0) {
+          m.quad({x0, y0, z}, {x1, y1, z}, {x1, y1, z1}, {x0, y0, z1}, col);
+        } else {
+          m.quad({x0, y0, z}, {x0, y0, z1}, {x1, y1, z1}, {x1, y1, z}, col);
+        }
+        z = z1;
       }
-      z = z1;
     }
   }
-  for (int k = 0; k < 8; ++k) {
-    float z = -1.75f + k * 0.5f;
-    float tilt = rng.range(-0.06f, 0.06f);
-    m.quad({-0.2f, 1.0f, z - 0.2f}, {0.2f, 1.0f, z - 0.2f}, {0.2f, 1.28f, z + tilt}, {-0.2f, 1.28f, z + tilt},
-           stone * rng.range(0.85f, 1.1f));
-    m.quad({-0.2f, 1.0f, z + 0.2f}, {-0.2f, 1.28f, z + tilt}, {0.2f, 1.28f, z + tilt}, {0.2f, 1.0f, z + 0.2f},
-           stone * rng.range(0.85f, 1.1f));
+  m.quad({-0.24f, top, -len}, {-0.24f, top, len}, {0.24f, top, len}, {0.24f, top, -len},
+         stone * 0.9f);
+  // The hearting behind the face stones, so that no light shows through the joints.
+  m.quad({-0.33f, bottom, -len}, {-0.33f, bottom, len}, {-0.21f, top, len}, {-0.21f, top, -len},
+         stone * 0.45f);
+  m.quad({0.33f, bottom, -len}, {0.21f, top, -len}, {0.21f, top, len}, {0.33f, bottom, len},
+         stone * 0.45f);
+  for (int k = 0; k < 5; ++k) {
+    float z = -1.6f + k * 0.8f;
+    m.box({rng.range(-0.02f, 0.02f), top + 0.1f + rng.range(-0.02f, 0.03f), z},
+          {0.22f, rng.range(0.09f, 0.13f), rng.range(0.3f, 0.38f)}, stone * rng.range(0.8f, 1.05f));
   }
   return m.finish();
 }
@@ -439,9 +481,12 @@ MeshData makeMarker() {
 
 struct Library {
   std::map<std::string, std::function<MeshData()>, std::less<>> makers = {
-      {"deer", makeDeer},       {"hunter_sniper", makeHunter}, {"rifle", makeRifle}, {"parachute", makeParachute},
-      {"aeroplane", makeAeroplane}, {"pine", makePine},        {"birch", makeBirch}, {"rock", makeRock},
-      {"bracken", makeBracken}, {"heather", makeHeather},      {"wall", makeWall},   {"marker", makeMarker}};
+      {"deer", makeDeer},           {"hunter_sniper", makeHunter},
+      {"rifle", makeRifle},         {"parachute", makeParachute},
+      {"aeroplane", makeAeroplane}, {"pine", makePine},
+      {"birch", makeBirch},         {"rock", makeRock},
+      {"bracken", makeBracken},     {"heather", makeHeather},
+      {"wall", makeWall},           {"marker", makeMarker}};
   std::map<std::string, std::unique_ptr<MeshData>, std::less<>> built;
   std::vector<std::string> names;
   std::mutex mutex;
@@ -470,21 +515,28 @@ const MeshData* proceduralMesh(std::string_view name) {
   return raw;
 }
 
-const std::vector<std::string>& meshNames() { return library().names; }
+const std::vector<std::string>& meshNames() {
+  return library().names;
+}
 
-bool isMeshName(std::string_view name) { return library().makers.count(name) != 0; }
+bool isMeshName(std::string_view name) {
+  return library().makers.count(name) != 0;
+}
 
 // --- Ground ----------------------------------------------------------------------------------
 
 MeshData buildTerrainMesh(const Terrain& t) {
   const auto& h = t.heightGrid();
   const int n = t.gridSize();
-  const float cell = t.cellSize();
-  const glm::vec2 o = t.gridOrigin();
   const float base = t.gameObject() ? t.object().position().y : 0.0f;
   const float water = base + t.waterLevel;
   const bool wet = t.hasWater();
-  auto P = [&](int i, int j) { return vec3(o.x + i * cell, h[static_cast<size_t>(j) * n + i], o.y + j * cell); };
+  std::vector<float> xs(n), zs(n);
+  for (int i = 0; i < n; ++i) {
+    xs[i] = t.gridX(i);
+    zs[i] = t.gridZ(i);
+  }
+  auto P = [&](int i, int j) { return vec3(xs[i], h[static_cast<size_t>(j) * n + i], zs[j]); };
   MeshBuilder m(static_cast<uint32_t>(t.seed) * 3u + 1u);
   m.setColorJitter(0.05f);
   auto faceColor = [&](vec3 a, vec3 b, vec3 c) {
@@ -497,23 +549,51 @@ MeshData buildTerrainMesh(const Terrain& t) {
     float height = centre.y - base;
     vec3 col = t.grassColor;
     if (patch > 0.25f) col = glm::mix(t.grassColor, t.dryColor, smoothstep(0.25f, 0.45f, patch));
-    if (patch2 < -0.35f && height > 2.0f) col = glm::mix(col, t.heatherColor, smoothstep(-0.35f, -0.55f, patch2));
+    if (patch2 < -0.35f && height > 2.0f)
+      col = glm::mix(col, t.heatherColor, smoothstep(-0.35f, -0.55f, patch2));
     if (up < 0.80f) col = glm::mix(col, t.rockColor, smoothstep(0.80f, 0.66f, up));
-    if (wet && centre.y < water + 0.6f) col = glm::mix(col, vec3(0.55f, 0.50f, 0.38f), 0.6f);  // shore
+    if (wet && centre.y < water + 0.6f)
+      col = glm::mix(col, vec3(0.55f, 0.50f, 0.38f), 0.6f);  // shore
+    // Small patches of lighter and darker ground break up the large faces near the eye.
+    col *= 0.93f + 0.12f * valueNoise(t.seed + 53, p / 5.0f);
     float snowNoise = fbm(t.seed + 41, p / 15.0f, 2) * 4.0f;
-    bool snowy = height + snowNoise > t.snowLine || (t.snowCover > 0.0f && patch2 * 0.5f + 0.5f < t.snowCover);
+    bool snowy = height + snowNoise > t.snowLine ||
+                 (t.snowCover > 0.0f && patch2 * 0.5f + 0.5f < t.snowCover);
     if (snowy && up > 0.6f) col = t.snowColor;
     return col;
   };
-  for (int j = 0; j + 1 < n; ++j) {
-    for (int i = 0; i + 1 < n; ++i) {
-      vec3 p00 = P(i, j), p10 = P(i + 1, j), p01 = P(i, j + 1), p11 = P(i + 1, j + 1);
-      // Split from (i, j) to (i + 1, j + 1), as Terrain::heightAt interpolates.
-      m.tri(p00, p11, p10, faceColor(p00, p11, p10));
-      m.tri(p00, p01, p11, faceColor(p00, p01, p11));
+  const int cells = n - 1;
+  std::vector<MeshPart> parts;
+  int emitted = 0;
+  for (int cj = 0; cj < kGroundChunks; ++cj) {
+    for (int ci = 0; ci < kGroundChunks; ++ci) {
+      int i0 = cells * ci / kGroundChunks, i1 = cells * (ci + 1) / kGroundChunks;
+      int j0 = cells * cj / kGroundChunks, j1 = cells * (cj + 1) / kGroundChunks;
+      for (int j = j0; j < j1; ++j) {
+        for (int i = i0; i < i1; ++i) {
+          vec3 p00 = P(i, j), p10 = P(i + 1, j), p01 = P(i, j + 1), p11 = P(i + 1, j + 1);
+          // Split from (i, j) to (i + 1, j + 1), as Terrain::heightAt interpolates.
+          m.tri(p00, p11, p10, faceColor(p00, p11, p10));
+          m.tri(p00, p01, p11, faceColor(p00, p01, p11));
+        }
+      }
+      int total = static_cast<int>(m.vertexCount());
+      parts.push_back({emitted, total - emitted});
+      emitted = total;
     }
   }
-  return m.finish();
+  MeshData mesh = m.finish();
+  for (MeshPart& part : parts) {
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (int v = part.first; v < part.first + part.count; ++v) {
+      lo = glm::min(lo, mesh.vertices[v].position);
+      hi = glm::max(hi, mesh.vertices[v].position);
+    }
+    part.center = (lo + hi) * 0.5f;
+    part.radius = glm::length(hi - lo) * 0.5f;
+  }
+  mesh.parts = std::move(parts);
+  return mesh;
 }
 
 MeshData buildWaterMesh(const Terrain& t) {
@@ -521,11 +601,11 @@ MeshData buildWaterMesh(const Terrain& t) {
   if (!t.hasWater()) return mesh;
   const float base = t.gameObject() ? t.object().position().y : 0.0f;
   const float y = base + t.waterLevel;
-  const glm::vec2 o = t.gridOrigin();
-  const float s = t.size;
+  const int last = t.gridSize() - 1;
+  const float x0 = t.gridX(0), x1 = t.gridX(last), z0 = t.gridZ(0), z1 = t.gridZ(last);
   uint32_t col = packColor(vec3(t.waterColor), t.waterColor.a);
   vec3 nrm(0, 1, 0);
-  vec3 a(o.x, y, o.y), b(o.x + s, y, o.y), c(o.x + s, y, o.y + s), d(o.x, y, o.y + s);
+  vec3 a(x0, y, z0), b(x1, y, z0), c(x1, y, z1), d(x0, y, z1);
   for (vec3 p : {a, c, b, a, d, c}) mesh.vertices.push_back({p, nrm, col});
   mesh.computeBounds();
   return mesh;

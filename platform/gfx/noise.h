@@ -18,8 +18,8 @@ inline uint32_t hash32(uint32_t x) {
 }
 
 inline uint32_t hash2(int seed, int x, int z) {
-  return hash32(static_cast<uint32_t>(seed) * 0x9e3779b9U ^ hash32(static_cast<uint32_t>(x) * 0x85ebca6bU ^
-                                                                    hash32(static_cast<uint32_t>(z))));
+  return hash32(static_cast<uint32_t>(seed) * 0x9e3779b9U ^
+                hash32(static_cast<uint32_t>(x) * 0x85ebca6bU ^ hash32(static_cast<uint32_t>(z))));
 }
 
 // In [-1, 1].

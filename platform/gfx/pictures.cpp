@@ -33,7 +33,8 @@ Picture paint(std::string name, int w, int h, int border, const Shade& shade) {
       }
       glm::vec3 rgb = alpha > 0.0f ? glm::vec3(acc) / alpha : glm::vec3(1.0f);
       uint8_t* out = &p.rgba[(static_cast<size_t>(y) * w + x) * 4];
-      for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>(std::clamp(rgb[i], 0.0f, 1.0f) * 255.0f + 0.5f);
+      for (int i = 0; i < 3; ++i)
+        out[i] = static_cast<uint8_t>(std::clamp(rgb[i], 0.0f, 1.0f) * 255.0f + 0.5f);
       out[3] = static_cast<uint8_t>(std::clamp(acc.a / 16.0f, 0.0f, 1.0f) * 255.0f + 0.5f);
     }
   }
@@ -54,13 +55,17 @@ float segment(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
 
 // Inside the triangle abc (either winding).
 bool inTriangle(glm::vec2 p, glm::vec2 a, glm::vec2 b, glm::vec2 c) {
-  auto side = [](glm::vec2 p, glm::vec2 a, glm::vec2 b) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+  auto side = [](glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+  };
   float d1 = side(p, a, b), d2 = side(p, b, c), d3 = side(p, c, a);
-  bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+  bool neg = d1 < 0 || d2 < 0 || d3<0, pos = d1> 0 || d2 > 0 || d3 > 0;
   return !(neg && pos);
 }
 
-glm::vec4 grey(float v, float a = 1.0f) { return {v, v, v, a}; }
+glm::vec4 grey(float v, float a = 1.0f) {
+  return {v, v, v, a};
+}
 
 Picture arrow(std::string name, int turns) {
   return paint(std::move(name), 64, 64, 0, [turns](glm::vec2 p) {
@@ -101,9 +106,10 @@ std::vector<Picture> paintAll() {
   out.push_back(paint("crosshair", 64, 64, 0, [](glm::vec2 p) {
     glm::vec2 c{32, 32};
     float r = glm::length(p - c);
-    float ink = std::min({std::abs(r - 18.0f) - 1.2f, segment(p, {32, 2}, {32, 20}) - 1.2f,
-                          segment(p, {32, 44}, {32, 62}) - 1.2f, segment(p, {2, 32}, {20, 32}) - 1.2f,
-                          segment(p, {44, 32}, {62, 32}) - 1.2f, r - 1.8f});
+    float ink =
+        std::min({std::abs(r - 18.0f) - 1.2f, segment(p, {32, 2}, {32, 20}) - 1.2f,
+                  segment(p, {32, 44}, {32, 62}) - 1.2f, segment(p, {2, 32}, {20, 32}) - 1.2f,
+                  segment(p, {44, 32}, {62, 32}) - 1.2f, r - 1.8f});
     if (ink < 0) return grey(1.0f);
     if (ink < 1.5f) return grey(0.0f, 0.6f);  // dark edge: readable on snow and sky
     return grey(1.0f, 0.0f);
@@ -124,9 +130,11 @@ std::vector<Picture> paintAll() {
     return glm::length(p - glm::vec2(32.0f)) < 31.0f ? grey(1.0f) : grey(1.0f, 0.0f);
   }));
   out.push_back(paint("ring", 64, 64, 0, [](glm::vec2 p) {
-    return std::abs(glm::length(p - glm::vec2(32.0f)) - 27.0f) < 4.0f ? grey(1.0f) : grey(1.0f, 0.0f);
+    return std::abs(glm::length(p - glm::vec2(32.0f)) - 27.0f) < 4.0f ? grey(1.0f)
+                                                                      : grey(1.0f, 0.0f);
   }));
-  out.push_back(paint("gradient", 8, 64, 0, [](glm::vec2 p) { return grey(1.0f, 1.0f - p.y / 64.0f); }));
+  out.push_back(
+      paint("gradient", 8, 64, 0, [](glm::vec2 p) { return grey(1.0f, 1.0f - p.y / 64.0f); }));
   out.push_back(paint("vignette", 128, 128, 0, [](glm::vec2 p) {
     float r = glm::length((p - glm::vec2(64.0f)) / 64.0f);
     return grey(0.0f, std::clamp((r - 0.55f) / 0.6f, 0.0f, 1.0f) * 0.85f);

@@ -11,8 +11,8 @@ struct Picture {
   std::string name;
   int width = 0;
   int height = 0;
-  int border = 0;                // nine-slice border in pixels; 0 stretches the whole picture
-  std::vector<uint8_t> rgba;     // rows from the top
+  int border = 0;             // nine-slice border in pixels; 0 stretches the whole picture
+  std::vector<uint8_t> rgba;  // rows from the top
 };
 
 // All pictures: panel, button, marker, arrow (right), arrow_left, arrow_up, arrow_down,

@@ -59,8 +59,9 @@ uniform vec3 uSkyHorizon;
 uniform float uWater;
 out vec4 frag;
 void main() {
+  // Both sides of every face are lit as the side that is seen (thin fronds, canopies).
   vec3 n = normalize(vNormal);
-  if (!gl_FrontFacing) n = -n;
+  if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
   float diffuse = max(dot(n, uToSun), 0.0);
   vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
   vec3 color = vColor.rgb * (ambient + uSunColor * diffuse);
@@ -102,11 +103,20 @@ uniform vec3 uToSun;
 uniform vec3 uSunColor;
 uniform float uSunSize;
 uniform float uStars;
+uniform float uClouds;
+uniform vec3 uCloudColor;
+uniform float uTime;
 out vec4 frag;
 float hash(vec3 p) {
   p = fract(p * 0.3183099 + 0.1);
   p *= 17.0;
   return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+float hash2(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash2(i), hash2(i + vec2(1.0, 0.0)), f.x), mix(hash2(i + vec2(0.0, 1.0)), hash2(i + vec2(1.0)), f.x), f.y);
 }
 void main() {
   vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
@@ -119,6 +129,16 @@ void main() {
     float h = hash(cell);
     float star = step(0.9975, h) * (0.5 + 0.5 * fract(h * 97.0));
     color += vec3(star * uStars * smoothstep(0.04, 0.25, up));
+  }
+  if (uClouds > 0.0 && up > 0.0) {
+    // A cloud deck seen in perspective, in three flat bands to suit the faceted world.
+    vec2 uv = dir.xz / (up + 0.12) * 3.5 + vec2(uTime * 0.01, 0.0);
+    float n = noise(uv) * 0.65 + noise(uv * 2.3 + 5.2) * 0.35;
+    float edge = 0.75 - 0.5 * uClouds;
+    float cover = smoothstep(edge, edge + 0.2, n) * smoothstep(0.0, 0.12, up);
+    cover = floor(cover * 3.0 + 0.5) / 3.0;
+    float lit = 0.85 + 0.15 * max(dot(dir, uToSun), 0.0);
+    color = mix(color, uCloudColor * lit, cover * 0.9);
   }
   if (uSunSize > 0.0) {
     float s = dot(dir, uToSun);
@@ -153,10 +173,10 @@ void main() {
   p = uCamPos + mod(p - uCamPos, box) - box * vec3(0.5, 0.4, 0.5);
   int v = gl_VertexID;
   vec2 corner = vec2((v == 1 || v == 2 || v == 4) ? 1.0 : -1.0, (v == 2 || v == 4 || v == 5) ? 1.0 : -1.0);
-  vec2 size = uSnow > 0.5 ? vec2(0.05, 0.05) : vec2(0.012, 0.35);
+  vec2 size = uSnow > 0.5 ? vec2(0.022, 0.022) : vec2(0.007, 0.28);
   vec3 world = p + uRight * corner.x * size.x + vec3(0.0, corner.y * size.y, 0.0);
   float d = length(p - uCamPos);
-  vAlpha = smoothstep(18.0, 6.0, d) * smoothstep(0.6, 2.0, d);
+  vAlpha = smoothstep(18.0, 6.0, d) * smoothstep(2.0, 5.0, d);  // none right at the eye
   gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
@@ -178,6 +198,7 @@ static_assert(sizeof(Instance) == 68);
 struct GpuMesh {
   GLuint vbo = 0;
   GLsizei vertices = 0;
+  std::vector<gfx::MeshPart> parts;
 };
 
 struct GroundEntry {
@@ -185,7 +206,9 @@ struct GroundEntry {
   long long lastUsed = 0;
 };
 
-uint32_t packTint(glm::vec4 c) { return gfx::packColor(glm::vec3(c), c.a); }
+uint32_t packTint(glm::vec4 c) {
+  return gfx::packColor(glm::vec3(c), c.a);
+}
 
 }  // namespace
 
@@ -197,7 +220,8 @@ struct Renderer::Impl {
   void drawScene(const Camera& camera, const SunLight* sun);
   GpuMesh upload(const gfx::MeshData& mesh);
   const GpuMesh& meshFor(const gfx::MeshData* data);
-  void drawMesh(const GpuMesh& mesh, size_t firstInstance, size_t instances);
+  void drawMesh(const GpuMesh& mesh, size_t firstInstance, size_t instances, GLint firstVertex = 0,
+                GLsizei vertexCount = -1);
   const SunLight* activeSun() const;
 
   Engine& engine;
@@ -241,18 +265,25 @@ Renderer::Impl::~Impl() {
 bool Renderer::Impl::init() {
   meshProgram = gfx::buildProgram(kMeshVertex, kMeshFragment, "mesh", error);
   if (meshProgram) skyProgram = gfx::buildProgram(kSkyVertex, kSkyFragment, "sky", error);
-  if (skyProgram) weatherProgram = gfx::buildProgram(kWeatherVertex, kWeatherFragment, "weather", error);
+  if (skyProgram)
+    weatherProgram = gfx::buildProgram(kWeatherVertex, kWeatherFragment, "weather", error);
   if (!weatherProgram) return false;
   if (!ui.init(engine.log(), error)) return false;
   glGenVertexArrays(1, &vao);
   glGenVertexArrays(1, &emptyVao);
   glGenBuffers(1, &instanceVbo);
+  // The mesh layout: three attributes a vertex, five a copy (model matrix columns and tint).
+  glBindVertexArray(vao);
+  for (int a = 0; a < 8; ++a) glEnableVertexAttribArray(a);
+  for (int a = 3; a < 8; ++a) glVertexAttribDivisor(a, 1);
+  glBindVertexArray(0);
   return true;
 }
 
 GpuMesh Renderer::Impl::upload(const gfx::MeshData& mesh) {
   GpuMesh g;
   g.vertices = static_cast<GLsizei>(mesh.vertices.size());
+  g.parts = mesh.parts;
   if (g.vertices == 0) return g;
   glGenBuffers(1, &g.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
@@ -267,21 +298,28 @@ const GpuMesh& Renderer::Impl::meshFor(const gfx::MeshData* data) {
   return meshes.emplace(data, upload(*data)).first->second;
 }
 
-void Renderer::Impl::drawMesh(const GpuMesh& mesh, size_t first, size_t count) {
-  if (mesh.vertices == 0 || count == 0) return;
+void Renderer::Impl::drawMesh(const GpuMesh& mesh, size_t first, size_t count, GLint firstVertex,
+                              GLsizei vertexCount) {
+  if (vertexCount < 0) vertexCount = mesh.vertices - firstVertex;
+  if (vertexCount <= 0 || count == 0) return;
   glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(gfx::Vertex), reinterpret_cast<void*>(offsetof(gfx::Vertex, position)));
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(gfx::Vertex), reinterpret_cast<void*>(offsetof(gfx::Vertex, normal)));
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(gfx::Vertex), reinterpret_cast<void*>(offsetof(gfx::Vertex, color)));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(gfx::Vertex),
+                        reinterpret_cast<void*>(offsetof(gfx::Vertex, position)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(gfx::Vertex),
+                        reinterpret_cast<void*>(offsetof(gfx::Vertex, normal)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(gfx::Vertex),
+                        reinterpret_cast<void*>(offsetof(gfx::Vertex, color)));
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
   size_t base = first * sizeof(Instance);
   for (int c = 0; c < 4; ++c) {
-    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + c * 16));
+    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(base + c * 16));
   }
-  glVertexAttribPointer(7, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Instance), reinterpret_cast<void*>(base + offsetof(Instance, tint)));
-  glDrawArraysInstanced(GL_TRIANGLES, 0, mesh.vertices, static_cast<GLsizei>(count));
+  glVertexAttribPointer(7, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Instance),
+                        reinterpret_cast<void*>(base + offsetof(Instance, tint)));
+  glDrawArraysInstanced(GL_TRIANGLES, firstVertex, vertexCount, static_cast<GLsizei>(count));
   stats.drawCalls += 1;
-  stats.triangles += mesh.vertices / 3 * static_cast<int>(count);
+  stats.triangles += vertexCount / 3 * static_cast<int>(count);
 }
 
 const SunLight* Renderer::Impl::activeSun() const {
@@ -310,7 +348,8 @@ struct Frustum {
 };
 
 float maxScale(const glm::mat4& m) {
-  return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+  return std::max(
+      {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
 }
 
 uint64_t groundKey(const Terrain& t) {
@@ -342,31 +381,14 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
   glm::mat4 proj = camera.projectionMatrix(w / h);
   glm::mat4 viewProj = proj * view;
   glm::vec3 camPos = camera.object().position();
-  glm::vec3 toSun = glm::length(sun.direction) > 1e-6f ? -glm::normalize(sun.direction) : glm::vec3(0, 1, 0);
+  glm::vec3 toSun =
+      glm::length(sun.direction) > 1e-6f ? -glm::normalize(sun.direction) : glm::vec3(0, 1, 0);
   Frustum frustum(viewProj);
   // Beyond this the fog hides everything; props there are not drawn.
   float fogGone = sun.fogDensity > 0.0f ? 2.3f / sun.fogDensity : std::max(sun.fogEnd, 1.0f);
   fogGone = std::min(fogGone, camera.farClipPlane);
-
-  if (sunOrNull) {
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glUseProgram(skyProgram);
-    glm::mat4 inv = glm::inverse(viewProj);
-    glUniformMatrix4fv(u(skyProgram, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3fv(u(skyProgram, "uCamPos"), 1, glm::value_ptr(camPos));
-    glUniform3fv(u(skyProgram, "uSkyTop"), 1, glm::value_ptr(sun.skyTop));
-    glUniform3fv(u(skyProgram, "uSkyHorizon"), 1, glm::value_ptr(sun.skyHorizon));
-    glUniform3fv(u(skyProgram, "uFogColor"), 1, glm::value_ptr(sun.fogColor));
-    glUniform3fv(u(skyProgram, "uToSun"), 1, glm::value_ptr(toSun));
-    glUniform3fv(u(skyProgram, "uSunColor"), 1, glm::value_ptr(sun.sunColor));
-    glUniform1f(u(skyProgram, "uSunSize"), sun.sunSize);
-    glUniform1f(u(skyProgram, "uStars"), sun.stars);
-    glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    stats.drawCalls += 1;
-    stats.triangles += 1;
-  }
+  const float pixelsPerRadian =
+      h * 0.5f / std::tan(glm::radians(std::max(camera.fieldOfView, 1.0f)) * 0.5f);
 
   // Gather: one instanced draw per mesh, the ground and water per Terrain.
   instances.clear();
@@ -381,14 +403,18 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
     glm::vec3 c = glm::vec3(model * glm::vec4(mesh->boundsCenter, 1.0f));
     float r = mesh->boundsRadius * maxScale(model);
     if (!frustum.visible(c, r)) return;
-    if (fogCull && glm::length(c - camPos) - r > fogGone) return;
+    float dist = glm::length(c - camPos);
+    if (fogCull && dist - r > fogGone) return;
+    // Copies smaller than about a pixel and a half are left out (through a scope they grow).
+    if (fogCull && dist > r && r * pixelsPerRadian / dist < 1.5f) return;
     auto [it, fresh] = groupOf.emplace(mesh, groups.size());
     if (fresh) groups.push_back({mesh, {}});
     groups[it->second].items.push_back({model, tint});
   };
   auto lookup = [&](const std::string& name) -> const gfx::MeshData* {
     const gfx::MeshData* m = gfx::proceduralMesh(name);
-    if (!m && !name.empty() && std::find(reportedMeshes.begin(), reportedMeshes.end(), name) == reportedMeshes.end()) {
+    if (!m && !name.empty() &&
+        std::find(reportedMeshes.begin(), reportedMeshes.end(), name) == reportedMeshes.end()) {
       reportedMeshes.push_back(name);
       engine.log().error("Mesh \"" + name + "\" is not one of the game's meshes; it is not drawn");
     }
@@ -401,7 +427,8 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
       Component* c = comp.get();
       if (!c->isActiveAndEnabled()) continue;
       if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
-        if (const gfx::MeshData* m = lookup(mr->mesh)) add(m, o.localToWorld(), packTint(mr->color), false);
+        if (const gfx::MeshData* m = lookup(mr->mesh))
+          add(m, o.localToWorld(), packTint(mr->color), false);
       } else if (auto* ps = dynamic_cast<PropScatter*>(c)) {
         if (const gfx::MeshData* m = lookup(ps->kind)) {
           uint32_t tint = packTint(ps->color);
@@ -418,8 +445,8 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
     instances.insert(instances.end(), g.items.begin(), g.items.end());
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)), instances.data(),
-               GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+               instances.data(), GL_STREAM_DRAW);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -437,8 +464,6 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
   glUniform3fv(u(meshProgram, "uSkyHorizon"), 1, glm::value_ptr(sun.skyHorizon));
   glUniform1f(u(meshProgram, "uWater"), 0.0f);
   glBindVertexArray(vao);
-  for (int a = 0; a < 8; ++a) glEnableVertexAttribArray(a);
-  for (int a = 3; a < 8; ++a) glVertexAttribDivisor(a, 1);
 
   std::vector<const GroundEntry*> waters;
   for (const Terrain* t : terrains) {
@@ -451,12 +476,57 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
       it = grounds.emplace(key, e).first;
     }
     it->second.lastUsed = frame;
-    drawMesh(it->second.ground, 0, 1);
+    // The ground's patches in view, neighbours in one draw.
+    const GpuMesh& g = it->second.ground;
+    GLint runStart = 0;
+    GLsizei runCount = 0;
+    for (const gfx::MeshPart& part : g.parts) {
+      bool seen = frustum.visible(part.center, part.radius) &&
+                  glm::length(part.center - camPos) - part.radius < fogGone;
+      if (seen && runCount > 0 && runStart + runCount == part.first) {
+        runCount += part.count;
+        continue;
+      }
+      if (runCount > 0) drawMesh(g, 0, 1, runStart, runCount);
+      runStart = part.first;
+      runCount = seen ? part.count : 0;
+    }
+    if (runCount > 0) drawMesh(g, 0, 1, runStart, runCount);
+    if (g.parts.empty()) drawMesh(g, 0, 1);
     if (it->second.water.vertices > 0) waters.push_back(&it->second);
   }
-  for (size_t i = 0; i < groups.size(); ++i) drawMesh(meshFor(groups[i].mesh), firsts[i], groups[i].items.size());
+  for (size_t i = 0; i < groups.size(); ++i)
+    drawMesh(meshFor(groups[i].mesh), firsts[i], groups[i].items.size());
+
+  // The sky after the solid things, on the far plane: only the pixels they left are shaded.
+  if (sunOrNull) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glUseProgram(skyProgram);
+    glm::mat4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(u(skyProgram, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(u(skyProgram, "uCamPos"), 1, glm::value_ptr(camPos));
+    glUniform3fv(u(skyProgram, "uSkyTop"), 1, glm::value_ptr(sun.skyTop));
+    glUniform3fv(u(skyProgram, "uSkyHorizon"), 1, glm::value_ptr(sun.skyHorizon));
+    glUniform3fv(u(skyProgram, "uFogColor"), 1, glm::value_ptr(sun.fogColor));
+    glUniform3fv(u(skyProgram, "uToSun"), 1, glm::value_ptr(toSun));
+    glUniform3fv(u(skyProgram, "uSunColor"), 1, glm::value_ptr(sun.sunColor));
+    glUniform1f(u(skyProgram, "uSunSize"), sun.sunSize);
+    glUniform1f(u(skyProgram, "uStars"), sun.stars);
+    glUniform1f(u(skyProgram, "uClouds"), std::clamp(sun.clouds, 0.0f, 1.0f));
+    glUniform3fv(u(skyProgram, "uCloudColor"), 1, glm::value_ptr(sun.cloudColor));
+    glUniform1f(u(skyProgram, "uTime"),
+                static_cast<float>(std::fmod(engine.time().realtimeSinceStartup, 10000.0)));
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    stats.drawCalls += 1;
+    stats.triangles += 1;
+  }
 
   if (!waters.empty()) {
+    glUseProgram(meshProgram);
+    glBindVertexArray(vao);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
@@ -464,8 +534,6 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
     for (const GroundEntry* e : waters) drawMesh(e->water, 0, 1);
     glUniform1f(u(meshProgram, "uWater"), 0.0f);
   }
-  for (int a = 3; a < 8; ++a) glVertexAttribDivisor(a, 0);
-  for (int a = 0; a < 8; ++a) glDisableVertexAttribArray(a);
   glBindVertexArray(0);
 
   // Grounds not drawn for a while (a level left behind) are let go.
@@ -480,7 +548,8 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
   }
 
   bool rain = sun.weather == "rain", snow = sun.weather == "snow";
-  int drops = static_cast<int>(std::clamp(sun.weatherAmount, 0.0f, 1.0f) * (snow ? 1800.0f : 1400.0f));
+  int drops =
+      static_cast<int>(std::clamp(sun.weatherAmount, 0.0f, 1.0f) * (snow ? 1800.0f : 1400.0f));
   if ((rain || snow) && drops > 0) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
@@ -490,9 +559,11 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
     glUniformMatrix4fv(u(weatherProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(u(weatherProgram, "uCamPos"), 1, glm::value_ptr(camPos));
     glUniform3fv(u(weatherProgram, "uRight"), 1, glm::value_ptr(right));
-    glUniform1f(u(weatherProgram, "uTime"), static_cast<float>(std::fmod(engine.time().realtimeSinceStartup, 10000.0)));
+    glUniform1f(u(weatherProgram, "uTime"),
+                static_cast<float>(std::fmod(engine.time().realtimeSinceStartup, 10000.0)));
     glUniform1f(u(weatherProgram, "uSnow"), snow ? 1.0f : 0.0f);
-    glm::vec4 color = snow ? glm::vec4(1.0f, 1.0f, 1.0f, 0.9f) : glm::vec4(0.75f, 0.78f, 0.82f, 0.45f);
+    glm::vec4 color =
+        snow ? glm::vec4(1.0f, 1.0f, 1.0f, 0.9f) : glm::vec4(0.75f, 0.78f, 0.82f, 0.45f);
     glUniform4fv(u(weatherProgram, "uColor"), 1, glm::value_ptr(color));
     glBindVertexArray(emptyVao);
     glDrawArraysInstanced(GL_TRIANGLES, 0, 6, drops);
@@ -530,11 +601,35 @@ Renderer::Renderer(Engine& engine) : impl_(std::make_unique<Impl>(engine)) {
 
 Renderer::~Renderer() = default;
 
-bool Renderer::ok() const { return impl_->ok; }
-const std::string& Renderer::error() const { return impl_->error; }
-void Renderer::drawFrame() { impl_->draw(); }
+bool Renderer::ok() const {
+  return impl_->ok;
+}
+const std::string& Renderer::error() const {
+  return impl_->error;
+}
+namespace {
+double gFirstFrame = -1.0;
+}
 
-Renderer::Stats Renderer::lastFrameStats() const { return {impl_->last.drawCalls, impl_->last.triangles}; }
+void Renderer::drawFrame() {
+  impl_->draw();
+  if (gFirstFrame < 0.0) {
+    glFinish();
+    gFirstFrame = secondsSinceProcessStart();
+  }
+}
+
+void Renderer::finish() {
+  glFinish();
+}
+
+double Renderer::firstFrameSeconds() {
+  return gFirstFrame;
+}
+
+Renderer::Stats Renderer::lastFrameStats() const {
+  return {impl_->last.drawCalls, impl_->last.triangles};
+}
 
 bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
   width = std::max(impl_->engine.screenWidth(), 1);

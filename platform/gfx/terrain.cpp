@@ -32,23 +32,47 @@ class KeyHash {
   uint64_t h_ = 0xcbf29ce484222325ULL;
 };
 
-int clampedResolution(int r) { return std::clamp(r, 4, 400); }
+int clampedResolution(int r) {
+  return std::clamp(r, 4, 400);
+}
 
 // Wall segments are this long at scale 1 (the "wall" mesh is built to match).
 constexpr float kWallLength = 4.0f;
+
+// Cells are about 0.45 of the average size in the middle and 2.1 times it at the edges.
+constexpr float kWarp = 0.45f;
+float warp(float u) {
+  return kWarp * u + (1.0f - kWarp) * u * u * u;
+}
+float unwarp(float t) {
+  t = std::clamp(t, -1.0f, 1.0f);
+  float u = t;
+  for (int k = 0; k < 8; ++k) u -= (warp(u) - t) / (kWarp + 3.0f * (1.0f - kWarp) * u * u);
+  return std::clamp(u, -1.0f, 1.0f);
+}
+
+float localCoord(const Terrain& t, int i) {
+  int res = clampedResolution(t.resolution);
+  return std::max(t.size, 1.0f) * 0.5f * warp(-1.0f + 2.0f * static_cast<float>(i) / res);
+}
+
+glm::vec3 originOf(const Terrain& t) {
+  return t.gameObject() ? t.object().position() : glm::vec3(0.0f);
+}
 
 }  // namespace
 
 // --- Terrain ---------------------------------------------------------------------------------
 
-int Terrain::gridSize() const { return clampedResolution(resolution) + 1; }
+int Terrain::gridSize() const {
+  return clampedResolution(resolution) + 1;
+}
 
-float Terrain::cellSize() const { return std::max(size, 1.0f) / static_cast<float>(clampedResolution(resolution)); }
-
-glm::vec2 Terrain::gridOrigin() const {
-  glm::vec3 p = gameObject() ? object().position() : glm::vec3(0.0f);
-  float half = std::max(size, 1.0f) * 0.5f;
-  return {p.x - half, p.z - half};
+float Terrain::gridX(int i) const {
+  return originOf(*this).x + localCoord(*this, i);
+}
+float Terrain::gridZ(int j) const {
+  return originOf(*this).z + localCoord(*this, j);
 }
 
 uint64_t Terrain::shapeKey() const {
@@ -67,18 +91,19 @@ bool Terrain::hasWater() const {
 
 void Terrain::rebuild() const {
   const int n = gridSize();
-  const float cell = cellSize();
   const float half = std::max(size, 1.0f) * 0.5f;
-  const float base = gameObject() ? object().position().y : 0.0f;
+  const float base = originOf(*this).y;
   const float feature = std::max(noiseScale, 1.0f);
   heights_.assign(static_cast<size_t>(n) * n, 0.0f);
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) {
-      glm::vec2 p{-half + i * cell, -half + j * cell};  // local x, z
+      glm::vec2 p{localCoord(*this, i), localCoord(*this, j)};
       float h = heightScale * gfx::fbm(seed, p / feature, 4);
       // Gentle where the player starts and the deer graze.
       float d = glm::length(p - flatCenter);
-      h *= 0.12f + 0.88f * gfx::smoothstep(flatRadius * 0.5f, flatRadius * 1.5f, d);
+      float open = gfx::smoothstep(flatRadius * 0.5f, flatRadius * 1.5f, d);
+      h *= 0.12f + 0.88f * open;
+      h += (std::max(h, waterLevel + 1.2f) - h) * (1.0f - open);  // and dry
       // Fells rising towards the edges frame the view.
       float edge = std::max(std::abs(p.x), std::abs(p.y)) / half;
       float rise = gfx::smoothstep(0.35f, 1.0f, edge);
@@ -106,13 +131,19 @@ const std::vector<float>& Terrain::heightGrid() const {
 float Terrain::heightAt(float x, float z) const {
   const auto& h = heightGrid();
   const int n = gridSize();
-  const float cell = cellSize();
-  glm::vec2 o = gridOrigin();
-  float gx = std::clamp((x - o.x) / cell, 0.0f, static_cast<float>(n - 1));
-  float gz = std::clamp((z - o.y) / cell, 0.0f, static_cast<float>(n - 1));
-  int i = std::min(static_cast<int>(gx), n - 2);
-  int j = std::min(static_cast<int>(gz), n - 2);
-  float fx = gx - i, fz = gz - j;
+  const int res = n - 1;
+  const glm::vec3 o = originOf(*this);
+  const float half = std::max(size, 1.0f) * 0.5f;
+  auto cellOf = [&](float local, int& index, float& frac) {
+    float g = (unwarp(local / half) + 1.0f) * 0.5f * res;
+    index = std::clamp(static_cast<int>(g), 0, res - 1);
+    float a = localCoord(*this, index), b = localCoord(*this, index + 1);
+    frac = std::clamp((local - a) / (b - a), 0.0f, 1.0f);
+  };
+  int i = 0, j = 0;
+  float fx = 0.0f, fz = 0.0f;
+  cellOf(x - o.x, i, fx);
+  cellOf(z - o.z, j, fz);
   auto at = [&](int a, int b) { return h[static_cast<size_t>(b) * n + a]; };
   // The same split as the drawn mesh: each cell cut from (i, j) to (i + 1, j + 1).
   float h00 = at(i, j), h11 = at(i + 1, j + 1);
@@ -138,8 +169,22 @@ const std::vector<glm::mat4>& PropScatter::placements() const {
   const Terrain* terrain = ground();
   glm::vec3 origin = gameObject() ? object().position() : glm::vec3(0.0f);
   KeyHash k;
-  k.add(kind).add(count).add(seed).add(layout).add(center).add(radius).add(innerRadius).add(clearCenter);
-  k.add(clearRadius).add(lineStart).add(lineEnd).add(minScale).add(maxScale).add(maxSlope).add(origin);
+  k.add(kind)
+      .add(count)
+      .add(seed)
+      .add(layout)
+      .add(center)
+      .add(radius)
+      .add(innerRadius)
+      .add(clearCenter)
+      .add(clearFrom);
+  k.add(clearRadius)
+      .add(lineStart)
+      .add(lineEnd)
+      .add(minScale)
+      .add(maxScale)
+      .add(maxSlope)
+      .add(origin);
   k.add(terrain ? terrain->shapeKey() : 0ULL);
   uint64_t key = k.value();
   if (built_ && key == builtKey_) return placements_;
@@ -150,14 +195,15 @@ const std::vector<glm::mat4>& PropScatter::placements() const {
   auto groundAt = [&](float x, float z) { return terrain ? terrain->heightAt(x, z) : origin.y; };
   auto wet = [&](float x, float z) {
     if (!terrain) return false;
-    float level = (terrain->gameObject() ? terrain->object().position().y : 0.0f) + terrain->waterLevel;
+    float level =
+        (terrain->gameObject() ? terrain->object().position().y : 0.0f) + terrain->waterLevel;
     return groundAt(x, z) < level + 0.25f;
   };
   auto inside = [&](float x, float z) {
     if (!terrain) return true;
-    glm::vec2 o = terrain->gridOrigin();
-    float s = terrain->size;
-    return x > o.x + 1.0f && z > o.y + 1.0f && x < o.x + s - 1.0f && z < o.y + s - 1.0f;
+    int last = terrain->gridSize() - 1;
+    return x > terrain->gridX(0) + 1.0f && z > terrain->gridZ(0) + 1.0f &&
+           x < terrain->gridX(last) - 1.0f && z < terrain->gridZ(last) - 1.0f;
   };
   auto place = [&](glm::vec2 p, float yaw, float scale) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), {p.x, groundAt(p.x, p.y), p.y});
@@ -167,6 +213,14 @@ const std::vector<glm::mat4>& PropScatter::placements() const {
 
   gfx::Rng rng(static_cast<uint64_t>(seed) * 7919ULL + std::hash<std::string>{}(kind));
   glm::vec2 base{origin.x, origin.z};
+  glm::vec2 clearA = base + clearFrom, clearB = base + clearCenter;
+  auto inClearing = [&](glm::vec2 p) {
+    glm::vec2 ab = clearB - clearA;
+    float t = glm::dot(ab, ab) > 0.0f
+                  ? std::clamp(glm::dot(p - clearA, ab) / glm::dot(ab, ab), 0.0f, 1.0f)
+                  : 0.0f;
+    return glm::length(p - (clearA + ab * t)) < clearRadius;
+  };
   if (layout == "line") {
     glm::vec2 a = base + lineStart, b = base + lineEnd;
     float len = glm::length(b - a);
@@ -179,23 +233,23 @@ const std::vector<glm::mat4>& PropScatter::placements() const {
     if (count > 0) segments = std::min(segments, count);
     for (int s = 0; s < segments; ++s) {
       glm::vec2 p = a + dir * (step * (s + 0.5f));
-      if (!inside(p.x, p.y) || wet(p.x, p.y)) continue;
+      if (!inside(p.x, p.y) || wet(p.x, p.y) || (clearRadius > 0.0f && inClearing(p))) continue;
       place(p, yaw + rng.range(-0.03f, 0.03f), scale);
     }
     return placements_;
   }
 
   glm::vec2 c = base + center;
-  glm::vec2 clear = base + clearCenter;
   float r0 = std::clamp(innerRadius, 0.0f, radius);
   int wanted = std::max(count, 0);
-  for (int attempt = 0; attempt < wanted * 12 && static_cast<int>(placements_.size()) < wanted; ++attempt) {
+  for (int attempt = 0; attempt < wanted * 12 && static_cast<int>(placements_.size()) < wanted;
+       ++attempt) {
     float u = rng.uniform(), a = rng.uniform() * 6.2831853f;
     float r = std::sqrt(r0 * r0 + (radius * radius - r0 * r0) * u);
     glm::vec2 p = c + r * glm::vec2(std::cos(a), std::sin(a));
     float yaw = rng.uniform() * 6.2831853f;
     float scale = rng.range(minScale, maxScale);
-    if (clearRadius > 0.0f && glm::length(p - clear) < clearRadius) continue;
+    if (clearRadius > 0.0f && inClearing(p)) continue;
     if (!inside(p.x, p.y) || wet(p.x, p.y)) continue;
     float dx = groundAt(p.x + 1.0f, p.y) - groundAt(p.x - 1.0f, p.y);
     float dz = groundAt(p.x, p.y + 1.0f) - groundAt(p.x, p.y - 1.0f);

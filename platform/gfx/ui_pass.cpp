@@ -100,16 +100,20 @@ bool UiPass::init(Log& log, std::string& error) {
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, pos)));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, pos)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, uv)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                        reinterpret_cast<void*>(offsetof(Vertex, color)));
   glBindVertexArray(0);
 
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, atlasSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlasSize_, atlasSize_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -119,7 +123,8 @@ bool UiPass::init(Log& log, std::string& error) {
   // A white block for plain rectangles, then the pictures; glyphs fill the rest on demand.
   std::vector<uint8_t> white(8 * 8 * 4, 255);
   allocate(8, 8, white_);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, white_.x, white_.y, 8, 8, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, white_.x, white_.y, 8, 8, GL_RGBA, GL_UNSIGNED_BYTE,
+                  white.data());
   white_ = {white_.x + 2, white_.y + 2, 4, 4};
   for (const Picture& p : pictures()) {
     AtlasRect r;
@@ -127,7 +132,8 @@ bool UiPass::init(Log& log, std::string& error) {
       error = "the picture atlas is too small for " + p.name;
       return false;
     }
-    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE, p.rgba.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    p.rgba.data());
     pictures_[p.name] = {r, p.border};
   }
   // Glyphs start on a fresh shelf, so that flushing them keeps the pictures.
@@ -174,11 +180,17 @@ TTF_Font* UiPass::font(int pixelSize) {
   auto it = fonts_.find(pixelSize);
   if (it != fonts_.end()) return it->second;
   if (fontFailed_) return nullptr;
+  if (fonts_.size() >= 24) {
+    // Many sizes come from many window sizes; start again rather than grow without end. Glyphs
+    // of the old sizes stay valid in the atlas until it is next flushed.
+    for (auto& [size, open] : fonts_) TTF_CloseFont(open);
+    fonts_.clear();
+  }
   TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), pixelSize);
   if (!f) {
     fontFailed_ = true;
-    log_->error("Text is not drawn: the font " + fontPath_ + " cannot be opened (" + TTF_GetError() +
-                "); set BRACKENFELL_FONT to a TrueType font");
+    log_->error("Text is not drawn: the font " + fontPath_ + " cannot be opened (" +
+                TTF_GetError() + "); set BRACKENFELL_FONT to a TrueType font");
     return nullptr;
   }
   fonts_[pixelSize] = f;
@@ -208,7 +220,8 @@ const UiPass::Glyph* UiPass::glyph(int pixelSize, uint32_t cp) {
       }
       glBindTexture(GL_TEXTURE_2D, texture_);
       glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, g.rect.x, g.rect.y, rgba->w, rgba->h, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, g.rect.x, g.rect.y, rgba->w, rgba->h, GL_RGBA,
+                      GL_UNSIGNED_BYTE, rgba->pixels);
       glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
       g.drawn = true;
       SDL_FreeSurface(rgba);
@@ -253,8 +266,8 @@ void UiPass::flush(FrameStats& stats) {
   glBindTexture(GL_TEXTURE_2D, texture_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
-               GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+               vertices_.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
   stats.drawCalls += 1;
   stats.triangles += static_cast<int>(vertices_.size() / 3);
@@ -262,7 +275,8 @@ void UiPass::flush(FrameStats& stats) {
   vertices_.clear();
 }
 
-void UiPass::drawImage(const Image& image, const Rect& rect, float scale, glm::vec4 color, FrameStats& stats) {
+void UiPass::drawImage(const Image& image, const Rect& rect, float scale, glm::vec4 color,
+                       FrameStats& stats) {
   if (color.a <= 0.0f) return;
   const PictureEntry* pic = image.picture.empty() ? nullptr : picture(image.picture);
   AtlasRect r = pic ? pic->rect : white_;
@@ -313,7 +327,8 @@ void UiPass::drawImage(const Image& image, const Rect& rect, float scale, glm::v
   if (cut.x <= 0.0f || cut.y <= 0.0f) return;
   glm::vec2 limit = rect.min + size * cut;
 
-  // Nine slices when the picture has a border; one piece otherwise. Each piece is clipped to the cut.
+  // Nine slices when the picture has a border; one piece otherwise. Each piece is clipped to the
+  // cut.
   float bPix = pic ? static_cast<float>(pic->border) : 0.0f;
   float bx = std::min(bPix * scale, size.x * 0.5f), by = std::min(bPix * scale, size.y * 0.5f);
   float ux = r.w > 0 && bPix > 0 ? bPix / r.w : 0.0f, uy = r.h > 0 && bPix > 0 ? bPix / r.h : 0.0f;
@@ -329,11 +344,14 @@ void UiPass::drawImage(const Image& image, const Rect& rect, float scale, glm::v
   }
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) {
-      float x0 = xs[i], x1 = n == 1 ? xs[1] : xs[i + 1], y0 = ys[j], y1 = n == 1 ? ys[1] : ys[j + 1];
-      float u0 = us[i], u1 = n == 1 ? us[1] : us[i + 1], v0 = vs[j], v1 = n == 1 ? vs[1] : vs[j + 1];
+      float x0 = xs[i], x1 = n == 1 ? xs[1] : xs[i + 1], y0 = ys[j],
+            y1 = n == 1 ? ys[1] : ys[j + 1];
+      float u0 = us[i], u1 = n == 1 ? us[1] : us[i + 1], v0 = vs[j],
+            v1 = n == 1 ? vs[1] : vs[j + 1];
       if (x1 <= x0 || y1 <= y0 || x0 >= limit.x || y0 >= limit.y) continue;
       float cx1 = std::min(x1, limit.x), cy1 = std::min(y1, limit.y);
-      float cu1 = u0 + (u1 - u0) * (cx1 - x0) / (x1 - x0), cv1 = v0 + (v1 - v0) * (cy1 - y0) / (y1 - y0);
+      float cu1 = u0 + (u1 - u0) * (cx1 - x0) / (x1 - x0),
+            cv1 = v0 + (v1 - v0) * (cy1 - y0) / (y1 - y0);
       quad({x0, y0}, {cx1, cy1}, uvAt(u0, v0), uvAt(cu1, cv1), col);
     }
   }
@@ -413,7 +431,8 @@ void UiPass::drawText(const Text& text, const Rect& rect, int px, FrameStats& st
   float top;
   if (align.find("upper") != std::string::npos || align.find("top") != std::string::npos) {
     top = rect.max.y;
-  } else if (align.find("lower") != std::string::npos || align.find("bottom") != std::string::npos) {
+  } else if (align.find("lower") != std::string::npos ||
+             align.find("bottom") != std::string::npos) {
     top = rect.min.y + block;
   } else {
     top = (rect.min.y + rect.max.y + block) * 0.5f;
@@ -438,8 +457,8 @@ void UiPass::drawText(const Text& text, const Rect& rect, int px, FrameStats& st
       if (!g) continue;
       if (g->drawn) {
         glm::vec2 lo{pen + g->offsetX, lineTop - g->rect.h}, hi{lo.x + g->rect.w, lineTop};
-        quad(lo, hi, {g->rect.x * inv, (g->rect.y + g->rect.h) * inv}, {(g->rect.x + g->rect.w) * inv, g->rect.y * inv},
-             col);
+        quad(lo, hi, {g->rect.x * inv, (g->rect.y + g->rect.h) * inv},
+             {(g->rect.x + g->rect.w) * inv, g->rect.y * inv}, col);
       }
       pen += g->advance;
     }
@@ -448,7 +467,8 @@ void UiPass::drawText(const Text& text, const Rect& rect, int px, FrameStats& st
 }
 
 void UiPass::draw(Engine& engine, FrameStats& stats) {
-  screen_ = {static_cast<float>(std::max(engine.screenWidth(), 1)), static_cast<float>(std::max(engine.screenHeight(), 1))};
+  screen_ = {static_cast<float>(std::max(engine.screenWidth(), 1)),
+             static_cast<float>(std::max(engine.screenHeight(), 1))};
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -462,7 +482,8 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
       SDL_Window* win = SDL_GetMouseFocus();
       int ww = 1, wh = 1;
       SDL_GetWindowSize(win, &ww, &wh);
-      glm::vec2 pixel{(mx + 0.5f) * screen_.x / std::max(ww, 1), (wh - my - 0.5f) * screen_.y / std::max(wh, 1)};
+      glm::vec2 pixel{(mx + 0.5f) * screen_.x / std::max(ww, 1),
+                      (wh - my - 0.5f) * screen_.y / std::max(wh, 1)};
       held = buttonAt(engine, pixel);
     }
   }
@@ -476,7 +497,8 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
       glm::vec2 mid = screen_ * 0.5f;
       Image look;
       look.picture = "crosshair";
-      drawImage(look, {mid - glm::vec2(s * 0.5f), mid + glm::vec2(s * 0.5f)}, 1.0f, glm::vec4(1.0f), stats);
+      drawImage(look, {mid - glm::vec2(s * 0.5f), mid + glm::vec2(s * 0.5f)}, 1.0f, glm::vec4(1.0f),
+                stats);
     }
   }
 

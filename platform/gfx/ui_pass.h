@@ -65,7 +65,8 @@ class UiPass {
 
   void quad(glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi, uint32_t color);
   void triangle(const Vertex& a, const Vertex& b, const Vertex& c);
-  void drawImage(const Image& image, const Rect& rect, float scale, glm::vec4 color, FrameStats& stats);
+  void drawImage(const Image& image, const Rect& rect, float scale, glm::vec4 color,
+                 FrameStats& stats);
   void drawText(const Text& text, const Rect& rect, int pixelSize, FrameStats& stats);
   const PictureEntry* picture(const std::string& name);
 

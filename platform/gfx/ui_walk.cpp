@@ -14,10 +14,12 @@ std::vector<Canvas*> rootCanvases(const Engine& engine) {
     auto* canvas = static_cast<Canvas*>(c);
     if (!canvas->enabled() || !canvas->object().activeInHierarchy()) continue;
     bool nested = false;
-    for (GameObject* p = canvas->object().parent(); p && !nested; p = p->parent()) nested = p->getComponent<Canvas>();
+    for (GameObject* p = canvas->object().parent(); p && !nested; p = p->parent())
+      nested = p->getComponent<Canvas>();
     if (!nested) out.push_back(canvas);
   }
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return out;
 }
 

@@ -18,8 +18,8 @@ struct Window::Handles {
 namespace {
 
 SDL_Window* createWindow(const WindowOptions& opts, Uint32 flags) {
-  return SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(opts.width, 1),
-                          std::max(opts.height, 1), flags);
+  return SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                          std::max(opts.width, 1), std::max(opts.height, 1), flags);
 }
 
 }  // namespace
@@ -32,6 +32,13 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string& err
     return nullptr;
   }
   w->h_->videoInit = true;
+  // The display and GL drivers stay loaded for the life of the process once a window has opened:
+  // a later window opens faster, and the drivers' own allocations are not orphaned by unloading
+  // them (leak checkers then cannot tell whose they are).
+  static bool pinned = false;
+  if (!pinned && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    pinned = SDL_GL_LoadLibrary(nullptr) == 0;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -57,13 +64,15 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string& err
   return w;
 }
 
-std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& opts, std::string& error) {
+std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& opts,
+                                     std::string& error) {
   auto w = open(opts, error);
   if (!w) return nullptr;
   engine.setScreenSize(w->width(), w->height());
   const char* driver = SDL_GetCurrentVideoDriver();
-  engine.log().info(std::string("Window opened on the video driver ") + (driver ? driver : "(none)") + ", " +
-                    std::to_string(w->width()) + "x" + std::to_string(w->height()));
+  engine.log().info(std::string("Window opened on the video driver ") +
+                    (driver ? driver : "(none)") + ", " + std::to_string(w->width()) + "x" +
+                    std::to_string(w->height()));
   return w;
 }
 
@@ -86,7 +95,9 @@ int Window::height() const {
   return h;
 }
 
-void Window::swap() { SDL_GL_SwapWindow(h_->window); }
+void Window::swap() {
+  SDL_GL_SwapWindow(h_->window);
+}
 
 void Window::toggleFullscreen() {
   bool full = (SDL_GetWindowFlags(h_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -143,7 +154,8 @@ void Window::pollEvents(Engine& engine) {
   }
   // Size changes arrive as several events; the drawable size after them is what counts.
   int w = width(), h = height();
-  if (w > 0 && h > 0 && (w != engine.screenWidth() || h != engine.screenHeight())) engine.setScreenSize(w, h);
+  if (w > 0 && h > 0 && (w != engine.screenWidth() || h != engine.screenHeight()))
+    engine.setScreenSize(w, h);
 }
 
 }  // namespace bf

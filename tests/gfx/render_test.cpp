@@ -58,7 +58,9 @@ class RenderTest : public ::testing::Test {
     const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
     return {p[0], p[1], p[2]};
   }
-  Rgb atRel(float fx, float fy) const { return at(static_cast<int>(fx * (width - 1)), static_cast<int>(fy * (height - 1))); }
+  Rgb atRel(float fx, float fy) const {
+    return at(static_cast<int>(fx * (width - 1)), static_cast<int>(fy * (height - 1)));
+  }
   static bool bright(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
   static bool dark(Rgb c) { return c.r < 30 && c.g < 30 && c.b < 30; }
 
@@ -87,7 +89,8 @@ class RenderTest : public ::testing::Test {
   int width = 0, height = 0;
 };
 
-GameObject* meshAt(Engine& e, const char* name, const char* mesh, glm::vec3 pos, glm::vec4 tint, float scale) {
+GameObject* meshAt(Engine& e, const char* name, const char* mesh, glm::vec3 pos, glm::vec4 tint,
+                   float scale) {
   GameObject* o = e.createObject(name);
   o->setLocalPosition(pos);
   o->setLocalScale(glm::vec3(scale));
@@ -181,8 +184,10 @@ TEST_F(RenderTest, FillAmountCutsTheImage) {
     image->fillMethod = k.method;
     image->fillAmount = k.amount;
     draw();
-    for (glm::vec2 p : k.filled) EXPECT_TRUE(bright(atRel(p.x, p.y))) << "filled at " << p.x << "," << p.y;
-    for (glm::vec2 p : k.empty) EXPECT_TRUE(dark(atRel(p.x, p.y))) << "empty at " << p.x << "," << p.y;
+    for (glm::vec2 p : k.filled)
+      EXPECT_TRUE(bright(atRel(p.x, p.y))) << "filled at " << p.x << "," << p.y;
+    for (glm::vec2 p : k.empty)
+      EXPECT_TRUE(dark(atRel(p.x, p.y))) << "empty at " << p.x << "," << p.y;
   }
   image->fillAmount = 1.0f;
   image->setEnabled(false);
@@ -194,7 +199,8 @@ TEST_F(RenderTest, ScreenshotIsThePictureTheRightWayUp) {
   GameObject* root = canvas();
   addComponent<Image>(*element(root, "TopHalf", {0, 0.5f}, {1, 1}))->color = {1, 0, 0, 1};
   renderer->drawFrame();
-  auto path = std::filesystem::temp_directory_path() / ("bf_shot_" + std::to_string(getpid()) + ".png");
+  auto path =
+      std::filesystem::temp_directory_path() / ("bf_shot_" + std::to_string(getpid()) + ".png");
   std::string error;
   ASSERT_TRUE(renderer->writeScreenshot(path.string(), error)) << error;
   int w = 0, h = 0, n = 0;
@@ -202,7 +208,7 @@ TEST_F(RenderTest, ScreenshotIsThePictureTheRightWayUp) {
   ASSERT_NE(img, nullptr);
   EXPECT_EQ(w, kW);
   EXPECT_EQ(h, kH);
-  const unsigned char* first = img;                                     // top-left
+  const unsigned char* first = img;                                        // top-left
   const unsigned char* last = img + (static_cast<size_t>(h - 1) * w) * 4;  // bottom-left
   EXPECT_GT(first[0], 200);
   EXPECT_LT(first[1], 30);
@@ -223,8 +229,8 @@ class LayoutTest : public ::testing::Test {
     root = engine->createObject("Canvas");
     addComponent<Canvas>(*root);  // reference 1280x720, matching width and height equally
   }
-  UiRect* rect(const char* name, glm::vec2 amin, glm::vec2 amax, glm::vec2 pivot, glm::vec2 pos, glm::vec2 size,
-               GameObject* parent = nullptr) {
+  UiRect* rect(const char* name, glm::vec2 amin, glm::vec2 amax, glm::vec2 pivot, glm::vec2 pos,
+               glm::vec2 size, GameObject* parent = nullptr) {
     GameObject* o = engine->createObject(name, parent ? parent : root);
     auto* r = addComponent<UiRect>(*o);
     r->anchorMin = amin;
@@ -250,7 +256,8 @@ TEST_F(LayoutTest, AnchoredElementsFollowTheScreen) {
     float scale;
   };
   // Between the width's and the height's ratio, as the canvas matches both by half.
-  const Case cases[] = {{{1280, 720}, 1.0f}, {{2400, 1080}, std::sqrt(2400.0f / 1280.0f * 1080.0f / 720.0f)}};
+  const Case cases[] = {{{1280, 720}, 1.0f},
+                        {{2400, 1080}, std::sqrt(2400.0f / 1280.0f * 1080.0f / 720.0f)}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.screen.x);
     const float s = k.scale, W = k.screen.x, H = k.screen.y;
@@ -322,7 +329,8 @@ TEST_F(RenderTest, MousePressRunsTheButtonOnlyWhenItCanBePressed) {
     button->onClick.push_back({counter->ref(), "", "Hit", {}});
     button->interactable = k.interactable;
     b->setActive(k.active);
-    if (k.covered) addComponent<Image>(*element(root, "Panel", {0, 0}, {1, 1}))->color = {0, 0, 0, 0.8f};
+    if (k.covered)
+      addComponent<Image>(*element(root, "Panel", {0, 0}, {1, 1}))->color = {0, 0, 0, 0.8f};
 
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;

@@ -1,0 +1,176 @@
+// Rendering a sniper-like view at 1280x720 on the offscreen driver: a level look (ground, water,
+// props), a few deer, the hunt's texts and buttons and the crosshair. Reports per frame the draw
+// calls, triangles, frame time median and 99th percentile (the GPU finished each frame) and the
+// ratio to an empty frame (clear and swap) measured in the same run.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/registry.h"
+#include "platform/render.h"
+#include "platform/renderer.h"
+#include "platform/scene_loader.h"
+#include "platform/shooter.h"
+#include "platform/ui.h"
+#include "platform/window.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Percentiles {
+  double median = 0, p99 = 0;
+};
+
+Percentiles percentiles(std::vector<double> v) {
+  if (v.empty()) return {};
+  std::sort(v.begin(), v.end());
+  auto at = [&](double q) {
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * (v.size() - 1) + 0.5))];
+  };
+  return {at(0.5), at(0.99)};
+}
+
+class SniperView {
+ public:
+  bool build(std::string& error) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    bf::registerPlatformTypes(registry_);
+    log_.setEcho(false);
+    engine_ = std::make_unique<bf::Engine>(registry_, log_);
+    empty_ = std::make_unique<bf::Engine>(registry_, log_);
+    bf::WindowOptions opts;
+    opts.vsync = false;
+    window_ = bf::Window::open(*engine_, opts, error);
+    if (!window_) return false;
+    empty_->setScreenSize(window_->width(), window_->height());
+    renderer_ = std::make_unique<bf::Renderer>(*engine_);
+    emptyRenderer_ = std::make_unique<bf::Renderer>(*empty_);
+    if (!renderer_->ok()) {
+      error = renderer_->error();
+      return false;
+    }
+
+    bf::SceneLibrary library(std::filesystem::path(BF_SOURCE_DIR) / "scenes", registry_);
+    auto look = library.buildTemplate(*engine_, "Look1", error);
+    if (!look) return false;
+    auto* ground = look->getComponentInChildren<bf::Terrain>();
+    engine_->attachRoot(std::move(look), true);
+
+    bf::GameObject* player = engine_->createObject("Player");
+    player->setPosition({0, ground->heightAt(0, 0) + 1.7f, 0});
+    player->setEulerAngles({3, 0, 0});
+    bf::addComponent<bf::Camera>(*player)->fieldOfView = 50.0f;
+    bf::addComponent<bf::Crosshair>(*player);
+    for (int d = 0; d < 6; ++d) {
+      float x = -10.0f + 4.0f * d, z = 36.0f + 2.5f * (d % 3);
+      bf::GameObject* deer = engine_->createObject("Deer");
+      deer->setPosition({x, ground->heightAt(x, z), z});
+      deer->setEulerAngles({0, 30.0f * d, 0});
+      bf::addComponent<bf::MeshRenderer>(*deer)->mesh = "deer";
+    }
+    bf::GameObject* canvas = engine_->createObject("Canvas");
+    bf::addComponent<bf::Canvas>(*canvas);
+    auto ui = [&](const char* name, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
+      bf::GameObject* o = engine_->createObject(name, canvas);
+      auto* r = bf::addComponent<bf::UiRect>(*o);
+      r->anchorMin = r->anchorMax = r->pivot = anchor;
+      r->anchoredPosition = pos;
+      r->sizeDelta = size;
+      return o;
+    };
+    const char* labels[] = {"Cash: 12500", "Deer left: 4", "Time 01:23", "Level 3"};
+    for (int i = 0; i < 4; ++i) {
+      auto* t =
+          bf::addComponent<bf::Text>(*ui(labels[i], {0, 1}, {20, -20.0f - 44.0f * i}, {360, 40}));
+      t->text = labels[i];
+      t->alignment = "left";
+      t->fontSize = 30;
+    }
+    const char* buttons[] = {"Zoom", "Fire", "Pause"};
+    for (int i = 0; i < 3; ++i) {
+      bf::GameObject* b = ui(buttons[i], {1, 0}, {-20.0f, 20.0f + 110.0f * i}, {180, 90});
+      auto* img = bf::addComponent<bf::Image>(*b);
+      img->picture = "button";
+      img->color = {0.2f, 0.3f, 0.2f, 0.8f};
+      bf::addComponent<bf::Button>(*b);
+      bf::GameObject* label = engine_->createObject("Label", b);
+      auto* r = bf::addComponent<bf::UiRect>(*label);
+      r->anchorMin = {0, 0};
+      r->anchorMax = {1, 1};
+      r->sizeDelta = {0, 0};
+      bf::addComponent<bf::Text>(*label)->text = buttons[i];
+    }
+    auto* bar = bf::addComponent<bf::Image>(*ui("Breath", {0.5f, 0}, {0, 30}, {400, 16}));
+    bar->fillMethod = "horizontal";
+    bar->fillAmount = 0.6f;
+    return true;
+  }
+
+  void sceneFrame() {
+    engine_->time().realtimeSinceStartup += 1.0 / 60.0;
+    renderer_->drawFrame();
+    window_->swap();
+    renderer_->finish();
+  }
+  void emptyFrame() {
+    emptyRenderer_->drawFrame();
+    window_->swap();
+    emptyRenderer_->finish();
+  }
+  bf::Renderer::Stats stats() const { return renderer_->lastFrameStats(); }
+
+ private:
+  bf::Registry registry_;
+  bf::Log log_;
+  std::unique_ptr<bf::Engine> engine_, empty_;
+  std::unique_ptr<bf::Window> window_;
+  std::unique_ptr<bf::Renderer> renderer_, emptyRenderer_;
+};
+
+template <class F>
+double timed(F&& f) {
+  auto t0 = Clock::now();
+  f();
+  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+
+void BM_SniperViewFrame(benchmark::State& state) {
+  SniperView view;
+  std::string error;
+  if (!view.build(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (int i = 0; i < 10; ++i) view.sceneFrame();  // uploads and caches
+  double startToFirstFrame = bf::Renderer::firstFrameSeconds();
+  std::vector<double> scene, empty;
+  for (auto _ : state) {
+    scene.push_back(timed([&] { view.sceneFrame(); }));
+    state.PauseTiming();
+    empty.push_back(timed([&] { view.emptyFrame(); }));
+    state.ResumeTiming();
+  }
+  Percentiles s = percentiles(scene), e = percentiles(empty);
+  bf::Renderer::Stats st = view.stats();
+  state.counters["drawCalls"] = st.drawCalls;
+  state.counters["triangles"] = st.triangles;
+  state.counters["median_us"] = s.median;
+  state.counters["p99_us"] = s.p99;
+  state.counters["empty_median_us"] = e.median;
+  state.counters["empty_p99_us"] = e.p99;
+  state.counters["ratio_to_empty"] = e.median > 0 ? s.median / e.median : 0.0;
+  state.counters["start_to_first_frame_s"] = startToFirstFrame;
+}
+BENCHMARK(BM_SniperViewFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "platform/window.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <SDL.h>
 
@@ -32,6 +33,17 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string& err
     return nullptr;
   }
   w->h_->videoInit = true;
+  // SDL falls back to its offscreen driver when there is no display; the game only runs offscreen
+  // when asked to (SDL_VIDEODRIVER=offscreen), so a player without a display is told so.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string current = driver ? driver : "";
+  if ((current == "offscreen" || current == "dummy") && !(asked && current == asked)) {
+    error = "no display: no X11 or Wayland display to open a window on (DISPLAY is " +
+            std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "not set") +
+            "); set SDL_VIDEODRIVER=offscreen to run without one";
+    return nullptr;
+  }
   // The display and GL drivers stay loaded for the life of the process once a window has opened:
   // a later window opens faster, and the drivers' own allocations are not orphaned by unloading
   // them (leak checkers then cannot tell whose they are).

@@ -175,8 +175,7 @@ void Engine::attachRoot(std::unique_ptr<GameObject> root, bool activate) {
 
 void Engine::activateTree(GameObject& root) { root.propagateActivation(); }
 
-GameObject* Engine::instantiate(const TemplateRef& tmpl, glm::vec3 position, glm::quat rotation,
-                                GameObject* parent) {
+std::unique_ptr<GameObject> Engine::buildCopy(const TemplateRef& tmpl) {
   if (!scenes_) {
     log_->error("Cannot copy template \"" + tmpl.name + "\": no scene library");
     return nullptr;
@@ -187,13 +186,12 @@ GameObject* Engine::instantiate(const TemplateRef& tmpl, glm::vec3 position, glm
   }
   std::string error;
   std::unique_ptr<GameObject> obj = scenes_->buildTemplate(*this, tmpl.name, error);
-  if (!obj) {
-    log_->error(error);
-    return nullptr;
-  }
+  if (!obj) log_->error(error);
+  return obj;
+}
+
+GameObject* Engine::attachCopy(std::unique_ptr<GameObject> obj, GameObject* parent) {
   GameObject* raw = obj.get();
-  raw->setLocalPosition(position);
-  raw->setLocalRotation(rotation);
   if (parent) {
     raw->parent_ = parent;
     raw->setSceneIdRecursive(parent->sceneId_);
@@ -206,19 +204,19 @@ GameObject* Engine::instantiate(const TemplateRef& tmpl, glm::vec3 position, glm
   return raw;
 }
 
+GameObject* Engine::instantiate(const TemplateRef& tmpl, glm::vec3 position, glm::quat rotation,
+                                GameObject* parent) {
+  std::unique_ptr<GameObject> obj = buildCopy(tmpl);
+  if (!obj) return nullptr;
+  obj->setLocalPosition(position);
+  obj->setLocalRotation(rotation);
+  return attachCopy(std::move(obj), parent);
+}
+
 GameObject* Engine::instantiate(const TemplateRef& tmpl, GameObject* parent) {
-  if (!scenes_ || tmpl.empty()) return instantiate(tmpl, glm::vec3(0.0f), glm::quat(1, 0, 0, 0), parent);
-  std::string error;
   // The template's own transform is kept, relative to the parent.
-  std::unique_ptr<GameObject> probe = scenes_->buildTemplate(*this, tmpl.name, error);
-  if (!probe) {
-    log_->error(error);
-    return nullptr;
-  }
-  glm::vec3 p = probe->localPosition();
-  glm::quat r = probe->localRotation();
-  probe.reset();
-  return instantiate(tmpl, p, r, parent);
+  std::unique_ptr<GameObject> obj = buildCopy(tmpl);
+  return obj ? attachCopy(std::move(obj), parent) : nullptr;
 }
 
 void Engine::destroy(GameObject* object, double delaySeconds) {

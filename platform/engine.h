@@ -168,6 +168,8 @@ class Engine {
     double due;
   };
 
+  std::unique_ptr<GameObject> buildCopy(const TemplateRef& tmpl);
+  GameObject* attachCopy(std::unique_ptr<GameObject> copy, GameObject* parent);
   void applyPendingScene();
   void unloadScene();
   void runStarts();

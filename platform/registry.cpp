@@ -223,7 +223,7 @@ TypeInfo& Registry::make(std::string name) {
 }
 
 const TypeInfo* Registry::find(std::string_view name) const {
-  auto it = byName_.find(std::string(name));
+  auto it = byName_.find(name);  // no string is made for a look-up
   return it == byName_.end() ? nullptr : it->second;
 }
 

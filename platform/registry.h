@@ -336,7 +336,11 @@ class Registry {
  private:
   TypeInfo& make(std::string name);
   std::vector<std::unique_ptr<TypeInfo>> types_;
-  std::unordered_map<std::string, TypeInfo*> byName_;
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, TypeInfo*, NameHash, std::equal_to<>> byName_;
   struct TypeSlot {
     const TypeInfo** slot;
     const TypeInfo* mine;

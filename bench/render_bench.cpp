@@ -1,7 +1,9 @@
 // Rendering a sniper-like view at 1280x720 on the offscreen driver: a level look (ground, water,
 // props), a few deer, the hunt's texts and buttons and the crosshair. Reports per frame the draw
 // calls, triangles, frame time median and 99th percentile (the GPU finished each frame) and the
-// ratio to an empty frame (clear and swap) measured in the same run.
+// ratio to an empty frame (clear and swap) measured in the same run. The frame is split into the
+// submission (drawFrame and swap: on llvmpipe that is vertex shading and binning, on this thread)
+// and the wait for the rasteriser's threads to finish it.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -116,11 +119,17 @@ class SniperView {
     return true;
   }
 
-  void sceneFrame() {
+  // Microseconds spent submitting the frame, and waiting for it.
+  std::pair<double, double> sceneFrame() {
     engine_->time().realtimeSinceStartup += 1.0 / 60.0;
+    auto t0 = Clock::now();
     renderer_->drawFrame();
     window_->swap();
+    auto t1 = Clock::now();
     renderer_->finish();
+    auto t2 = Clock::now();
+    using Us = std::chrono::duration<double, std::micro>;
+    return {Us(t1 - t0).count(), Us(t2 - t1).count()};
   }
   void emptyFrame() {
     emptyRenderer_->drawFrame();
@@ -144,7 +153,7 @@ double timed(F&& f) {
   return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
 }
 
-void BM_SniperViewFrame(benchmark::State& state) {
+void BM_RenderSniperView(benchmark::State& state) {
   SniperView view;
   std::string error;
   if (!view.build(error)) {
@@ -153,9 +162,13 @@ void BM_SniperViewFrame(benchmark::State& state) {
   }
   for (int i = 0; i < 10; ++i) view.sceneFrame();  // uploads and caches
   double startToFirstFrame = bf::Renderer::firstFrameSeconds();
-  std::vector<double> scene, empty;
+  std::vector<double> scene, empty, submit, wait;
   for (auto _ : state) {
-    scene.push_back(timed([&] { view.sceneFrame(); }));
+    scene.push_back(timed([&] {
+      auto [s, w] = view.sceneFrame();
+      submit.push_back(s);
+      wait.push_back(w);
+    }));
     state.PauseTiming();
     empty.push_back(timed([&] { view.emptyFrame(); }));
     state.ResumeTiming();
@@ -166,11 +179,13 @@ void BM_SniperViewFrame(benchmark::State& state) {
   state.counters["triangles"] = st.triangles;
   state.counters["median_us"] = s.median;
   state.counters["p99_us"] = s.p99;
+  state.counters["submit_median_us"] = percentiles(submit).median;
+  state.counters["finish_median_us"] = percentiles(wait).median;
   state.counters["empty_median_us"] = e.median;
   state.counters["empty_p99_us"] = e.p99;
   state.counters["ratio_to_empty"] = e.median > 0 ? s.median / e.median : 0.0;
   state.counters["start_to_first_frame_s"] = startToFirstFrame;
 }
-BENCHMARK(BM_SniperViewFrame)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderSniperView)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -76,11 +76,13 @@ class MeshBuilder {
 // The named meshes of the game; null for an unknown name. Built once, on first use.
 const MeshData* proceduralMesh(std::string_view name);
 const std::vector<std::string>& meshNames();
+// A plainer stand-in of the named mesh for copies a few pixels across; null when it has none.
+const MeshData* farMesh(std::string_view name);
 bool isMeshName(std::string_view name);
 
 // The ground and its water, from the Terrain's height grid and colours. The ground comes in
 // parts of kGroundChunks x kGroundChunks patches, row by row.
-constexpr int kGroundChunks = 6;
+constexpr int kGroundChunks = 12;
 MeshData buildTerrainMesh(const Terrain& terrain);
 MeshData buildWaterMesh(const Terrain& terrain);
 

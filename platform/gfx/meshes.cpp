@@ -470,6 +470,76 @@ MeshData makeWall() {
   return m.finish();
 }
 
+// Stand-ins for copies seen from afar, a few pixels across: the same outline and colours in a
+// quarter of the faces or fewer (every triangle costs the software rasteriser the same set-up).
+MeshData makePineFar() {
+  MeshBuilder m(61);
+  const vec3 bark(0.33f, 0.22f, 0.14f), needles(0.13f, 0.30f, 0.18f);
+  tube(m, {0, -0.3f, 0}, {0, 2.6f, 0}, 0.24f, 0.14f, 3, bark, false);
+  const float h[4][3] = {
+      {1.4f, 2.3f, 3.2f}, {2.9f, 1.85f, 2.8f}, {4.4f, 1.4f, 2.5f}, {5.8f, 0.9f, 2.3f}};
+  for (int i = 0; i < 4; ++i) {
+    vec3 c = needles * (0.9f + 0.07f * i);
+    tube(m, {0, h[i][0], 0}, {0, h[i][0] + h[i][2], 0}, h[i][1], 0.0f, 5, c, false, 0.4f * i);
+  }
+  return m.finish();
+}
+
+MeshData makeWallFar() {
+  MeshBuilder m(113);
+  const vec3 stone(0.54f, 0.53f, 0.49f);
+  m.setColorJitter(0.0f);
+  const float len = 2.0f, bottom = -0.5f, top = 1.0f;
+  m.quad({0.36f, bottom, -len}, {0.24f, top, -len}, {0.24f, top, len}, {0.36f, bottom, len},
+         stone * 0.95f);
+  m.quad({-0.36f, bottom, -len}, {-0.36f, bottom, len}, {-0.24f, top, len}, {-0.24f, top, -len},
+         stone * 0.95f);
+  m.box({0, top + 0.1f, 0}, {0.22f, 0.11f, len - 0.06f}, stone * 0.92f);
+  return m.finish();
+}
+
+MeshData makeBirchFar() {
+  MeshBuilder m(71);
+  const vec3 bark(0.88f, 0.87f, 0.82f), leaves(0.52f, 0.64f, 0.24f);
+  tube(m, {0, -0.3f, 0}, {0.12f, 5.4f, 0.1f}, 0.17f, 0.06f, 4, bark, false);
+  m.blob({0.2f, 5.6f, 0.1f}, {1.5f, 1.8f, 1.5f}, 0.18f, leaves, 0.1f);
+  m.blob({1.2f, 4.5f, 0.4f}, {1.0f, 1.0f, 0.9f}, 0.2f, leaves * 1.08f, 0.1f);
+  m.blob({-0.8f, 4.9f, -0.3f}, {0.95f, 1.0f, 0.9f}, 0.2f, leaves * 0.94f, 0.1f);
+  return m.finish();
+}
+
+MeshData makeRockFar() {
+  MeshBuilder m(83);
+  m.blob({0, 0.35f, 0}, {1.25f, 0.85f, 1.05f}, 0.22f, vec3(0.50f, 0.50f, 0.47f), 0.12f);
+  m.blob({0.9f, 0.1f, 0.5f}, {0.45f, 0.35f, 0.4f}, 0.25f, vec3(0.46f, 0.46f, 0.43f), 0.1f);
+  return m.finish();
+}
+
+MeshData makeBrackenFar() {
+  MeshBuilder m(97);
+  const vec3 green(0.46f, 0.54f, 0.17f), rust(0.68f, 0.40f, 0.14f);
+  m.setColorJitter(0.1f);
+  // The same six fronds, each a blade of three faces without its teeth and stalk.
+  for (int f = 0; f < 6; ++f) {
+    float a = 6.2831853f * f / 6 + 0.35f * std::sin(f * 2.3f);
+    float reach = 0.8f + 0.2f * std::sin(f * 1.3f);
+    vec3 dir(std::cos(a), 0, std::sin(a)), side(-dir.z, 0, dir.x);
+    vec3 col = glm::mix(green, rust, 0.5f + 0.5f * std::sin(f * 1.9f + 0.5f));
+    vec3 root = dir * 0.05f, top = dir * 0.38f * reach + vec3(0, 0.74f, 0);
+    vec3 tip = dir * 0.95f * reach + vec3(0, 0.5f, 0);
+    m.tri(root, top + side * 0.3f, top - side * 0.3f, col * 0.94f);
+    m.quad(top - side * 0.3f, top + side * 0.3f, tip + side * 0.05f, tip - side * 0.05f, col);
+  }
+  return m.finish();
+}
+
+MeshData makeHeatherFar() {
+  MeshBuilder m(101);
+  const vec3 purple(0.50f, 0.30f, 0.48f);
+  m.blob({0.05f, 0.1f, 0}, {0.85f, 0.32f, 0.75f}, 0.3f, purple, 0.14f);
+  return m.finish();
+}
+
 MeshData makeMarker() {
   MeshBuilder m(127);
   const vec3 orange(1.0f, 0.55f, 0.08f), yellow(1.0f, 0.86f, 0.2f);
@@ -487,7 +557,10 @@ struct Library {
       {"birch", makeBirch},         {"rock", makeRock},
       {"bracken", makeBracken},     {"heather", makeHeather},
       {"wall", makeWall},           {"marker", makeMarker}};
-  std::map<std::string, std::unique_ptr<MeshData>, std::less<>> built;
+  std::map<std::string, std::function<MeshData()>, std::less<>> farMakers = {
+      {"pine", makePineFar}, {"wall", makeWallFar},       {"birch", makeBirchFar},
+      {"rock", makeRockFar}, {"bracken", makeBrackenFar}, {"heather", makeHeatherFar}};
+  std::map<std::string, std::unique_ptr<MeshData>, std::less<>> built, builtFar;
   std::vector<std::string> names;
   std::mutex mutex;
   Library() {
@@ -512,6 +585,19 @@ const MeshData* proceduralMesh(std::string_view name) {
   auto mesh = std::make_unique<MeshData>(mk->second());
   const MeshData* raw = mesh.get();
   lib.built.emplace(std::string(name), std::move(mesh));
+  return raw;
+}
+
+const MeshData* farMesh(std::string_view name) {
+  Library& lib = library();
+  std::lock_guard<std::mutex> lock(lib.mutex);
+  auto it = lib.builtFar.find(name);
+  if (it != lib.builtFar.end()) return it->second.get();
+  auto mk = lib.farMakers.find(name);
+  if (mk == lib.farMakers.end()) return nullptr;
+  auto mesh = std::make_unique<MeshData>(mk->second());
+  const MeshData* raw = mesh.get();
+  lib.builtFar.emplace(std::string(name), std::move(mesh));
   return raw;
 }
 

@@ -21,6 +21,8 @@ namespace bf {
 
 namespace {
 
+// Faces are flat, so their light is the same at every vertex: it is worked out once a vertex,
+// with the fog, and the pixels only copy the result (the software rasteriser's pixels are dear).
 const char* kMeshVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -31,23 +33,57 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iTint;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uFogColor;
+uniform vec3 uFog;       // density, start, end
+uniform vec3 uCamPos;
 out vec4 vColor;
 void main() {
   mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
   vec4 world = model * vec4(aPos, 1.0);
-  vWorld = world.xyz;
-  vNormal = mat3(model) * aNormal;
-  vColor = aColor * iTint;
+  vec3 toCam = uCamPos - world.xyz;
+  // Both sides of every face are lit as the side that is seen (thin fronds, canopies); the side
+  // is the same at all three corners of a flat face.
+  vec3 n = normalize(mat3(model) * aNormal);
+  if (dot(n, toCam) < 0.0) n = -n;
+  float diffuse = max(dot(n, uToSun), 0.0);
+  vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+  vec4 color = aColor * iTint;
+  vec3 lit = color.rgb * (ambient + uSunColor * diffuse);
+  float dist = length(toCam);
+  float fog = uFog.x > 0.0 ? 1.0 - exp(-(uFog.x * dist) * (uFog.x * dist))
+                           : clamp((dist - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
+  vColor = vec4(mix(lit, uFogColor, fog), color.a);
   gl_Position = uViewProj * world;
 }
 )";
 
 const char* kMeshFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 frag;
+void main() { frag = vColor; }
+)";
+
+// Water is one big quad: its sheen (sky at grazing angles, the sun's glint) is per pixel.
+const char* kWaterVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec4 vColor;
+void main() {
+  vWorld = aPos;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+const char* kWaterFragment = R"(#version 300 es
 precision highp float;
 in vec3 vWorld;
-in vec3 vNormal;
 in vec4 vColor;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
@@ -56,46 +92,42 @@ uniform vec3 uFogColor;
 uniform vec3 uFog;       // density, start, end
 uniform vec3 uCamPos;
 uniform vec3 uSkyHorizon;
-uniform float uWater;
 out vec4 frag;
 void main() {
-  // Both sides of every face are lit as the side that is seen (thin fronds, canopies).
-  vec3 n = normalize(vNormal);
-  if (dot(n, uCamPos - vWorld) < 0.0) n = -n;
-  float diffuse = max(dot(n, uToSun), 0.0);
-  vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
-  vec3 color = vColor.rgb * (ambient + uSunColor * diffuse);
+  float diffuse = max(uToSun.y, 0.0);
+  vec3 color = vColor.rgb * (uAmbient + uSunColor * diffuse);
   vec3 toFrag = vWorld - uCamPos;
   float dist = length(toFrag);
-  float alpha = vColor.a;
-  if (uWater > 0.5) {
-    vec3 view = toFrag / max(dist, 1e-4);
-    float fresnel = pow(1.0 - abs(view.y), 4.0);
-    color = mix(color, uSkyHorizon, fresnel * 0.7);
-    float glint = pow(max(dot(reflect(view, vec3(0.0, 1.0, 0.0)), uToSun), 0.0), 90.0);
-    color += uSunColor * glint * 0.8;
-    alpha = mix(alpha, 1.0, fresnel);
-  }
+  vec3 view = toFrag / max(dist, 1e-4);
+  float fresnel = pow(1.0 - abs(view.y), 4.0);
+  color = mix(color, uSkyHorizon, fresnel * 0.7);
+  float glint = pow(max(dot(reflect(view, vec3(0.0, 1.0, 0.0)), uToSun), 0.0), 90.0);
+  color += uSunColor * glint * 0.8;
+  float alpha = mix(vColor.a, 1.0, fresnel);
   float fog = uFog.x > 0.0 ? 1.0 - exp(-(uFog.x * dist) * (uFog.x * dist))
                            : clamp((dist - uFog.y) / max(uFog.z - uFog.y, 1e-3), 0.0, 1.0);
   frag = vec4(mix(color, uFogColor, fog), alpha);
 }
 )";
 
+// The view ray is worked out at the corners of one big triangle: on the far plane it is linear
+// across the screen, so the pixels get it interpolated.
 const char* kSkyVertex = R"(#version 300 es
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+out vec3 vDir;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vNdc = p;
+  vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+  vDir = far.xyz / far.w - uCamPos;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 300 es
 precision highp float;
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uCamPos;
+in vec3 vDir;
+uniform sampler2D uNoise;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uFogColor;
@@ -112,15 +144,10 @@ float hash(vec3 p) {
   p *= 17.0;
   return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
 }
-float hash2(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float noise(vec2 p) {
-  vec2 i = floor(p), f = fract(p);
-  f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash2(i), hash2(i + vec2(1.0, 0.0)), f.x), mix(hash2(i + vec2(0.0, 1.0)), hash2(i + vec2(1.0)), f.x), f.y);
-}
+// Smooth value noise in 0..1 from a baked tile of 64 x 64 lattice cells (see skyNoise).
+float noise(vec2 p) { return texture(uNoise, p * (1.0 / 64.0)).r; }
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - uCamPos);
+  vec3 dir = normalize(vDir);
   float up = dir.y;
   vec3 color = up > 0.0 ? mix(uSkyHorizon, uSkyTop, pow(clamp(up, 0.0, 1.0), 0.55))
                         : mix(uSkyHorizon, uFogColor, clamp(-up * 6.0, 0.0, 1.0));
@@ -189,6 +216,41 @@ out vec4 frag;
 void main() { frag = vec4(uColor.rgb, uColor.a * vAlpha); }
 )";
 
+// The sky's cloud noise, baked once: value noise over a tiling 64 x 64 lattice, eight texels a
+// cell with the smooth interpolation already applied, so the texture's own linear filter between
+// texels adds no visible creases.
+constexpr int kNoiseCells = 64, kNoiseTexelsPerCell = 8;
+
+std::vector<uint8_t> skyNoise() {
+  auto lattice = [](int x, int y) {
+    uint32_t h = static_cast<uint32_t>(x & (kNoiseCells - 1)) * 0x85ebca6bU ^
+                 static_cast<uint32_t>(y & (kNoiseCells - 1)) * 0xc2b2ae35U;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6dU;
+    h ^= h >> 12;
+    h *= 0x297a2d39U;
+    h ^= h >> 15;
+    return static_cast<float>(h & 0xffffU) / 65535.0f;
+  };
+  const int n = kNoiseCells * kNoiseTexelsPerCell;
+  std::vector<uint8_t> texels(static_cast<size_t>(n) * n);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      // Texel centres, as the sampler sees them.
+      float fx = (x + 0.5f) / kNoiseTexelsPerCell, fy = (y + 0.5f) / kNoiseTexelsPerCell;
+      int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+      float tx = fx - ix, ty = fy - iy;
+      tx = tx * tx * (3.0f - 2.0f * tx);
+      ty = ty * ty * (3.0f - 2.0f * ty);
+      float a = lattice(ix, iy), b = lattice(ix + 1, iy);
+      float c = lattice(ix, iy + 1), d = lattice(ix + 1, iy + 1);
+      float v = (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+      texels[static_cast<size_t>(y) * n + x] = static_cast<uint8_t>(std::lround(v * 255.0f));
+    }
+  }
+  return texels;
+}
+
 struct Instance {
   glm::mat4 model;
   uint32_t tint;
@@ -205,6 +267,10 @@ struct GroundEntry {
   GpuMesh ground, water;
   long long lastUsed = 0;
 };
+
+// Copies whose bounds are fewer pixels across (in radius) than this are drawn with the mesh's
+// plainer stand-in, where it has one.
+constexpr float kFarPixels = 14.0f;
 
 uint32_t packTint(glm::vec4 c) {
   return gfx::packColor(glm::vec3(c), c.a);
@@ -228,8 +294,8 @@ struct Renderer::Impl {
   std::string error;
   bool ok = false;
   gfx::UiPass ui;
-  GLuint meshProgram = 0, skyProgram = 0, weatherProgram = 0;
-  GLuint vao = 0, emptyVao = 0, instanceVbo = 0;
+  GLuint meshProgram = 0, waterProgram = 0, skyProgram = 0, weatherProgram = 0;
+  GLuint vao = 0, emptyVao = 0, instanceVbo = 0, noiseTexture = 0;
   std::unordered_map<std::string, GLint> uniforms;
   std::unordered_map<const gfx::MeshData*, GpuMesh> meshes;
   std::unordered_map<uint64_t, GroundEntry> grounds;
@@ -257,14 +323,16 @@ Renderer::Impl::~Impl() {
   if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
   if (vao) glDeleteVertexArrays(1, &vao);
   if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
-  for (GLuint p : {meshProgram, skyProgram, weatherProgram}) {
+  if (noiseTexture) glDeleteTextures(1, &noiseTexture);
+  for (GLuint p : {meshProgram, waterProgram, skyProgram, weatherProgram}) {
     if (p) glDeleteProgram(p);
   }
 }
 
 bool Renderer::Impl::init() {
   meshProgram = gfx::buildProgram(kMeshVertex, kMeshFragment, "mesh", error);
-  if (meshProgram) skyProgram = gfx::buildProgram(kSkyVertex, kSkyFragment, "sky", error);
+  if (meshProgram) waterProgram = gfx::buildProgram(kWaterVertex, kWaterFragment, "water", error);
+  if (waterProgram) skyProgram = gfx::buildProgram(kSkyVertex, kSkyFragment, "sky", error);
   if (skyProgram)
     weatherProgram = gfx::buildProgram(kWeatherVertex, kWeatherFragment, "weather", error);
   if (!weatherProgram) return false;
@@ -277,6 +345,23 @@ bool Renderer::Impl::init() {
   for (int a = 0; a < 8; ++a) glEnableVertexAttribArray(a);
   for (int a = 3; a < 8; ++a) glVertexAttribDivisor(a, 1);
   glBindVertexArray(0);
+
+  // The sky samples its noise on unit 1; unit 0 is the interface's atlas.
+  std::vector<uint8_t> noise = skyNoise();
+  const int side = kNoiseCells * kNoiseTexelsPerCell;
+  glGenTextures(1, &noiseTexture);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, noiseTexture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, side, side, 0, GL_RED, GL_UNSIGNED_BYTE, noise.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glActiveTexture(GL_TEXTURE0);
+  glUseProgram(skyProgram);
+  glUniform1i(glGetUniformLocation(skyProgram, "uNoise"), 1);
+  glUseProgram(0);
   return true;
 }
 
@@ -395,21 +480,25 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
   instances.push_back({glm::mat4(1.0f), 0xffffffffU});  // the ground's own placement
   struct Group {
     const gfx::MeshData* mesh;
-    std::vector<Instance> items;
+    std::vector<std::pair<float, Instance>> items;  // by distance
   };
   std::vector<Group> groups;
   std::unordered_map<const gfx::MeshData*, size_t> groupOf;
-  auto add = [&](const gfx::MeshData* mesh, const glm::mat4& model, uint32_t tint, bool fogCull) {
+  auto add = [&](const gfx::MeshData* mesh, const gfx::MeshData* far, const glm::mat4& model,
+                 uint32_t tint, bool fogCull) {
     glm::vec3 c = glm::vec3(model * glm::vec4(mesh->boundsCenter, 1.0f));
     float r = mesh->boundsRadius * maxScale(model);
     if (!frustum.visible(c, r)) return;
     float dist = glm::length(c - camPos);
     if (fogCull && dist - r > fogGone) return;
-    // Copies smaller than about a pixel and a half are left out (through a scope they grow).
-    if (fogCull && dist > r && r * pixelsPerRadian / dist < 1.5f) return;
+    // Copies smaller than about a pixel and a half are left out (through a scope they grow),
+    // and small ones get the plainer stand-in.
+    float pixels = dist > r ? r * pixelsPerRadian / dist : 1e9f;
+    if (fogCull && pixels < 1.5f) return;
+    if (far && pixels < kFarPixels) mesh = far;
     auto [it, fresh] = groupOf.emplace(mesh, groups.size());
     if (fresh) groups.push_back({mesh, {}});
-    groups[it->second].items.push_back({model, tint});
+    groups[it->second].items.push_back({dist, {model, tint}});
   };
   auto lookup = [&](const std::string& name) -> const gfx::MeshData* {
     const gfx::MeshData* m = gfx::proceduralMesh(name);
@@ -428,11 +517,12 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
       if (!c->isActiveAndEnabled()) continue;
       if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
         if (const gfx::MeshData* m = lookup(mr->mesh))
-          add(m, o.localToWorld(), packTint(mr->color), false);
+          add(m, gfx::farMesh(mr->mesh), o.localToWorld(), packTint(mr->color), false);
       } else if (auto* ps = dynamic_cast<PropScatter*>(c)) {
         if (const gfx::MeshData* m = lookup(ps->kind)) {
           uint32_t tint = packTint(ps->color);
-          for (const glm::mat4& p : ps->placements()) add(m, p, tint, true);
+          const gfx::MeshData* far = gfx::farMesh(ps->kind);
+          for (const glm::mat4& p : ps->placements()) add(m, far, p, tint, true);
         }
       } else if (auto* t = dynamic_cast<Terrain*>(c)) {
         terrains.push_back(t);
@@ -440,9 +530,12 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
     }
   });
   std::vector<size_t> firsts;
-  for (const Group& g : groups) {
+  // Near copies first, so that the depth test spares the pixels of those behind them.
+  for (Group& g : groups) {
+    std::sort(g.items.begin(), g.items.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     firsts.push_back(instances.size());
-    instances.insert(instances.end(), g.items.begin(), g.items.end());
+    for (const auto& item : g.items) instances.push_back(item.second);
   }
   glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
@@ -452,6 +545,9 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
+  // Faces wind anticlockwise about their normals; a mirroring view turns that round.
+  glFrontFace(glm::determinant(glm::mat3(view)) < 0.0f ? GL_CW : GL_CCW);
+  glCullFace(GL_BACK);
   glDisable(GL_BLEND);
   glUseProgram(meshProgram);
   glUniformMatrix4fv(u(meshProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -461,8 +557,6 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
   glUniform3fv(u(meshProgram, "uFogColor"), 1, glm::value_ptr(sun.fogColor));
   glUniform3f(u(meshProgram, "uFog"), sun.fogDensity, sun.fogStart, sun.fogEnd);
   glUniform3fv(u(meshProgram, "uCamPos"), 1, glm::value_ptr(camPos));
-  glUniform3fv(u(meshProgram, "uSkyHorizon"), 1, glm::value_ptr(sun.skyHorizon));
-  glUniform1f(u(meshProgram, "uWater"), 0.0f);
   glBindVertexArray(vao);
 
   std::vector<const GroundEntry*> waters;
@@ -476,8 +570,10 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
       it = grounds.emplace(key, e).first;
     }
     it->second.lastUsed = frame;
-    // The ground's patches in view, neighbours in one draw.
+    // The ground's patches in view, neighbours in one draw. Its faces turned away are always
+    // behind nearer ground (the eye is above it), so they are culled.
     const GpuMesh& g = it->second.ground;
+    glEnable(GL_CULL_FACE);
     GLint runStart = 0;
     GLsizei runCount = 0;
     for (const gfx::MeshPart& part : g.parts) {
@@ -493,6 +589,7 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
     }
     if (runCount > 0) drawMesh(g, 0, 1, runStart, runCount);
     if (g.parts.empty()) drawMesh(g, 0, 1);
+    glDisable(GL_CULL_FACE);
     if (it->second.water.vertices > 0) waters.push_back(&it->second);
   }
   for (size_t i = 0; i < groups.size(); ++i)
@@ -507,6 +604,9 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
     glm::mat4 inv = glm::inverse(viewProj);
     glUniformMatrix4fv(u(skyProgram, "uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
     glUniform3fv(u(skyProgram, "uCamPos"), 1, glm::value_ptr(camPos));
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, noiseTexture);
+    glActiveTexture(GL_TEXTURE0);
     glUniform3fv(u(skyProgram, "uSkyTop"), 1, glm::value_ptr(sun.skyTop));
     glUniform3fv(u(skyProgram, "uSkyHorizon"), 1, glm::value_ptr(sun.skyHorizon));
     glUniform3fv(u(skyProgram, "uFogColor"), 1, glm::value_ptr(sun.fogColor));
@@ -525,14 +625,20 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
   }
 
   if (!waters.empty()) {
-    glUseProgram(meshProgram);
+    glUseProgram(waterProgram);
+    glUniformMatrix4fv(u(waterProgram, "uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3fv(u(waterProgram, "uToSun"), 1, glm::value_ptr(toSun));
+    glUniform3fv(u(waterProgram, "uSunColor"), 1, glm::value_ptr(sun.color));
+    glUniform3fv(u(waterProgram, "uAmbient"), 1, glm::value_ptr(sun.ambientColor));
+    glUniform3fv(u(waterProgram, "uFogColor"), 1, glm::value_ptr(sun.fogColor));
+    glUniform3f(u(waterProgram, "uFog"), sun.fogDensity, sun.fogStart, sun.fogEnd);
+    glUniform3fv(u(waterProgram, "uCamPos"), 1, glm::value_ptr(camPos));
+    glUniform3fv(u(waterProgram, "uSkyHorizon"), 1, glm::value_ptr(sun.skyHorizon));
     glBindVertexArray(vao);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
-    glUniform1f(u(meshProgram, "uWater"), 1.0f);
     for (const GroundEntry* e : waters) drawMesh(e->water, 0, 1);
-    glUniform1f(u(meshProgram, "uWater"), 0.0f);
   }
   glBindVertexArray(0);
 

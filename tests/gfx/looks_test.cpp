@@ -189,5 +189,27 @@ TEST(MeshLibrary, EveryMeshIsBuiltStandingOnTheGround) {
   EXPECT_EQ(gfx::proceduralMesh("no such mesh"), nullptr);
 }
 
+TEST(MeshLibrary, StandInsForFarCopiesAreSmallerButTakeTheSamePlace) {
+  int standIns = 0;
+  for (const std::string& name : gfx::meshNames()) {
+    const gfx::MeshData* far = gfx::farMesh(name);
+    if (!far) continue;
+    SCOPED_TRACE(name);
+    ++standIns;
+    const gfx::MeshData* full = gfx::proceduralMesh(name);
+    ASSERT_NE(full, nullptr);
+    EXPECT_GT(far->triangles(), 4);
+    EXPECT_LE(far->triangles() * 2, full->triangles()) << "at most half the faces";
+    // The same place and size, so that swapping one for the other does not jump.
+    EXPECT_LT(glm::length(far->boundsCenter - full->boundsCenter), 0.2f * full->boundsRadius);
+    EXPECT_NEAR(far->boundsRadius, full->boundsRadius, 0.25f * full->boundsRadius);
+    float lowest = 1e9f;
+    for (const auto& v : far->vertices) lowest = std::min(lowest, v.position.y);
+    EXPECT_LT(lowest, 0.15f) << "stands on its origin";
+  }
+  EXPECT_GE(standIns, 4) << "the props scattered in hundreds have stand-ins";
+  EXPECT_EQ(gfx::farMesh("no such mesh"), nullptr);
+}
+
 }  // namespace
 }  // namespace bf

@@ -1,5 +1,6 @@
 // The renderer and the window, on the offscreen video driver: small scenes built in code, checked
 // by the pixels they draw.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,7 @@
 
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/gfx/mesh.h"
 #include "platform/registry.h"
 #include "platform/render.h"
 #include "platform/renderer.h"
@@ -124,6 +126,73 @@ TEST_F(RenderTest, MeshesAppearWhereTheyStandAndHiddenOnesDoNot) {
   EXPECT_TRUE(dark(atRel(0.11f, 0.5f))) << "an inactive object is not drawn";
   EXPECT_TRUE(dark(atRel(0.89f, 0.5f))) << "a disabled MeshRenderer is not drawn";
   EXPECT_GT(atRel(0.5f, 0.5f).r, 30);
+}
+
+TEST_F(RenderTest, GroundFillsTheLowerViewAndSkyTheUpperInAnyHeading) {
+  // The ground's faces turned away are culled and the sky is drawn behind everything: looking
+  // level across flat ground, the lower half must be ground and the upper half sky, whichever
+  // way the camera faces (a fault in the culling or depth order would leave holes of fog).
+  GameObject* level = engine->createObject("Level");
+  auto* sun = addComponent<SunLight>(*level);
+  sun->skyTop = sun->skyHorizon = {0.1f, 0.2f, 0.9f};
+  sun->fogColor = {0.9f, 0.1f, 0.1f};
+  sun->fogStart = 2000.0f;
+  sun->fogEnd = 3000.0f;
+  sun->sunSize = 0.0f;
+  auto* ground = addComponent<Terrain>(*engine->createObject("Ground", level));
+  ground->heightScale = 0.0f;
+  ground->rimHeight = 0.0f;
+  ground->grassColor = ground->dryColor = ground->heatherColor = {0.1f, 0.8f, 0.1f};
+  GameObject* cam = engine->createObject("Camera");
+  addComponent<Camera>(*cam)->fieldOfView = 60.0f;
+  cam->setPosition({0, ground->heightAt(0, 0) + 1.7f, 0});
+  for (float yaw : {0.0f, 45.0f, 90.0f, 180.0f, 300.0f}) {
+    SCOPED_TRACE("yaw " + std::to_string(yaw));
+    cam->setEulerAngles({0, yaw, 0});
+    draw();
+    for (float fx : {0.05f, 0.5f, 0.95f}) {
+      for (float fy : {0.05f, 0.25f, 0.4f}) {
+        Rgb g = atRel(fx, fy);
+        EXPECT_GT(g.g, 2 * std::max(g.r, g.b)) << "ground at " << fx << "," << fy;
+      }
+      for (float fy : {0.6f, 0.8f, 0.95f}) {
+        Rgb k = atRel(fx, fy);
+        EXPECT_GT(k.b, 2 * std::max(k.r, k.g)) << "sky at " << fx << "," << fy;
+      }
+    }
+  }
+}
+
+TEST_F(RenderTest, FarCopiesKeepTheirShapeWithFewerFaces) {
+  // A scattered prop seen close is the full mesh; seen small it is its plainer stand-in, which
+  // still shows where it stands.
+  GameObject* cam = engine->createObject("Camera");
+  addComponent<Camera>(*cam)->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+  struct Case {
+    const char* kind;
+    float distance;
+    bool plain;
+  };
+  const Case cases[] = {{"rock", 8.0f, false},    {"rock", 60.0f, true},  {"bracken", 3.0f, false},
+                        {"bracken", 40.0f, true}, {"pine", 20.0f, false}, {"pine", 250.0f, true},
+                        {"deer", 80.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " at " + std::to_string(c.distance));
+    GameObject* o = meshAt(*engine, "Prop", c.kind, {0, -0.5f, c.distance}, {1, 1, 1, 1}, 1.0f);
+    draw();
+    const gfx::MeshData* full = gfx::proceduralMesh(c.kind);
+    const gfx::MeshData* far = gfx::farMesh(c.kind);
+    ASSERT_NE(full, nullptr);
+    int drawn = renderer->lastFrameStats().triangles;
+    EXPECT_EQ(drawn, c.plain ? far->triangles() : full->triangles());
+    int lit = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) lit += dark(at(x, y)) ? 0 : 1;
+    }
+    EXPECT_GT(lit, 0) << "the copy is seen";
+    engine->destroy(o);
+    engine->frame(0.0);
+  }
 }
 
 TEST_F(RenderTest, TextIsDrawnInsideItsRectangleByAlignment) {

@@ -103,7 +103,7 @@ def main():
                                "components": [{"type": "WeaponHolder",
                                                "guns": ["./Gun%d" % i for i in range(5)]}],
                                "children": [{"name": "Gun%d" % i, "active": i == 0,
-                                             "position": [0.22, -0.2, 0.55],
+                                             "position": [0.26, -0.27, 0.7], "scale": [0.8, 0.8, 0.8],
                                              "components": [{"type": "MeshRenderer", "mesh": "rifle"}]}
                                             for i in range(5)]}]}]},
             {"name": "Levels", "children": [

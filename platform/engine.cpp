@@ -48,7 +48,6 @@ void Engine::setTimeScale(double scale) {
 
 // The one frame. The order here is the game's contract; see the architecture notes.
 void Engine::frame(double realDeltaSeconds) {
-  inFrame_ = true;
   // 1. A scene load asked for during the previous frame takes effect.
   applyPendingScene();
 
@@ -122,7 +121,6 @@ void Engine::frame(double realDeltaSeconds) {
 
   // 12. End-of-frame waits.
   runSequences(WaitKind::EndOfFrame);
-  inFrame_ = false;
 }
 
 // --- lifecycle bookkeeping ------------------------------------------------------------------------

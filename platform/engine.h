@@ -185,7 +185,6 @@ class Engine {
   Log* log_;
   Random random_;
   Time time_;
-  double pendingTimeScale_ = -1.0;
   std::vector<std::unique_ptr<GameObject>> roots_;
   struct Tracked {
     Component* c;
@@ -210,7 +209,6 @@ class Engine {
   int activeSceneId_ = 0;
   int screenWidth_ = 1280;
   int screenHeight_ = 720;
-  bool inFrame_ = false;
   bool componentsDirty_ = false;
 };
 

@@ -37,12 +37,15 @@ class Store {
   virtual std::string getString(std::string_view key, std::string_view fallback = {}) const = 0;
   virtual bool has(std::string_view key) const = 0;
 
-  // Durable when they return. A failed write (disk full, I/O error) is logged at error level and
-  // the in-memory value is left as it was, so memory never claims what the file lacks.
-  virtual void setInt(std::string_view key, int value) = 0;
-  virtual void setFloat(std::string_view key, float value) = 0;
-  virtual void setString(std::string_view key, std::string_view value) = 0;
-  virtual void remove(std::string_view key) = 0;
+  // Durable when they return true. A failed write (disk full, I/O error) returns false, is logged
+  // at error level naming the key, and leaves the in-memory value as it was, so memory never
+  // claims what the file lacks; lastError() then says why. Removing a missing key succeeds.
+  virtual bool setInt(std::string_view key, int value) = 0;
+  virtual bool setFloat(std::string_view key, float value) = 0;
+  virtual bool setString(std::string_view key, std::string_view value) = 0;
+  virtual bool remove(std::string_view key) = 0;
+  // Why the last failed write failed ("database or disk is full"); empty after a success.
+  virtual std::string lastError() const = 0;
 
   virtual std::filesystem::path file() const = 0;
 };
@@ -62,10 +65,11 @@ class Prefs {
   static float getFloat(std::string_view key, float fallback = 0.0f);
   static std::string getString(std::string_view key, std::string_view fallback = {});
   static bool has(std::string_view key);
-  static void setInt(std::string_view key, int value);
-  static void setFloat(std::string_view key, float value);
-  static void setString(std::string_view key, std::string_view value);
-  static void remove(std::string_view key);
+  // False when the write did not take (logged, naming the key).
+  static bool setInt(std::string_view key, int value);
+  static bool setFloat(std::string_view key, float value);
+  static bool setString(std::string_view key, std::string_view value);
+  static bool remove(std::string_view key);
 
  private:
   static inline Store* current_ = nullptr;

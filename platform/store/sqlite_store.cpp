@@ -59,16 +59,20 @@ class MapStore : public Store {
   }
   bool has(std::string_view key) const override { return entries_.contains(key); }
 
-  void setInt(std::string_view key, int value) override { set(key, Entry(value)); }
-  void setFloat(std::string_view key, float value) override { set(key, Entry(value)); }
-  void setString(std::string_view key, std::string_view value) override {
-    set(key, Entry(std::string(value)));
+  bool setInt(std::string_view key, int value) override { return set(key, Entry(value)); }
+  bool setFloat(std::string_view key, float value) override { return set(key, Entry(value)); }
+  bool setString(std::string_view key, std::string_view value) override {
+    return set(key, Entry(std::string(value)));
   }
-  void remove(std::string_view key) override {
+  bool remove(std::string_view key) override {
+    lastError_.clear();
     auto it = entries_.find(key);
-    if (it == entries_.end() || !persist(key, nullptr)) return;
+    if (it == entries_.end()) return true;
+    if (!persist(key, nullptr)) return false;
     entries_.erase(it);
+    return true;
   }
+  std::string lastError() const override { return lastError_; }
 
  protected:
   using Map = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
@@ -77,6 +81,7 @@ class MapStore : public Store {
   virtual bool persist(std::string_view key, const Entry* entry) = 0;
 
   Map entries_;
+  std::string lastError_;  // set by persist() when it fails
 
  private:
   template <class T>
@@ -85,14 +90,16 @@ class MapStore : public Store {
     return it == entries_.end() ? nullptr : std::get_if<T>(&it->second);
   }
 
-  void set(std::string_view key, Entry entry) {
-    if (!persist(key, &entry)) return;
+  bool set(std::string_view key, Entry entry) {
+    lastError_.clear();
+    if (!persist(key, &entry)) return false;
     auto it = entries_.find(key);
     if (it != entries_.end()) {
       it->second = std::move(entry);
     } else {
       entries_.emplace(std::string(key), std::move(entry));
     }
+    return true;
   }
 };
 
@@ -221,6 +228,7 @@ class SqliteStore final : public MapStore {
     int rc = sqlite3_step(st);
     bool ok = rc == SQLITE_DONE;
     if (!ok) {
+      lastError_ = sqlite3_errmsg(db_);
       log_.error("store: could not " + std::string(entry ? "save" : "remove") + " \"" +
                  std::string(key) + "\" in " + file().string() + ": " + sqlite3_errmsg(db_));
     }
@@ -542,36 +550,28 @@ bool Prefs::has(std::string_view key) {
   return current_ && current_->has(key);
 }
 
-void Prefs::setInt(std::string_view key, int value) {
-  if (current_) {
-    current_->setInt(key, value);
-  } else {
-    dropWrite(key);
-  }
+bool Prefs::setInt(std::string_view key, int value) {
+  if (current_) return current_->setInt(key, value);
+  dropWrite(key);
+  return false;
 }
 
-void Prefs::setFloat(std::string_view key, float value) {
-  if (current_) {
-    current_->setFloat(key, value);
-  } else {
-    dropWrite(key);
-  }
+bool Prefs::setFloat(std::string_view key, float value) {
+  if (current_) return current_->setFloat(key, value);
+  dropWrite(key);
+  return false;
 }
 
-void Prefs::setString(std::string_view key, std::string_view value) {
-  if (current_) {
-    current_->setString(key, value);
-  } else {
-    dropWrite(key);
-  }
+bool Prefs::setString(std::string_view key, std::string_view value) {
+  if (current_) return current_->setString(key, value);
+  dropWrite(key);
+  return false;
 }
 
-void Prefs::remove(std::string_view key) {
-  if (current_) {
-    current_->remove(key);
-  } else {
-    dropWrite(key);
-  }
+bool Prefs::remove(std::string_view key) {
+  if (current_) return current_->remove(key);
+  dropWrite(key);
+  return false;
 }
 
 }  // namespace bf

@@ -38,19 +38,20 @@ class RecordingStore : public Store {
     return inner_->getString(key, fallback);
   }
   bool has(std::string_view key) const override { return inner_->has(key); }
-  void setInt(std::string_view key, int value) override {
+  bool setInt(std::string_view key, int value) override {
     writes.push_back({std::string(key), Type::Int, static_cast<double>(value)});
-    inner_->setInt(key, value);
+    return inner_->setInt(key, value);
   }
-  void setFloat(std::string_view key, float value) override {
+  bool setFloat(std::string_view key, float value) override {
     writes.push_back({std::string(key), Type::Float, value});
-    inner_->setFloat(key, value);
+    return inner_->setFloat(key, value);
   }
-  void setString(std::string_view key, std::string_view value) override {
+  bool setString(std::string_view key, std::string_view value) override {
     writes.push_back({std::string(key), Type::String, 0.0});
-    inner_->setString(key, value);
+    return inner_->setString(key, value);
   }
-  void remove(std::string_view key) override { inner_->remove(key); }
+  bool remove(std::string_view key) override { return inner_->remove(key); }
+  std::string lastError() const override { return inner_->lastError(); }
   std::filesystem::path file() const override { return {}; }
 
   std::vector<Write> writes;

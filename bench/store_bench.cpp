@@ -1,8 +1,12 @@
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -55,6 +59,40 @@ void BM_StoreWriteInt(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StoreWriteInt)->UseRealTime();
+
+// The tail of a frame-thread write, which the mean hides: the game writes a few keys (cash, level
+// reached, best score) now and then, and no single write may stall a frame. 40,000 writes span
+// many background checkpoints and log restarts. Reported in microseconds.
+void BM_StoreWriteLatency(benchmark::State& state) {
+  TempStore temp;
+  bf::Store* store = temp.get();
+  if (!store) return state.SkipWithError(temp.error().c_str());
+  const std::array<std::string, 4> keys = {"Cash", "LevelReached", "Level3Best", "Sensitivity"};
+  std::vector<double> micros;
+  micros.reserve(static_cast<std::size_t>(state.max_iterations));
+  std::size_t i = 0;
+  int failed = 0;
+  for (auto _ : state) {
+    const std::string& key = keys[i % keys.size()];
+    auto start = std::chrono::steady_clock::now();
+    bool ok = key == "Sensitivity" ? store->setFloat(key, static_cast<float>(i) * 0.5f)
+                                   : store->setInt(key, static_cast<int>(i));
+    auto end = std::chrono::steady_clock::now();
+    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    failed += ok ? 0 : 1;
+    ++i;
+  }
+  if (failed > 0) return state.SkipWithError("a write failed");
+  std::sort(micros.begin(), micros.end());
+  auto at = [&](double q) {
+    return micros[std::min(micros.size() - 1, static_cast<std::size_t>(q * micros.size()))];
+  };
+  state.counters["p50_us"] = at(0.5);
+  state.counters["p99_us"] = at(0.99);
+  state.counters["p999_us"] = at(0.999);
+  state.counters["max_us"] = micros.back();
+}
+BENCHMARK(BM_StoreWriteLatency)->Iterations(40000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_StoreReadInt(benchmark::State& state) {
   TempStore temp;

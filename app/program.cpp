@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <unistd.h>
@@ -37,6 +38,13 @@ std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::str
   auto p = std::unique_ptr<Program>(new Program());
   p->options = options;
   Log::bindGlobal(&p->log);
+  // Everything the options name is checked before anything opens: the scenes first, then the
+  // store (which takes the data directory), and the window only after create() returns.
+  p->scenes = std::make_unique<SceneLibrary>(options.scenesDir.empty() ? defaultScenesDir() : options.scenesDir,
+                                             Registry::global());
+  if (!p->scenes->loadBuildList(error)) return nullptr;
+  p->startScene_ = resolveScene(*p->scenes, options.scene, error);
+  if (p->startScene_ < 0) return nullptr;
   if (options.memoryStore) {
     p->store = makeMemoryStore();
   } else {
@@ -50,9 +58,6 @@ std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::str
   }
   Prefs::bind(p->store.get());
   p->engine = std::make_unique<Engine>(Registry::global(), p->log);
-  p->scenes = std::make_unique<SceneLibrary>(options.scenesDir.empty() ? defaultScenesDir() : options.scenesDir,
-                                             Registry::global());
-  if (!p->scenes->loadBuildList(error)) return nullptr;
   p->engine->setSceneLibrary(p->scenes.get());
   unsigned seed = options.seed ? *options.seed
                   : options.drive
@@ -68,24 +73,25 @@ Program::~Program() {
   if (&Log::global() == &log) Log::bindGlobal(nullptr);
 }
 
-bool Program::loadStartScene(std::string& error) {
-  const std::string& s = options.scene;
-  int index = -1;
-  bool numeric = !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+int resolveScene(const SceneLibrary& scenes, const std::string& scene, std::string& error) {
+  bool numeric = !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
   if (numeric) {
-    index = std::stoi(s);
-    if (index >= scenes->sceneCount()) {
-      error = "--scene " + s + ": the build list has " + std::to_string(scenes->sceneCount()) + " scenes";
-      return false;
+    int index = -1;
+    auto res = std::from_chars(scene.data(), scene.data() + scene.size(), index);
+    if (res.ec != std::errc() || index >= scenes.sceneCount()) {
+      error = "--scene " + scene + ": no scene with that build index; the build list has " +
+              std::to_string(scenes.sceneCount()) + " scenes, 0 to " + std::to_string(scenes.sceneCount() - 1);
+      return -1;
     }
-  } else {
-    index = scenes->indexOf(s);
-    if (index < 0) {
-      error = "--scene \"" + s + "\": no scene of that name in the build list";
-      return false;
-    }
+    return index;
   }
-  if (!engine->loadSceneNow(index)) {
+  int index = scenes.indexOf(scene);
+  if (index < 0) error = "--scene " + jsonQuote(scene) + ": no scene of that name in the build list";
+  return index;
+}
+
+bool Program::loadStartScene(std::string& error) {
+  if (!engine->loadSceneNow(startScene_)) {
     const auto& lines = log.pending();
     error = lines.empty() ? "the scene could not be loaded" : lines.back().text;
     return false;

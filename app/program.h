@@ -33,13 +33,17 @@ std::filesystem::path defaultScenesDir();
 // $XDG_DATA_HOME/brackenfell, else ~/.local/share/brackenfell.
 std::filesystem::path defaultDataDir();
 
+// The build index that a --scene value names (an index or a scene's name), or -1 with the reason.
+int resolveScene(const SceneLibrary& scenes, const std::string& scene, std::string& error);
+
 // Registers every engine and game type.
 void registerGameTypes(Registry& registry);
 
 class Program {
  public:
-  // Null with a one-line reason when the program cannot start (data directory owned by another
-  // program, broken build list).
+  // Null with a one-line reason when the program cannot start (a start scene that is not in the
+  // build list, broken build list, data directory owned by another program). Nothing is opened
+  // or created for a refused start.
   static std::unique_ptr<Program> create(const ProgramOptions& options, std::string& error);
   ~Program();
 
@@ -51,6 +55,9 @@ class Program {
   std::unique_ptr<SceneLibrary> scenes;
   std::unique_ptr<Store> store;
   ProgramOptions options;
+
+ private:
+  int startScene_ = 0;
 };
 
 }  // namespace bf

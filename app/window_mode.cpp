@@ -1,8 +1,11 @@
 #include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "app/drive.h"
+#include "app/frame_pacer.h"
 #include "app/front.h"
+#include "app/quit_signals.h"
 #include "platform/renderer.h"
 #include "platform/window.h"
 
@@ -58,16 +61,24 @@ void closeFront(Program& program, Front& front) {
 }  // namespace
 
 int runWindow(Program& program) {
+  catchQuitSignals();
   Front front;
   if (!openFront(program, front)) return 1;
+  FramePacer pacer(front.window->refreshRate(), front.window->vsync());
   auto last = Clock::now();
   long long frames = 0;
   while (!front.window->quitRequested()) {
+    if (int signal = quitSignal()) {
+      program.log.info(std::string("Quitting on ") + signalName(signal));
+      break;
+    }
     auto now = Clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
     program.engine->frame(dt);
     front.window->swap();
+    auto wake = pacer.afterSwap(Clock::now());
+    if (wake > Clock::now()) std::this_thread::sleep_until(wake);
     if (++frames == 1) {
       double ms = std::chrono::duration<double, std::milli>(Clock::now() - program.options.processStart).count();
       program.log.info("First frame shown " + formatDouble(static_cast<int>(ms * 10) / 10.0) +

@@ -43,6 +43,11 @@ class Window {
   bool takeKey(std::string_view name);
   void swap();
   void toggleFullscreen();
+  // The display's refresh rate in Hz, 0 when it does not say (offscreen, some virtual displays).
+  double refreshRate() const;
+  // Whether the swap waits for the display, as far as the driver says: false when the swap
+  // interval was refused or the driver has no display (offscreen).
+  bool vsync() const { return vsync_; }
   // Drawable size in pixels.
   int width() const;
   int height() const;
@@ -52,6 +57,7 @@ class Window {
   struct Handles;
   std::unique_ptr<Handles> h_;
   bool quit_ = false;
+  bool vsync_ = false;
   std::vector<std::string> keys_;
 };
 

@@ -28,6 +28,8 @@ SDL_Window* createWindow(const WindowOptions& opts, Uint32 flags) {
 std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string& error) {
   std::unique_ptr<Window> w(new Window());
   w->h_ = std::make_unique<Handles>();
+  // The game catches SIGINT and SIGTERM itself and ends at the next frame (app/quit_signals.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display: ") + SDL_GetError();
     return nullptr;
@@ -72,7 +74,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string& err
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->h_->window, w->h_->context);
-  SDL_GL_SetSwapInterval(opts.vsync ? 1 : 0);
+  bool swapAccepted = SDL_GL_SetSwapInterval(opts.vsync ? 1 : 0) == 0;
+  w->vsync_ = opts.vsync && swapAccepted && current != "offscreen" && current != "dummy";
   return w;
 }
 
@@ -93,6 +96,12 @@ Window::~Window() {
   if (h_->context) SDL_GL_DeleteContext(h_->context);
   if (h_->window) SDL_DestroyWindow(h_->window);
   if (h_->videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+double Window::refreshRate() const {
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(h_->window, &mode) != 0) return 0.0;
+  return mode.refresh_rate > 0 ? mode.refresh_rate : 0.0;
 }
 
 int Window::width() const {

@@ -1,6 +1,7 @@
 #include "level/gameLevelManagerScript.h"
 
 #include "platform/engine.h"
+#include "platform/number_text.h"
 #include "platform/shooter.h"
 #include "state/GameConstants.h"
 
@@ -80,9 +81,9 @@ bf::Sequence gameLevelManagerScript::completionSequence(float CoinsEarned, int E
            std::to_string(GameConstants::getAssaultLevel()));
 
   write(LevelCompleteObjectiveText, "Deer Hunted " + std::to_string(EnemyObjective));
-  write(LevelCompleteResultText, "Coins Earned " + bf::formatFloat(CoinsEarned));
-  write(LevelCompleteCoinsText, bf::formatFloat(CoinsEarned));
-  GameConstants::incrementCash(static_cast<int>(CoinsEarned));
+  write(LevelCompleteResultText, "Coins Earned " + bf::plainDecimal(CoinsEarned));
+  write(LevelCompleteCoinsText, bf::plainDecimal(CoinsEarned));
+  GameConstants::incrementCash(GameConstants::coinsFromReward(CoinsEarned));
 
   // The newest open level opens the next one. The stored selection is what was compared, so it is
   // also what advances: a hunt loaded straight into a level never moves the progress backwards.

@@ -1,5 +1,9 @@
 #include "state/GameConstants.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "platform/log.h"
 #include "platform/registry.h"
 #include "platform/store.h"
@@ -8,6 +12,12 @@ using bf::Prefs;
 
 namespace {
 std::string keyed(const char* prefix, int index) { return prefix + std::to_string(index); }
+
+// The balance saturates at the ends of its type instead of wrapping: a huge reward or a huge
+// negative price never turns into a negative (or a small) balance.
+int saturated(long long cash) {
+  return static_cast<int>(std::clamp<long long>(cash, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 }  // namespace
 
 const char* const GameConstants::kStatNames[kStats] = {"Power",      "recoil",   "stability", "MaxZoom",
@@ -62,8 +72,19 @@ std::string GameConstants::assaultTable[kGuns][kLevels][kStats] = {
 
 int GameConstants::getCash() { return Prefs::getInt("Cash"); }
 void GameConstants::setCash(int cash) { Prefs::setInt("Cash", cash); }
-void GameConstants::incrementCash(int cash) { Prefs::setInt("Cash", Prefs::getInt("Cash") + cash); }
-void GameConstants::DecrementCash(int cash) { Prefs::setInt("Cash", Prefs::getInt("Cash") - cash); }
+void GameConstants::incrementCash(int cash) {
+  Prefs::setInt("Cash", saturated(static_cast<long long>(Prefs::getInt("Cash")) + cash));
+}
+void GameConstants::DecrementCash(int cash) {
+  Prefs::setInt("Cash", saturated(static_cast<long long>(Prefs::getInt("Cash")) - cash));
+}
+int GameConstants::coinsFromReward(float coins) {
+  if (std::isnan(coins)) return 0;
+  // Truncation toward zero, held to the range of the balance (a float past it would be undefined).
+  if (coins >= 2147483648.0f) return std::numeric_limits<int>::max();
+  if (coins <= -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(coins);
+}
 int GameConstants::getSound() { return Prefs::getInt("Sound"); }
 void GameConstants::setSound(int i) { Prefs::setInt("Sound", i); }
 int GameConstants::getMusic() { return Prefs::getInt("Music"); }

@@ -32,6 +32,8 @@ class GameConstants {
   static void setCash(int cash);
   static void incrementCash(int cash);
   static void DecrementCash(int cash);
+  // A reward in coins as the balance counts it: truncated toward zero, saturated at int's range.
+  static int coinsFromReward(float coins);
   static int getSound();
   static void setSound(int i);
   static int getMusic();

@@ -254,6 +254,8 @@ TEST_F(LevelFlowTest, CompletionPaysOneFrameLaterAndOpensOnlyTheNewestLevel) {
       {"replayed lower level pays but does not advance", 2, 5, 250.0f, 250, 5, "250"},
       {"highest open level 7 of 8", 7, 7, 600.0f, 600, 8, "600"},
       {"a level above the progress does not move it", 4, 1, 12.5f, 12, 1, "12.5"},
+      {"a large reward shows in plain decimal", 0, 0, 100000.0f, 100000, 1, "100000"},
+      {"a reward past the balance's range saturates it", 0, 0, 3e9f, 2147483647 - 1000, 1, "3000000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

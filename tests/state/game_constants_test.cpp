@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -131,8 +132,14 @@ TEST_F(GameConstantsTest, CashAndProgressArithmetic) {
     std::function<void()> act;
     int expected;
   };
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min();
   std::vector<Case> cases = {
       {"incrementCash adds", [] { G::incrementCash(250); }, 350},
+      {"incrementCash saturates instead of wrapping", [] { G::incrementCash(kMax); }, kMax},
+      {"DecrementCash of the most negative price saturates", [] { G::DecrementCash(kMin); }, kMax},
+      {"incrementCash of the most negative amount stops at the bottom", [] { G::incrementCash(kMin); }, kMin + 100},
+      {"DecrementCash of the largest price does not wrap", [] { G::DecrementCash(kMax); }, 100 - kMax},
       {"incrementCash with a negative argument lowers", [] { G::incrementCash(-30); }, 70},
       {"DecrementCash subtracts", [] { G::DecrementCash(40); }, 60},
       {"DecrementCash with a negative argument raises", [] { G::DecrementCash(-30); }, 130},
@@ -144,6 +151,10 @@ TEST_F(GameConstantsTest, CashAndProgressArithmetic) {
     c.act();
     EXPECT_EQ(store.getInt("Cash"), c.expected);
   }
+
+  store.setInt("Cash", kMin + 5);
+  G::DecrementCash(10);
+  EXPECT_EQ(store.getInt("Cash"), kMin) << "a debt past the range stops at its end";
 
   store.setInt("SniperLevel", 3);
   store.setInt("AssaultLevel", 0);
@@ -302,3 +313,21 @@ TEST_F(GameConstantsTest, TableFieldsAreRegisteredByName) {
 }
 
 }  // namespace
+
+TEST_F(GameConstantsTest, RewardsBecomeCoinsByTruncationWithinTheBalancesRange) {
+  const struct {
+    float coins;
+    int expected;
+  } cases[] = {
+      {150.75f, 150},          {-2.5f, -2},
+      {3e9f, std::numeric_limits<int>::max()},
+      {-3e9f, std::numeric_limits<int>::min()},
+      {2147483648.0f, std::numeric_limits<int>::max()},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+      {std::numeric_limits<float>::infinity(), std::numeric_limits<int>::max()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.coins);
+    EXPECT_EQ(G::coinsFromReward(c.coins), c.expected);
+  }
+}

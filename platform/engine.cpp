@@ -48,6 +48,10 @@ void Engine::setTimeScale(double scale) {
 
 // The one frame. The order here is the game's contract; see the architecture notes.
 void Engine::frame(double realDeltaSeconds) {
+  // A new frame. Everything from here until the next call belongs to it, so that a wait armed in
+  // any step (or between frames, by input) is known to be of this frame and ends in a later one.
+  ++time_.frameCount;
+
   // 1. A scene load asked for during the previous frame takes effect.
   applyPendingScene();
 
@@ -68,24 +72,24 @@ void Engine::frame(double realDeltaSeconds) {
   time_.unscaledDeltaTime = std::min(real, time_.maximumDeltaTime);
   time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
   time_.time += time_.deltaTime;
-  ++time_.frameCount;
 
   // 4. Start of components enabled since the last start phase.
   runStarts();
 
   // 5. Fixed steps in scaled time, each followed by its trigger callbacks (inside the hooks).
+  // Every step that is due runs and the part of a step left over carries to the next frame: no
+  // backlog is dropped, so physics time stays within one step of game time however slow the frame
+  // or high the time scale. The maximum delta caps the scaled time a frame adds (20 steps at a time
+  // scale of 1), and that is what keeps a slow frame from feeding on itself.
   fixedAccumulator_ += time_.deltaTime;
-  int steps = 0;
-  while (fixedAccumulator_ + kTimeEpsilon >= time_.fixedDeltaTime && time_.deltaTime > 0.0 && steps < 8) {
+  while (fixedAccumulator_ + kTimeEpsilon >= time_.fixedDeltaTime && time_.deltaTime > 0.0) {
     fixedAccumulator_ -= time_.fixedDeltaTime;
-    ++steps;
     for (size_t i = 0; i < components_.size(); ++i) {
       Tracked& t = components_[i];
       if (t.life->alive && t.c->live_ && t.c->started_) t.c->onFixedStep();
     }
     for (auto& hook : fixedStepHooks) hook(time_.fixedDeltaTime);
   }
-  if (steps == 8) fixedAccumulator_ = 0.0;  // a long stall: drop the backlog rather than spiral
 
   // 6. Update.
   for (size_t i = 0; i < components_.size(); ++i) {
@@ -97,6 +101,10 @@ void Engine::frame(double realDeltaSeconds) {
   runSequences(WaitKind::None);
   runInvokes();
   for (auto& d : delayedDestroys_) {
+    if (d.frame == time_.frameCount) {
+      d.due = time_.time + d.delay;
+      continue;
+    }
     if (d.object && time_.time + kTimeEpsilon >= d.due) {
       destroyQueue_.push_back(d.object);
       d.object = {};
@@ -220,7 +228,7 @@ GameObject* Engine::instantiate(const TemplateRef& tmpl, GameObject* parent) {
 void Engine::destroy(GameObject* object, double delaySeconds) {
   if (!object) return;
   if (delaySeconds > 0.0) {
-    delayedDestroys_.push_back({object->ref(), time_.time + delaySeconds});
+    delayedDestroys_.push_back({object->ref(), delaySeconds, time_.time + delaySeconds, time_.frameCount});
     return;
   }
   if (object->destroyPending_) return;
@@ -510,9 +518,15 @@ void Engine::armWait(SequenceEntry& e) {
   if (w.kind == WaitKind::Real) w.until = time_.realtimeSinceStartup + w.seconds;
 }
 
-bool Engine::waitOver(const SequenceEntry& e, WaitKind phase) const {
-  const Wait& w = e.handle.promise().wait;
+bool Engine::waitOver(SequenceEntry& e, WaitKind phase) {
+  Wait& w = e.handle.promise().wait;
   if (phase == WaitKind::EndOfFrame) return w.kind == WaitKind::EndOfFrame;
+  // Counting starts at the end of the frame the wait was armed in; once that frame's time is
+  // known (step 3), a wait armed before it takes its end from there.
+  if (w.frame == time_.frameCount) {
+    armWait(e);
+    return false;
+  }
   switch (w.kind) {
     case WaitKind::Scaled:
       return time_.frameCount > w.frame && (w.seconds <= 0.0 || time_.time + kTimeEpsilon >= w.until);
@@ -567,8 +581,9 @@ void Engine::invoke(Component& owner, std::string_view operation, double delay, 
                 " later: it has no public operation of that name without arguments");
     return;
   }
-  invokes_.push_back({&owner, owner.life_, std::string(operation), time_.time + std::max(0.0, delay),
-                      interval, repeat, time_.frameCount});
+  delay = std::max(0.0, delay);
+  invokes_.push_back({&owner, owner.life_, std::string(operation), delay, time_.time + delay, interval, repeat,
+                      time_.frameCount});
 }
 
 void Engine::cancelInvoke(const Component& owner, std::string_view operation) {
@@ -585,6 +600,11 @@ void Engine::runInvokes() {
       invokes_[i].dead = true;
       continue;
     }
+    if (invokes_[i].frame == time_.frameCount) {
+      // Armed earlier in this frame: counts from this frame's time, as a wait does.
+      invokes_[i].due = time_.time + invokes_[i].delay;
+      continue;
+    }
     InvokeEntry e = invokes_[i];
     // Scaled time: nothing fires in a frame that had no game time (time scale 0).
     bool due = time_.frameCount > e.frame && time_.deltaTime > 0.0 && time_.time + kTimeEpsilon >= e.due;
@@ -592,6 +612,7 @@ void Engine::runInvokes() {
     if (e.repeat) {
       invokes_[i].due = e.interval > 0.0 ? e.due + e.interval : time_.time;
       invokes_[i].frame = time_.frameCount;
+      invokes_[i].delay = invokes_[i].due - time_.time;
     } else {
       invokes_[i].dead = true;
     }

@@ -157,6 +157,7 @@ class Engine {
     Component* owner;
     std::shared_ptr<Life> ownerLife;
     std::string operation;
+    double delay;
     double due;
     double interval;
     bool repeat;
@@ -165,7 +166,9 @@ class Engine {
   };
   struct DelayedDestroy {
     Ref<GameObject> object;
+    double delay;
     double due;
+    long long frame;
   };
 
   std::unique_ptr<GameObject> buildCopy(const TemplateRef& tmpl);
@@ -178,7 +181,7 @@ class Engine {
   void flushDestroys();
   void removeObject(GameObject* object);
   void armWait(SequenceEntry& entry);
-  bool waitOver(const SequenceEntry& entry, WaitKind phase) const;
+  bool waitOver(SequenceEntry& entry, WaitKind phase);
   void resumeEntry(size_t index);
 
   Registry* registry_;

@@ -75,6 +75,13 @@ GameObject* GameObject::findChild(std::string_view name) const {
 
 void GameObject::setParent(GameObject* parent) {
   if (parent == parent_) return;
+  for (GameObject* p = parent; p; p = p->parent_) {
+    if (p == this) {
+      engine_->log().error("Cannot move " + path() + " under " + parent->path() +
+                           ": that is inside it; it stays where it is");
+      return;
+    }
+  }
   bool wasActive = activeInHierarchy_;
   std::unique_ptr<GameObject> self;
   auto take = [&](std::vector<std::unique_ptr<GameObject>>& list) {
@@ -93,12 +100,14 @@ void GameObject::setParent(GameObject* parent) {
   if (parent) {
     setSceneIdRecursive(parent->sceneId_);
     parent->children_.push_back(std::move(self));
-    bool nowActive = parent->activeInHierarchy_ && active_;
-    if (wasActive && !nowActive) propagateDeactivation();
-    if (!wasActive && nowActive) propagateActivation();
   } else {
-    engine_->attachRoot(std::move(self), wasActive);
+    engine_->attachRoot(std::move(self), false);
   }
+  // A change of the hierarchy, as if an ancestor had been switched: the subtree gets the
+  // callbacks of becoming active or inactive in it.
+  bool nowActive = active_ && (!parent || parent->activeInHierarchy_);
+  if (wasActive && !nowActive) propagateDeactivation();
+  if (!wasActive && nowActive) propagateActivation();
 }
 
 std::string GameObject::path() const {

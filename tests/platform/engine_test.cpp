@@ -122,6 +122,11 @@ class EngineTest : public ::testing::Test {
 
 using Events = std::vector<std::string>;
 
+Events operator+(Events a, const Events& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 TEST_F(EngineTest, SceneLoadCreatesEverythingBeforeAnyStart) {
   load(R"({"objects": [
     {"name": "A", "components": [{"type": "Probe"}], "children": [{"name": "B", "components": [{"type": "Probe"}]}]},
@@ -194,6 +199,115 @@ TEST_F(EngineTest, ActivationRules) {
     load(c.scene);
     c.act(*this);
     EXPECT_EQ(take(), c.expected);
+  }
+}
+
+// Moving an object to another parent (or to the root) is a change of the hierarchy: it gets the
+// callbacks that activating or deactivating an ancestor would give it.
+TEST_F(EngineTest, ReparentingAppliesActivationRules) {
+  struct Case {
+    const char* name;
+    const char* moved;  // the events of this object are compared
+    std::function<void(EngineTest&)> act;
+    Events expected;
+    bool activeAfter;
+  };
+  std::vector<Case> cases = {
+      {"from an inactive parent to the root: create and enable at once, start next frame", "C",
+       [](EngineTest& t) {
+         t.at("/Off/C")->setParent(nullptr);
+         t.frame();
+         t.at("/C")->setActive(false);
+         t.at("/C")->setActive(true);
+       },
+       {"C.create", "C.enable", "C.start", "C.update", "C.late", "C.disable", "C.enable"}, true},
+      {"from an inactive parent to the root, itself inactive: nothing until it is activated", "Shut",
+       [](EngineTest& t) {
+         t.at("/Off/Shut")->setParent(nullptr);
+         t.frame();
+         EXPECT_FALSE(t.at("/Shut")->activeInHierarchy());
+         t.take();
+         t.at("/Shut")->setActive(true);
+       },
+       {"Shut.create", "Shut.enable"}, true},
+      {"from an inactive parent to an active one", "C",
+       [](EngineTest& t) {
+         t.at("/Off/C")->setParent(t.at("/On"));
+         t.frame();
+       },
+       {"C.create", "C.enable", "C.start", "C.update", "C.late"}, true},
+      {"from an active object to an inactive parent: disable, and its sequences stop for good", "On",
+       [](EngineTest& t) {
+         t.probe("/On")->StartWait(0.1, false);
+         t.at("/On")->setParent(t.at("/Off"));
+         t.frame(20);
+         t.at("/Off")->setActive(true);
+         t.frame(20);
+       },
+       Events{"On.seq-begin", "On.disable", "On.enable"} + [] {
+         Events e;
+         for (int i = 0; i < 20; ++i) e.insert(e.end(), {"On.update", "On.late"});
+         return e;
+       }(),
+       true},
+      {"from an active parent to the root: nothing changes", "Kid",
+       [](EngineTest& t) {
+         t.at("/On/Kid")->setParent(nullptr);
+         t.frame();
+       },
+       {"Kid.update", "Kid.late"}, true},
+      {"between inactive parents: nothing runs", "C",
+       [](EngineTest& t) { t.at("/Off/C")->setParent(t.at("/Off/Shut")); },
+       {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    load(R"({"objects": [
+      {"name": "On", "components": [{"type": "Probe"}], "children": [{"name": "Kid", "components": [{"type": "Probe"}]}]},
+      {"name": "Off", "active": false, "components": [{"type": "Probe"}], "children": [
+        {"name": "C", "components": [{"type": "Probe"}]},
+        {"name": "Shut", "active": false, "components": [{"type": "Probe"}]}]}]})");
+    frame();
+    take();
+    c.act(*this);
+    Events got;
+    std::string prefix = std::string(c.moved) + ".";
+    for (const auto& e : take()) {
+      if (e.starts_with(prefix)) got.push_back(e);
+    }
+    EXPECT_EQ(got, c.expected);
+    GameObject* moved = nullptr;
+    engine->visit([&](GameObject& o) {
+      if (o.name() == c.moved) moved = &o;
+    });
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->activeInHierarchy(), c.activeAfter);
+  }
+}
+
+TEST_F(EngineTest, ReparentingUnderItsOwnSubtreeIsRefused) {
+  load(R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [{"name": "C"}]}]}]})");
+  GameObject* a = at("/A");
+  GameObject* b = at("/A/B");
+  GameObject* c = at("/A/B/C");
+  log.take();
+  struct Case {
+    const char* name;
+    GameObject* moved;
+    GameObject* under;
+  };
+  for (const Case& k : {Case{"under a grandchild", a, c}, Case{"under itself", b, b}}) {
+    SCOPED_TRACE(k.name);
+    k.moved->setParent(k.under);
+    auto lines = log.take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, bf::LogLevel::Error);
+    EXPECT_NE(lines[0].text.find(k.under->path()), std::string::npos) << lines[0].text;
+    // Checked one move at a time: a cycle would leave no way back to the root.
+    ASSERT_EQ(at("/A/B/C"), c) << "the hierarchy is as it was";
+    ASSERT_EQ(engine->roots().size(), 1u);
   }
 }
 

@@ -1,23 +1,50 @@
-// The store: an in-memory map mirrored, write by write, into a SQLite file in WAL mode.
+// The store: an in-memory map, with every write appended to a journal of the store's own and
+// applied to a SQLite file (WAL mode) in the background.
+//
+// Why the journal: SQLite syncs whenever a transaction starts a fresh log generation (the first
+// frame after a checkpoint emptied the log), inside the writer lock. No arrangement of SQLite
+// connections keeps that sync off the thread that commits without either letting the log grow
+// for ever or stalling the next commit behind a background sync. So the caller's thread never
+// touches SQLite after open:
+//   - a write encodes one checksummed, sequence-numbered record and appends it to the current
+//     journal file with one pwrite(2). The page cache keeps it through a crash or kill of the
+//     process; nothing is synced. A failed or short append is cut off again (ftruncate), so no
+//     record ever follows garbage, and the write reports false with memory unchanged.
+//   - a background thread owns the only SQLite connection. It applies the records in batches,
+//     each commit also storing the last applied sequence number, and checkpoints; every sync is
+//     on that thread. A failed batch (disk full) stays queued and is tried again later.
+//   - the journal rotates to a new file now and then; a file is deleted once a complete
+//     checkpoint has made its records durable in the SQLite file.
+//   - open replays the records newer than the stored sequence number; a torn record (power cut)
+//     ends the replay of its file. Closing applies everything, checkpoints and deletes the
+//     journal.
+// A power cut may lose the last writes (unsynced journal or log), never the file: SQLite keeps
+// its own file consistent, and a journal record is only trusted whole and with its checksum.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/store.h"
 
@@ -29,8 +56,16 @@ namespace fs = std::filesystem;
 constexpr const char* kDbName = "brackenfell.db";
 constexpr const char* kLockName = "brackenfell.lock";
 constexpr int kSchemaVersion = 1;
+// Journal files are named brackenfell.db-writes-N, N counting up across runs.
+constexpr std::string_view kJournalPrefix = "-writes-";
+// Applied in batches: at once when this many are waiting, else after a short while.
+constexpr std::size_t kApplyBatch = 256;
+constexpr auto kApplyInterval = std::chrono::milliseconds(50);
 constexpr std::uint32_t kCheckpointEveryWrites = 256;
 constexpr auto kCheckpointInterval = std::chrono::seconds(2);
+constexpr auto kRetryInterval = std::chrono::seconds(1);
+// The journal moves to a new file past this size, so that old ones can be deleted.
+constexpr std::uint64_t kJournalRotateBytes = 64 * 1024;
 
 // Alternative order matches Store::Type minus one.
 using Entry = std::variant<int, float, std::string>;
@@ -162,21 +197,206 @@ std::string systemMessage(int err) {
   return std::error_code(err, std::generic_category()).message();
 }
 
+// ---- The journal's records ----
+//
+// A record is [u32 body length][u32 CRC-32 of the length field and body][body], little-endian,
+// with the body [u64 sequence][u8 op][u32 key length][key][value]. op is 0 for a removal, else
+// the Store::Type of the value: an int or a float's bits as u32, a string as u32 length, bytes.
+
+struct Record {
+  std::uint64_t seq = 0;
+  std::string key;
+  std::optional<Entry> entry;  // none for a removal
+};
+
+constexpr std::size_t kRecordHead = 8;
+constexpr std::size_t kMinBody = 8 + 1 + 4;
+
+constexpr std::array<std::uint32_t, 256> makeCrcTable() {
+  std::array<std::uint32_t, 256> table{};
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    std::uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}
+constexpr std::array<std::uint32_t, 256> kCrcTable = makeCrcTable();
+
+// The checksum of a record: its length field, then its body.
+std::uint32_t recordCrc(std::string_view length, std::string_view body) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::string_view part : {length, body}) {
+    for (unsigned char b : part) c = kCrcTable[(c ^ b) & 0xFF] ^ (c >> 8);
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+void putU32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+void setU32(std::string& out, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Reads little-endian fields off the front of a view; fails once the bytes run out.
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : rest_(bytes) {}
+  bool u8(std::uint8_t& v) {
+    if (rest_.empty()) return false;
+    v = static_cast<std::uint8_t>(rest_[0]);
+    rest_.remove_prefix(1);
+    return true;
+  }
+  bool u32(std::uint32_t& v) {
+    if (rest_.size() < 4) return false;
+    v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(rest_[i]);
+    rest_.remove_prefix(4);
+    return true;
+  }
+  bool u64(std::uint64_t& v) {
+    std::uint32_t low = 0, high = 0;
+    if (!u32(low) || !u32(high)) return false;
+    v = (std::uint64_t{high} << 32) | low;
+    return true;
+  }
+  bool bytes(std::size_t n, std::string_view& out) {
+    if (rest_.size() < n) return false;
+    out = rest_.substr(0, n);
+    rest_.remove_prefix(n);
+    return true;
+  }
+  bool done() const { return rest_.empty(); }
+
+ private:
+  std::string_view rest_;
+};
+
+// Encodes into out, reusing its buffer.
+void encodeRecord(std::string& out, std::uint64_t seq, std::string_view key, const Entry* entry) {
+  out.assign(kRecordHead, '\0');
+  putU32(out, static_cast<std::uint32_t>(seq));
+  putU32(out, static_cast<std::uint32_t>(seq >> 32));
+  out.push_back(static_cast<char>(entry ? entry->index() + 1 : 0));
+  putU32(out, static_cast<std::uint32_t>(key.size()));
+  out.append(key);
+  if (entry) {
+    if (const int* i = std::get_if<int>(entry)) {
+      putU32(out, static_cast<std::uint32_t>(*i));
+    } else if (const float* f = std::get_if<float>(entry)) {
+      putU32(out, std::bit_cast<std::uint32_t>(*f));
+    } else {
+      const std::string& s = std::get<std::string>(*entry);
+      putU32(out, static_cast<std::uint32_t>(s.size()));
+      out.append(s);
+    }
+  }
+  setU32(out, 0, static_cast<std::uint32_t>(out.size() - kRecordHead));
+  const std::string_view all(out);
+  setU32(out, 4, recordCrc(all.substr(0, 4), all.substr(kRecordHead)));
+}
+
+// Decodes the record at the front of bytes; its size on success, 0 for a torn or bad record.
+std::size_t decodeRecord(std::string_view bytes, Record& record) {
+  Reader head(bytes);
+  std::uint32_t length = 0, crc = 0;
+  if (!head.u32(length) || !head.u32(crc)) return 0;
+  std::string_view body;
+  if (length < kMinBody || !head.bytes(length, body)) return 0;
+  if (recordCrc(bytes.substr(0, 4), body) != crc) return 0;
+
+  Reader in(body);
+  std::uint8_t op = 0;
+  std::uint32_t keyLength = 0;
+  std::string_view key;
+  if (!in.u64(record.seq) || !in.u8(op) || !in.u32(keyLength) || !in.bytes(keyLength, key)) {
+    return 0;
+  }
+  record.key.assign(key);
+  std::uint32_t value = 0;
+  switch (op) {
+    case 0:
+      record.entry.reset();
+      break;
+    case static_cast<int>(Store::Type::Int):
+      if (!in.u32(value)) return 0;
+      record.entry = Entry(static_cast<int>(value));
+      break;
+    case static_cast<int>(Store::Type::Float):
+      if (!in.u32(value)) return 0;
+      record.entry = Entry(std::bit_cast<float>(value));
+      break;
+    case static_cast<int>(Store::Type::String): {
+      std::string_view text;
+      if (!in.u32(value) || !in.bytes(value, text)) return 0;
+      record.entry = Entry(std::string(text));
+      break;
+    }
+    default:
+      return 0;
+  }
+  if (!in.done()) return 0;
+  return kRecordHead + length;
+}
+
+std::string journalName(std::uint64_t generation) {
+  return std::string(kDbName) + std::string(kJournalPrefix) + std::to_string(generation);
+}
+
+// The generation of a journal file's name, or none for any other file.
+std::optional<std::uint64_t> journalGeneration(std::string_view name) {
+  const std::string prefix = std::string(kDbName) + std::string(kJournalPrefix);
+  if (!name.starts_with(prefix)) return std::nullopt;
+  name.remove_prefix(prefix.size());
+  std::uint64_t generation = 0;
+  auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), generation);
+  if (ec != std::errc() || end != name.data() + name.size() || name.empty()) return std::nullopt;
+  return generation;
+}
+
+// Full disks and size limits read like SQLite's own message for them.
+std::string appendError(int err) {
+  return err == ENOSPC || err == EFBIG || err == EDQUOT ? "database or disk is full"
+                                                        : systemMessage(err);
+}
+
+struct OldJournal {
+  fs::path path;
+  std::uint64_t lastSeq = 0;  // deletable once this is durably in the SQLite file
+};
+
 class SqliteStore final : public MapStore {
  public:
   SqliteStore(fs::path dir, Log& log, int lockFd)
       : dir_(std::move(dir)), log_(log), lockFd_(lockFd) {}
 
   ~SqliteStore() override {
-    stopCheckpointer();
-    reportCheckpointError();
-    if (db_) {
-      int rc = sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-      if (rc != SQLITE_OK) {
-        log_.error("store: final checkpoint of " + file().string() +
-                   " failed: " + sqlite3_errmsg(db_));
+    if (worker_.joinable()) {
+      {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+      }
+      wake_.notify_one();
+      worker_.join();
+      // The worker applied what it could and checkpointed; whatever is left stays in the
+      // journal for the next start.
+      reportBackgroundError();
+      if (pending_.empty() && durableSeq_ == appliedSeq_) {
+        if (journalFd_ >= 0) {
+          old_.push_back({journalPath_, appliedSeq_});
+          ::close(journalFd_);
+          journalFd_ = -1;
+        }
+        retire();
+      } else {
+        log_.error("store: " + std::to_string(pending_.size()) + " writes are not yet in " +
+                   file().string() + "; kept in the journal for the next start");
       }
     }
+    if (journalFd_ >= 0) ::close(journalFd_);
     closeDb();
     ::close(lockFd_);
   }
@@ -202,11 +422,183 @@ class SqliteStore final : public MapStore {
       closeDb();
       return "store: cannot open " + file().string() + ": " + status.why;
     }
-    return startCheckpointer();
+    std::uint64_t generation = replayJournals();
+    if (int err = openJournal(generation); err != 0) {
+      closeDb();
+      return "store: cannot create " + (dir_ / journalName(generation)).string() + ": " +
+             systemMessage(err);
+    }
+    worker_ = std::thread([this] { work(); });
+    return {};
   }
 
  private:
+  // ---- The caller's thread ----
+
   bool persist(std::string_view key, const Entry* entry) override {
+    reportBackgroundError();
+    if (journalFd_ >= 0 && journalSize_ >= kJournalRotateBytes) rotateJournal();
+    int err = journalFd_ < 0 ? openJournal(journalGeneration_ + 1) : 0;
+    if (err == 0) {
+      encodeRecord(record_, nextSeq_, key, entry);
+      err = append(record_);
+    }
+    if (err != 0) {
+      lastError_ = appendError(err);
+      log_.error("store: could not " + std::string(entry ? "save" : "remove") + " \"" +
+                 std::string(key) + "\" in " + journalPath_.string() + ": " + lastError_ + " (" +
+                 systemMessage(err) + ")");
+      return false;
+    }
+    Record queued{nextSeq_++, std::string(key), std::nullopt};
+    if (entry) queued.entry = *entry;
+    bool wake = false;
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(queued));
+      wake = queue_.size() == kApplyBatch;
+    }
+    if (wake) wake_.notify_one();
+    return true;
+  }
+
+  // One pwrite(2), at an explicit offset so that an undone append leaves no hole. Returns errno.
+  int append(std::string_view bytes) {
+    std::size_t done = 0;
+    int err = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::pwrite(journalFd_, bytes.data() + done, bytes.size() - done,
+                           static_cast<off_t>(journalSize_ + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        err = n < 0 ? errno : EIO;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    if (err == 0) {
+      journalSize_ += done;
+      journalLastSeq_ = nextSeq_;
+      return 0;
+    }
+    // A part-written record would end every later replay of this file: cut it off, or, when
+    // that fails too, leave the file for a new one.
+    if (done > 0 && ::ftruncate(journalFd_, static_cast<off_t>(journalSize_)) != 0) {
+      closeJournal();
+    }
+    return err;
+  }
+
+  // Returns errno, 0 on success.
+  int openJournal(std::uint64_t generation) {
+    fs::path path = dir_ / journalName(generation);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    journalGeneration_ = generation;
+    if (fd < 0) return errno;
+    journalFd_ = fd;
+    journalPath_ = std::move(path);
+    journalSize_ = 0;
+    journalLastSeq_ = 0;
+    return 0;
+  }
+
+  // Best effort: on failure the current file simply grows on.
+  void rotateJournal() {
+    fs::path oldPath = journalPath_;
+    std::uint64_t oldLastSeq = journalLastSeq_;
+    int oldFd = journalFd_;
+    if (openJournal(journalGeneration_ + 1) != 0) return;
+    ::close(oldFd);
+    std::lock_guard lock(mutex_);
+    old_.push_back({std::move(oldPath), oldLastSeq});
+  }
+
+  void closeJournal() {
+    ::close(journalFd_);
+    journalFd_ = -1;
+    std::lock_guard lock(mutex_);
+    old_.push_back({journalPath_, journalLastSeq_});
+  }
+
+  // The log is not thread-safe, so the worker's failures are written from the caller's thread.
+  void reportBackgroundError() {
+    if (!backgroundFailed_.load(std::memory_order_relaxed)) return;
+    std::string error;
+    {
+      std::lock_guard lock(mutex_);
+      error.swap(backgroundError_);
+      backgroundFailed_.store(false, std::memory_order_relaxed);
+    }
+    if (!error.empty()) log_.error(error);
+  }
+
+  // ---- The background thread ----
+
+  void work() {
+    std::unique_lock lock(mutex_);
+    auto lastCheckpoint = std::chrono::steady_clock::now();
+    std::uint32_t sinceCheckpoint = 0;
+    while (true) {
+      wake_.wait_for(lock, kApplyInterval,
+                     [this] { return stopping_ || queue_.size() >= kApplyBatch; });
+      const bool stopping = stopping_;
+      pending_.insert(pending_.end(), std::make_move_iterator(queue_.begin()),
+                      std::make_move_iterator(queue_.end()));
+      queue_.clear();
+      const bool retiring = !old_.empty();
+      lock.unlock();
+
+      bool ok = true;
+      if (!pending_.empty()) {
+        const std::size_t applied = pending_.size();
+        ok = apply();
+        if (ok) sinceCheckpoint += static_cast<std::uint32_t>(applied);
+      }
+      const auto now = std::chrono::steady_clock::now();
+      if (ok && durableSeq_ != appliedSeq_ &&
+          (stopping || retiring || sinceCheckpoint >= kCheckpointEveryWrites ||
+           now - lastCheckpoint >= kCheckpointInterval)) {
+        ok = checkpoint(stopping ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE);
+        if (ok) {
+          sinceCheckpoint = 0;
+          lastCheckpoint = now;
+        }
+      }
+      if (ok) {
+        failing_ = false;
+        if (retiring && !stopping) retire();
+      }
+
+      lock.lock();
+      if (stopping) return;
+      if (!ok) wake_.wait_for(lock, kRetryInterval, [this] { return stopping_; });
+    }
+  }
+
+  // Applies pending_ in one transaction, with the last sequence number. Kept on failure.
+  bool apply() {
+    bool ok = exec(db_, "BEGIN IMMEDIATE").outcome == Outcome::Ok;
+    for (std::size_t i = 0; ok && i < pending_.size(); ++i) {
+      ok = write(pending_[i].key, pending_[i].entry ? &*pending_[i].entry : nullptr);
+    }
+    const std::uint64_t last = pending_.back().seq;
+    if (ok) {
+      sqlite3_bind_int64(setApplied_, 1, static_cast<sqlite3_int64>(last));
+      ok = sqlite3_step(setApplied_) == SQLITE_DONE;
+      sqlite3_reset(setApplied_);
+    }
+    if (ok) ok = exec(db_, "COMMIT").outcome == Outcome::Ok;
+    if (!ok) {
+      fail("could not apply " + std::to_string(pending_.size()) + " writes to");
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+    pending_.clear();
+    appliedSeq_ = last;
+    return true;
+  }
+
+  bool write(std::string_view key, const Entry* entry) {
     sqlite3_stmt* st = entry ? upsert_ : delete_;
     sqlite3_bind_text(st, 1, textData(key), static_cast<int>(key.size()), SQLITE_STATIC);
     if (entry) {
@@ -225,18 +617,50 @@ class SqliteStore final : public MapStore {
         sqlite3_bind_text(st, 5, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
       }
     }
-    int rc = sqlite3_step(st);
-    bool ok = rc == SQLITE_DONE;
-    if (!ok) {
-      lastError_ = sqlite3_errmsg(db_);
-      log_.error("store: could not " + std::string(entry ? "save" : "remove") + " \"" +
-                 std::string(key) + "\" in " + file().string() + ": " + sqlite3_errmsg(db_));
-    }
+    bool ok = sqlite3_step(st) == SQLITE_DONE;
     sqlite3_reset(st);
-    if (ok) noteWrite();
-    if (checkpointFailed_.load(std::memory_order_relaxed)) reportCheckpointError();
     return ok;
   }
+
+  // A complete checkpoint syncs the log and the file, which makes every applied record durable.
+  bool checkpoint(int mode) {
+    int log = 0;
+    int done = 0;
+    int rc = sqlite3_wal_checkpoint_v2(db_, "main", mode, &log, &done);
+    if (rc != SQLITE_OK) {
+      fail("checkpoint of");
+      return false;
+    }
+    if (log == done) durableSeq_ = appliedSeq_;
+    return true;
+  }
+
+  // Says once per spell of failures what went wrong; the caller's thread logs it.
+  void fail(const std::string& what) {
+    if (failing_) return;
+    failing_ = true;
+    std::string line = "store: " + what + " " + file().string() + ": " + sqlite3_errmsg(db_) +
+                       "; kept in the journal, trying again";
+    std::lock_guard lock(mutex_);
+    backgroundError_ = std::move(line);
+    backgroundFailed_.store(true, std::memory_order_relaxed);
+  }
+
+  // Deletes the journal files whose records are all durable in the SQLite file.
+  void retire() {
+    std::vector<OldJournal> done;
+    {
+      std::lock_guard lock(mutex_);
+      auto keep = std::stable_partition(old_.begin(), old_.end(), [&](const OldJournal& j) {
+        return j.lastSeq > durableSeq_;
+      });
+      done.assign(std::make_move_iterator(keep), std::make_move_iterator(old_.end()));
+      old_.erase(keep, old_.end());
+    }
+    for (const OldJournal& j : done) ::unlink(j.path.c_str());
+  }
+
+  // ---- Open ----
 
   Status openDb() {
     const std::string path = file().string();
@@ -259,7 +683,7 @@ class SqliteStore final : public MapStore {
                         [&](sqlite3_stmt* st) { mode = columnText(st, 0); });
     if (status.outcome != Outcome::Ok) return status;
     if (mode != "wal") return {Outcome::Failed, "could not switch to write-ahead logging"};
-    // Committed WAL frames survive a process kill without a sync; checkpoints run elsewhere.
+    // Commits need no sync; checkpoints, which do, run with them on the background thread.
     status = exec(db_, "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=0;");
     if (status.outcome != Outcome::Ok) return status;
 
@@ -274,14 +698,26 @@ class SqliteStore final : public MapStore {
       status = exec(db_, schema.c_str());
       if (status.outcome != Outcome::Ok) return status;
     }
+    // Files from before the journal lack this table; it only ever gains it.
+    status = exec(db_,
+                  "CREATE TABLE IF NOT EXISTS journal(id INTEGER PRIMARY KEY CHECK(id = 0),"
+                  " applied INTEGER NOT NULL)");
+    if (status.outcome != Outcome::Ok) return status;
+    status = queryFirst(db_, "SELECT applied FROM journal WHERE id = 0", [&](sqlite3_stmt* st) {
+      appliedSeq_ = static_cast<std::uint64_t>(sqlite3_column_int64(st, 0));
+    });
+    if (status.outcome != Outcome::Ok) return status;
+    durableSeq_ = appliedSeq_;
     if (status = load(); status.outcome != Outcome::Ok) return status;
     return prepareWrites();
   }
 
   Status checkFile(bool& fresh) {
     std::string check;
-    Status status =
-        queryFirst(db_, "PRAGMA quick_check", [&](sqlite3_stmt* st) { check = columnText(st, 0); });
+    // The full check, not quick_check: a b-tree out of key order passes the quick one, and then
+    // an upsert misses the row it should replace, so a write is lost on the next start.
+    Status status = queryFirst(db_, "PRAGMA integrity_check",
+                               [&](sqlite3_stmt* st) { check = columnText(st, 0); });
     if (status.outcome != Outcome::Ok) return status;
     if (check != "ok") return {Outcome::Damaged, "failed its integrity check: " + check};
 
@@ -359,23 +795,105 @@ class SqliteStore final : public MapStore {
         " int_value = excluded.int_value, float_value = excluded.float_value,"
         " string_value = excluded.string_value";
     const char* remove = "DELETE FROM entries WHERE key = ?1";
-    for (auto [sql, out] : {std::pair{upsert, &upsert_}, std::pair{remove, &delete_}}) {
+    const char* applied = "INSERT OR REPLACE INTO journal(id, applied) VALUES(0, ?1)";
+    for (auto [sql, out] : {std::pair{upsert, &upsert_}, std::pair{remove, &delete_},
+                            std::pair{applied, &setApplied_}}) {
       int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr);
       if (rc != SQLITE_OK) return fromSqlite(db_, rc);
     }
     return {};
   }
 
+  // The journal files in the directory, oldest first.
+  std::vector<std::pair<std::uint64_t, fs::path>> journalFiles() const {
+    std::vector<std::pair<std::uint64_t, fs::path>> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+      if (auto generation = journalGeneration(it->path().filename().string())) {
+        out.emplace_back(*generation, it->path());
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  // Brings memory up to the journal's records that the file lacks and queues them for the
+  // worker. Returns the generation for the next journal file.
+  std::uint64_t replayJournals() {
+    std::uint64_t generation = 0;
+    std::uint64_t last = appliedSeq_;
+    std::size_t replayed = 0;
+    for (const auto& [gen, path] : journalFiles()) {
+      generation = std::max(generation, gen);
+      std::string bytes;
+      if (int err = readWhole(path, bytes); err != 0) {
+        // Kept, not deleted: it may hold writes.
+        log_.error("store: cannot read the journal " + path.string() + ": " + systemMessage(err) +
+                   "; left as it is");
+        continue;
+      }
+      std::string_view rest(bytes);
+      std::uint64_t previous = 0;
+      Record record;
+      while (!rest.empty()) {
+        std::size_t size = decodeRecord(rest, record);
+        if (size == 0 || record.seq <= previous) {
+          log_.info("store: the journal " + path.filename().string() +
+                    " ends in a torn or damaged record at byte " +
+                    std::to_string(bytes.size() - rest.size()) +
+                    " (cut short by a power cut?); replayed the records before it");
+          break;
+        }
+        rest.remove_prefix(size);
+        previous = record.seq;
+        if (record.seq <= last) continue;
+        last = record.seq;
+        if (record.entry) {
+          entries_.insert_or_assign(record.key, *record.entry);
+        } else {
+          entries_.erase(record.key);
+        }
+        pending_.push_back(std::move(record));
+        record = Record{};
+        ++replayed;
+      }
+      old_.push_back({path, last});
+    }
+    if (replayed > 0) {
+      log_.info("store: replayed " + std::to_string(replayed) +
+                " writes from the journal that had not reached " + file().string());
+    }
+    nextSeq_ = last + 1;
+    return generation + 1;
+  }
+
+  static int readWhole(const fs::path& path, std::string& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    char buffer[64 * 1024];
+    int err = 0;
+    while (true) {
+      ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) err = errno;
+      if (n <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return err;
+  }
+
   void closeDb() {
     sqlite3_finalize(upsert_);
     sqlite3_finalize(delete_);
-    upsert_ = delete_ = nullptr;
+    sqlite3_finalize(setApplied_);
+    upsert_ = delete_ = setApplied_ = nullptr;
     sqlite3_close(db_);
     db_ = nullptr;
     entries_.clear();
   }
 
-  // Renames the database and its log files to one unused name. Never deletes anything.
+  // Renames the database, its log files and the journal to one unused name. Never deletes.
   std::string setAside(std::string& asideName) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -384,10 +902,14 @@ class SqliteStore final : public MapStore {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string base = std::string(kDbName) + ".damaged-" + stamp;
 
+    std::vector<std::string> suffixes = {"", "-wal", "-shm"};
+    for (const auto& [gen, path] : journalFiles()) {
+      suffixes.push_back(path.filename().string().substr(std::string_view(kDbName).size()));
+    }
     // rename() replaces silently, so every target name must be free.
     auto taken = [&](const std::string& name) {
       std::error_code ec;
-      for (const char* suffix : {"", "-wal", "-shm"}) {
+      for (const std::string& suffix : suffixes) {
         if (fs::exists(dir_ / (name + suffix), ec) || ec) return true;
       }
       return false;
@@ -396,7 +918,7 @@ class SqliteStore final : public MapStore {
     for (int n = 2; taken(asideName); ++n) asideName = base + "-" + std::to_string(n);
 
     // The database goes first: a -wal left behind alone would be replayed into the fresh store.
-    for (const char* suffix : {"", "-wal", "-shm"}) {
+    for (const std::string& suffix : suffixes) {
       fs::path from = dir_ / (std::string(kDbName) + suffix);
       std::error_code ec;
       if (!fs::exists(from, ec)) continue;
@@ -406,93 +928,37 @@ class SqliteStore final : public MapStore {
     return {};
   }
 
-  std::string startCheckpointer() {
-    const std::string path = file().string();
-    int rc = sqlite3_open_v2(path.c_str(), &checkpointDb_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    // A connection that has read nothing yet does not know the file is in WAL mode, and its
-    // checkpoints would quietly do nothing.
-    Status status = rc == SQLITE_OK ? exec(checkpointDb_, "SELECT count(*) FROM sqlite_master")
-                                    : fromSqlite(checkpointDb_, rc);
-    if (status.outcome != Outcome::Ok) {
-      sqlite3_close(checkpointDb_);
-      checkpointDb_ = nullptr;
-      closeDb();
-      return "store: cannot open a second connection to " + path + ": " + status.why;
-    }
-    checkpointer_ = std::thread([this] { checkpointLoop(); });
-    return {};
-  }
-
-  void stopCheckpointer() {
-    if (checkpointer_.joinable()) {
-      {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-      }
-      wake_.notify_one();
-      checkpointer_.join();
-    }
-    sqlite3_close(checkpointDb_);
-    checkpointDb_ = nullptr;
-  }
-
-  void noteWrite() {
-    if (writesSinceCheckpoint_.fetch_add(1, std::memory_order_relaxed) + 1 ==
-        kCheckpointEveryWrites) {
-      std::lock_guard lock(mutex_);
-      wake_.notify_one();
-    }
-  }
-
-  // Checkpoints sync the file, so they run here and not on the thread that writes.
-  void checkpointLoop() {
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-      wake_.wait_for(lock, kCheckpointInterval, [this] {
-        return stopping_ ||
-               writesSinceCheckpoint_.load(std::memory_order_relaxed) >= kCheckpointEveryWrites;
-      });
-      if (stopping_) break;
-      if (writesSinceCheckpoint_.exchange(0, std::memory_order_relaxed) == 0) continue;
-      lock.unlock();
-      int rc = sqlite3_wal_checkpoint_v2(checkpointDb_, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                         nullptr);
-      lock.lock();
-      if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
-        checkpointError_ = sqlite3_errmsg(checkpointDb_);
-        checkpointFailed_.store(true, std::memory_order_relaxed);
-      }
-    }
-  }
-
-  // The log is not thread-safe, so the checkpointer's failures are written from the caller's.
-  void reportCheckpointError() {
-    std::string error;
-    {
-      std::lock_guard lock(mutex_);
-      if (!checkpointFailed_.load(std::memory_order_relaxed)) return;
-      error.swap(checkpointError_);
-      checkpointFailed_.store(false, std::memory_order_relaxed);
-    }
-    log_.error("store: checkpoint of " + file().string() + " failed: " + error);
-  }
-
   fs::path dir_;
   Log& log_;
   int lockFd_;
+
+  // The caller's thread only.
+  int journalFd_ = -1;
+  fs::path journalPath_;
+  std::uint64_t journalGeneration_ = 0;
+  std::uint64_t journalSize_ = 0;
+  std::uint64_t journalLastSeq_ = 0;
+  std::uint64_t nextSeq_ = 1;
+  std::string record_;  // reused encoding buffer
+
+  // The worker only, once started (and the caller's thread before and after it).
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
+  sqlite3_stmt* setApplied_ = nullptr;
+  std::vector<Record> pending_;  // taken from queue_, not yet committed
+  std::uint64_t appliedSeq_ = 0;  // committed to SQLite
+  std::uint64_t durableSeq_ = 0;  // in the file through a complete checkpoint
+  bool failing_ = false;
 
-  sqlite3* checkpointDb_ = nullptr;
-  std::thread checkpointer_;
+  std::thread worker_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  bool stopping_ = false;        // guarded by mutex_
-  std::string checkpointError_;  // guarded by mutex_
-  std::atomic<bool> checkpointFailed_{false};
-  std::atomic<std::uint32_t> writesSinceCheckpoint_{0};
+  std::vector<Record> queue_;       // guarded by mutex_
+  std::vector<OldJournal> old_;     // guarded by mutex_
+  bool stopping_ = false;           // guarded by mutex_
+  std::string backgroundError_;     // guarded by mutex_
+  std::atomic<bool> backgroundFailed_{false};
 };
 
 void dropWrite(std::string_view key) {

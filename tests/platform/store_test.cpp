@@ -1,5 +1,7 @@
 #include "platform/store.h"
 
+#include "fuzz/store_open_check.h"
+
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -113,6 +115,24 @@ std::string sqliteFile(const fs::path& dir, const char* sql) {
   sqlite3_close(db);
   std::string bytes = readFile(path);
   fs::remove(path);
+  return bytes;
+}
+
+// A store file of the game's own with many entries, then some of its pages overwritten: the
+// header stays valid, so SQLite opens it and only finds the damage when it reads those pages.
+std::string brokenPages(const fs::path& dir, std::size_t from, std::size_t to) {
+  const fs::path scratch = dir / "scratch";
+  {
+    Log quiet;
+    quiet.setEcho(false);
+    Store::OpenResult made = Store::open(scratch, quiet);
+    if (!made.store) throw std::runtime_error("scratch store: " + made.error);
+    for (int i = 0; i < 400; ++i) made.store->setString("Key" + std::to_string(i), std::string(50, 'v'));
+  }
+  std::string bytes = readFile(scratch / "brackenfell.db");
+  fs::remove_all(scratch);
+  if (bytes.size() < to) throw std::runtime_error("scratch store is too small to break");
+  for (std::size_t i = from; i < to; ++i) bytes[i] = static_cast<char>(0xA5 ^ (i * 31));
   return bytes;
 }
 
@@ -309,6 +329,87 @@ TEST_F(StoreTest, WritesSurviveAKilledProcess) {
   EXPECT_EQ(store.getFloat("Aim"), 0.375f);
 }
 
+// Enough writes to move through several journal files and checkpoints before the kill.
+TEST_F(StoreTest, ManyWritesSurviveAKilledProcess) {
+  pid_t child = forkChild([&] {
+    Log log;
+    log.setEcho(false);
+    Store::OpenResult result = Store::open(dir_, log);
+    if (!result.store) _exit(2);
+    for (int i = 0; i < 6000; ++i) {
+      if (!result.store->setString("Key" + std::to_string(i % 40), std::to_string(i) + std::string(30, '.'))) _exit(3);
+    }
+    raise(SIGKILL);
+  });
+  ASSERT_EQ(waitSignal(child), SIGKILL);
+
+  Store& store = reopen();
+  for (int k = 0; k < 40; ++k) {
+    EXPECT_EQ(store.getString("Key" + std::to_string(k)), std::to_string(5960 + k) + std::string(30, '.'));
+  }
+  EXPECT_EQ(errors(), std::vector<std::string>{});
+}
+
+// A power cut can leave the end of the journal torn: the records before the damage count, the
+// damaged one does not, and the store goes on from there.
+TEST_F(StoreTest, DamagedJournalTailEndsTheReplay) {
+  struct Tail {
+    const char* name;
+    std::function<std::string(const std::string&)> damage;
+    bool levelKept;  // whether the last whole record (Level = 2) survives
+  };
+  const std::vector<Tail> tails = {
+      {"cut inside the last record", [](const std::string& b) { return b.substr(0, b.size() - 3); },
+       false},
+      {"last record's value flipped",
+       [](std::string b) {
+         b.back() ^= 0x40;
+         return b;
+       },
+       false},
+      {"garbage after the last record", [](const std::string& b) { return b + std::string(37, '\x7f'); },
+       true},
+      {"a record's head and nothing more",
+       [](const std::string& b) { return b + std::string("\x20\0\0\0\x11\x22", 6); }, true},
+  };
+  for (const Tail& t : tails) {
+    SCOPED_TRACE(t.name);
+    store_.reset();
+    fs::remove_all(dir_);
+    pid_t child = forkChild([&] {
+      Log log;
+      log.setEcho(false);
+      Store::OpenResult result = Store::open(dir_, log);
+      if (!result.store) _exit(2);
+      result.store->setInt("Cash", 40);
+      result.store->setInt("Level", 2);
+      raise(SIGKILL);
+    });
+    ASSERT_EQ(waitSignal(child), SIGKILL);
+    std::vector<fs::path> journals;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      if (entry.path().filename().string().starts_with("brackenfell.db-writes-")) {
+        journals.push_back(entry.path());
+      }
+    }
+    ASSERT_EQ(journals.size(), 1u);
+    writeFile(journals[0], t.damage(readFile(journals[0])));
+
+    Store& store = reopen();
+    EXPECT_EQ(store.getInt("Cash"), 40);
+    // The background thread gets 50 ms before it applies anything, so the kill comes first
+    // unless the machine stalled the child that long; then the file already holds Level.
+    if (!t.levelKept && store.has("Level")) {
+      GTEST_LOG_(INFO) << "the writes reached the file before the kill; tail not exercised";
+    } else {
+      EXPECT_EQ(store.getInt("Level", -1), t.levelKept ? 2 : -1);
+    }
+    EXPECT_TRUE(store.setInt("Cash", 41));
+    EXPECT_EQ(reopen().getInt("Cash"), 41);
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+  }
+}
+
 TEST_F(StoreTest, SecondOpenOfTheDirectoryFails) {
   Store& first = reopen();
   first.setInt("Cash", 1);
@@ -355,7 +456,7 @@ TEST_F(StoreTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {
   struct Damage {
     const char* name;
     std::function<std::string()> bytes;
-    const char* reason;
+    const char* reason;  // a trailing "..." stands for SQLite's own details
   };
   const std::vector<Damage> damages = {
       {"garbage", [] { return std::string(5000, '\x5a'); }, "file is not a database"},
@@ -367,6 +468,12 @@ TEST_F(StoreTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {
        "the entries table is missing"},
       {"foreign file", [&] { return sqliteFile(root_, "CREATE TABLE photos(id INTEGER);"); },
        "not a Brackenfell store: no schema version"},
+      // Found by the first statement after open, which reads the schema page.
+      {"broken schema page", [&] { return brokenPages(root_, 100, 4096); },
+       "database disk image is malformed"},
+      // Found at the first read of the entries after open.
+      {"broken entry pages", [&] { return brokenPages(root_, 3 * 4096, 6 * 4096); },
+       "failed its integrity check: ..."},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.name);
@@ -390,9 +497,17 @@ TEST_F(StoreTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {
     EXPECT_EQ(readFile(dir_ / aside), bytes);
     EXPECT_EQ(readFile(dir_ / (aside + "-wal")), "old log");
 
-    EXPECT_EQ(errors(), std::vector<std::string>{std::string("store: brackenfell.db is damaged (") +
-                                                 d.reason + "); set aside as " + aside +
-                                                 " and started a fresh store"});
+    std::string reason = d.reason;
+    const std::string head = "store: brackenfell.db is damaged (";
+    const std::string tail = "); set aside as " + aside + " and started a fresh store";
+    std::vector<std::string> lines = errors();
+    ASSERT_EQ(lines.size(), 1u);
+    if (reason.ends_with("...")) {
+      reason.resize(reason.size() - 3);
+      EXPECT_TRUE(lines[0].starts_with(head + reason) && lines[0].ends_with(tail)) << lines[0];
+    } else {
+      EXPECT_EQ(lines[0], head + reason + tail);
+    }
   }
 }
 
@@ -424,11 +539,14 @@ TEST_F(StoreTest, UnusableDirectoryIsReported) {
 
 TEST_F(StoreTest, FailedWriteLeavesMemoryUnchanged) {
   Store& store = reopen();
-  store.setString("Save", "small");
+  ASSERT_TRUE(store.setString("Save", "small"));
   {
     FileSizeLimit limit(512 * 1024);
-    store.setString("Save", std::string(2 * 1024 * 1024, 'y'));
-    store.setString("New", std::string(2 * 1024 * 1024, 'z'));
+    // Each write says it did not take, and why, as the disk's own refusal would read.
+    EXPECT_FALSE(store.setString("Save", std::string(2 * 1024 * 1024, 'y')));
+    EXPECT_EQ(store.lastError(), "database or disk is full");
+    EXPECT_FALSE(store.setString("New", std::string(2 * 1024 * 1024, 'z')));
+    EXPECT_EQ(store.lastError(), "database or disk is full");
   }
   EXPECT_EQ(store.getString("Save"), "small");
   EXPECT_FALSE(store.has("New"));
@@ -438,7 +556,7 @@ TEST_F(StoreTest, FailedWriteLeavesMemoryUnchanged) {
   EXPECT_NE(lines[1].find("\"New\""), std::string::npos) << lines[1];
 
   // The store keeps working once space is back.
-  store.setInt("After", 1);
+  EXPECT_TRUE(store.setInt("After", 1));
   Store& again = reopen();
   EXPECT_EQ(again.getString("Save"), "small");
   EXPECT_FALSE(again.has("New"));
@@ -515,4 +633,19 @@ TEST_F(PrefsTest, BoundStoreServesReadsAndWrites) {
   EXPECT_EQ(bf::Prefs::getString("Name"), "Ann");
   EXPECT_FALSE(bf::Prefs::has("Gone"));
   EXPECT_TRUE(Log::global().take().empty());
+}
+
+// Inputs the store's fuzz target once broke, replayed as it replays them.
+TEST_F(StoreTest, FuzzFindsStayFixed) {
+  const fs::path finds = fs::path(BF_SOURCE_DIR) / "tests" / "platform" / "store_fuzz_finds";
+  int replayed = 0;
+  for (const auto& entry : fs::directory_iterator(finds)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string bytes = readFile(entry.path());
+    EXPECT_EQ(bf::fuzz::checkStoreOpen(dir_, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                       bytes.size()),
+              "");
+    ++replayed;
+  }
+  EXPECT_GT(replayed, 0) << "no inputs in " << finds;
 }

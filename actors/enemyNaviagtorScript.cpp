@@ -1,5 +1,7 @@
 #include "actors/enemyNaviagtorScript.h"
 
+#include <algorithm>
+
 #include "platform/engine.h"
 #include "state/GameConstants.h"
 
@@ -72,5 +74,9 @@ void enemyNaviagtorScript::PlaceOffscreen(glm::vec3 screenpos) {
   if (t.x < 0) x = kMargin;
   if (t.y > h) y = h - kMargin;
   if (t.y < 0) y = kMargin;
+  // Whatever the tests above kept, the marker never leaves the screen: a target on the edge or
+  // behind the hunter would otherwise lose its marker just when it is out of view.
+  x = std::clamp(x, kMargin, w - kMargin);
+  y = std::clamp(y, kMargin, h - kMargin);
   bf::setUiPosition(OffScreenSprite->object(), {x, y, 0.0f});
 }

@@ -51,12 +51,15 @@ TEST_F(IndicatorTest, EdgeMarkerPlacement) {
     glm::vec2 expected;
   };
   const Case cases[] = {
-      {"on the left edge keeps x 0", {0, 300, 5}, {0, 300}},
+      // The marker always stays on the screen, at least the margin in from its edges.
+      {"on the left edge is pulled in to the margin", {0, 300, 5}, {10, 300}},
       {"beyond the right edge", {1500, 300, 5}, {1270, 300}},
       {"below and left", {-40, -30, 5}, {10, 10}},
       {"above the top", {640, 900, 5}, {640, 710}},
-      {"behind: the mirrored point is tested, P's own value kept", {-50, 2000, -5}, {-50, 10}},
-      {"behind with the mirror inside the screen", {-300, -200, -5}, {-300, -200}},
+      {"behind: the mirrored point is tested, then clamped", {-50, 2000, -5}, {10, 10}},
+      {"behind with the mirror inside the screen", {-300, -200, -5}, {10, 10}},
+      {"behind, far right and above", {3000, 5000, -5}, {10, 10}},
+      {"in front, within the margin of the bottom edge", {640, 4, 5}, {640, 10}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,9 +2,11 @@
 
 #include "actors/DearAiScript.h"
 #include "actors/enemyNaviagtorScript.h"
+#include "actors/movers.h"
 #include "actors/walkingStateScript.h"
 #include "level/sniperLevelScript.h"
 #include "platform/registry.h"
+#include "story/GameSceneManager.h"
 
 namespace bf {
 
@@ -38,6 +40,23 @@ void registerActorTypes(Registry& registry) {
       .privateField("tempTarget", &DearAiScript::tempTarget)
       .op("SetTarget1", &DearAiScript::SetTarget1)
       .op("SetTarget", &DearAiScript::SetTarget);
+
+  registry.component<movetoApointScript>("movetoApointScript")
+      .field("spawnpoint", &movetoApointScript::spawnpoint)
+      .field("MoveToPoints", &movetoApointScript::MoveToPoints)
+      .field("GSM", &movetoApointScript::GSM)
+      .op("ObjectSetter", &movetoApointScript::ObjectSetter);
+  registry.component<ObjectMoveToScript>("ObjectMoveToScript")
+      .field("MoveToPoints", &ObjectMoveToScript::MoveToPoints)
+      .privateField("counter", &ObjectMoveToScript::counter);
+  registry.component<roateAlongZScript>("roateAlongZScript")
+      .field("rotateSpeedz", &roateAlongZScript::rotateSpeedz);
+  registry.component<rotatealongYScript>("rotatealongYScript")
+      .field("rotateSpeedz", &rotatealongYScript::rotateSpeedz);
+  registry.component<rotationScriptHelper>("rotationScriptHelper")
+      .field("rotateSpeedx", &rotationScriptHelper::rotateSpeedx)
+      .field("rotateSpeedy", &rotationScriptHelper::rotateSpeedy)
+      .field("rotateSpeedz", &rotationScriptHelper::rotateSpeedz);
 }
 
 }  // namespace bf

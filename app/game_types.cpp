@@ -3,6 +3,7 @@
 #include "level/types.h"
 #include "platform/registry.h"
 #include "state/GameConstants.h"
+#include "story/types.h"
 
 namespace bf {
 
@@ -11,6 +12,7 @@ void registerGameTypes(Registry& registry) {
   registerStateTypes(registry);
   registerLevelTypes(registry);
   registerActorTypes(registry);
+  registerStoryTypes(registry);
 }
 
 }  // namespace bf

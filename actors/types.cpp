@@ -1,6 +1,7 @@
 #include "actors/types.h"
 
 #include "actors/DearAiScript.h"
+#include "actors/ScoreManager.h"
 #include "actors/enemyNaviagtorScript.h"
 #include "actors/movers.h"
 #include "actors/walkingStateScript.h"
@@ -40,6 +41,16 @@ void registerActorTypes(Registry& registry) {
       .privateField("tempTarget", &DearAiScript::tempTarget)
       .op("SetTarget1", &DearAiScript::SetTarget1)
       .op("SetTarget", &DearAiScript::SetTarget);
+
+  registry.component<ScoreManager>("ScoreManager")
+      .field("skin", &ScoreManager::skin)
+      .field("Score", &ScoreManager::Score)
+      .field("BestDistance", &ScoreManager::BestDistance)
+      .privateField("lastestDistance", &ScoreManager::lastestDistance)
+      .privateField("timeTemp", &ScoreManager::timeTemp)
+      .privateField("showdistance", &ScoreManager::showdistance)
+      .privateField("scorePlus", &ScoreManager::scorePlus)
+      .op("AddScore", &ScoreManager::AddScore);
 
   registry.component<movetoApointScript>("movetoApointScript")
       .field("spawnpoint", &movetoApointScript::spawnpoint)

@@ -1,5 +1,8 @@
 #include "platform/shooter.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/engine.h"
 #include "platform/registry.h"
 
@@ -38,6 +41,43 @@ void WeaponHolder::SelectGun(int index) {
   apply();
 }
 
+void DamageManager::ApplyDamage(int damage, glm::vec3 force, float distance, int suffix) {
+  if (dead) return;
+  lastForce = force;
+  lastDistance = distance;
+  lastSuffix = suffix;
+  // Saturates rather than wrapping, so a huge damage still kills.
+  long long left = static_cast<long long>(hitPoints) - damage;
+  hitPoints = static_cast<int>(std::clamp<long long>(left, INT32_MIN, INT32_MAX));
+  hit = true;
+  hitUntil_ = engine().time().time + hitDuration;
+  checkDeath();
+}
+
+void DamageManager::onUpdate() {
+  checkDeath();
+  if (hit && engine().time().time >= hitUntil_) hit = false;
+}
+
+void DamageManager::checkDeath() {
+  if (dead || hitPoints > 0) return;
+  dead = true;
+  KillScoreSink* sink = nullptr;
+  engine().visit([&](GameObject& o) {
+    if (sink || !o.activeInHierarchy()) return;
+    for (const auto& c : o.components()) {
+      if (auto* s = dynamic_cast<KillScoreSink*>(c.get()); s && c->isActiveAndEnabled()) {
+        sink = s;
+        return;
+      }
+    }
+  });
+  if (sink) {
+    long long points = deathKind == 2 ? 5LL * scoreValue : scoreValue;
+    sink->AddScore(static_cast<int>(std::clamp<long long>(points, INT32_MIN, INT32_MAX)), lastDistance);
+  }
+}
+
 void registerShooterTypes(Registry& registry) {
   registry.component<WeaponHolder>("WeaponHolder")
       .field("guns", &WeaponHolder::guns)
@@ -47,6 +87,17 @@ void registerShooterTypes(Registry& registry) {
       .op("BringBackSelected", &WeaponHolder::BringBackSelected)
       .op("SelectGun", &WeaponHolder::SelectGun);
   registry.component<Crosshair>("Crosshair").field("size", &Crosshair::size);
+  registry.component<DamageManager>("DamageManager")
+      .field("hitPoints", &DamageManager::hitPoints)
+      .field("scoreValue", &DamageManager::scoreValue)
+      .field("deathKind", &DamageManager::deathKind)
+      .field("hitDuration", &DamageManager::hitDuration)
+      .privateField("dead", &DamageManager::dead)
+      .privateField("hit", &DamageManager::hit)
+      .privateField("bodyHit", &DamageManager::bodyHit)
+      .privateField("lastDistance", &DamageManager::lastDistance)
+      .op("ApplyDamage", &DamageManager::ApplyDamage)
+      .op("BodyHit", &DamageManager::BodyHit);
 }
 
 }  // namespace bf

@@ -1,0 +1,38 @@
+#pragma once
+// The kill score of a level with wandering creatures: points grow with the shot's distance, the
+// total and the best distance sit in the corner, and the last kill shows in the middle for 3 s.
+#include <string>
+#include <vector>
+
+#include <glm/vec4.hpp>
+
+#include "platform/object.h"
+#include "platform/shooter.h"
+
+class ScoreManager : public bf::Component, public bf::KillScoreSink {
+ public:
+  std::string skin;  // optional look of the labels, by name
+  int Score = 0;
+  float BestDistance = 0.0f;
+  float lastestDistance = 0.0f;  // private
+  float timeTemp = 0.0f;         // private: game time of the last kill
+  bool showdistance = false;     // private
+  int scorePlus = 0;             // private
+
+  static constexpr double kShowSeconds = 3.0;
+
+  void AddScore(int score, float distance) override;
+
+  // One label as the corner and the middle of the screen show it.
+  struct Label {
+    glm::vec4 rect;  // x, y from the top-left, width, height, in pixels
+    std::string text;
+    int fontSize;
+    bool centred;  // else middle-left
+  };
+  std::vector<Label> labels() const;
+
+ protected:
+  void onStart() override;
+  void onUpdate() override;
+};

@@ -7,24 +7,6 @@
 
 namespace bf {
 
-namespace {
-// Game time is a sum of frame steps; a wait is over within this much of its end.
-constexpr double kTimeEpsilon = 1e-7;
-constexpr int kSurvivorScene = -1;
-}  // namespace
-
-int Random::range(int minInclusive, int maxExclusive) {
-  if (maxExclusive <= minInclusive) return minInclusive;
-  std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
-  return d(gen_);
-}
-
-float Random::range(float min, float max) {
-  if (max <= min) return min;
-  std::uniform_real_distribution<float> d(min, max);
-  return d(gen_);
-}
-
 Engine::Engine(Registry& registry, Log& log) : registry_(&registry), log_(&log) {
   for (const char* t : {"Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player",
                         "GameController", "Deer", "Enemy", "Node", "Ground"}) {
@@ -34,10 +16,7 @@ Engine::Engine(Registry& registry, Log& log) : registry_(&registry), log_(&log) 
 
 Engine::~Engine() {
   // Tear down without callbacks into a half-destroyed engine: stop sequences, then free objects.
-  for (auto& e : sequences_) {
-    if (e.handle && !e.dead) e.handle.destroy();
-  }
-  sequences_.clear();
+  scheduler_.clear();
   roots_.clear();
 }
 
@@ -53,18 +32,11 @@ void Engine::frame(double realDeltaSeconds) {
   ++time_.frameCount;
 
   // 1. A scene load asked for during the previous frame takes effect.
-  applyPendingScene();
+  scenes_.applyPending();
 
   // 2. Platform events, then results handed over by background work.
   if (pollEvents) pollEvents();
-  {
-    std::vector<std::function<void()>> tasks;
-    {
-      std::lock_guard<std::mutex> lock(postedMutex_);
-      tasks.swap(posted_);
-    }
-    for (auto& t : tasks) t();
-  }
+  mainThread_.runPosted();
 
   // 3. Time.
   double real = std::max(0.0, realDeltaSeconds);
@@ -98,19 +70,8 @@ void Engine::frame(double realDeltaSeconds) {
   }
 
   // 7. Timed sequences and delayed calls whose wait is over, then delayed destroys that are due.
-  runSequences(WaitKind::None);
-  runInvokes();
-  for (auto& d : delayedDestroys_) {
-    if (d.frame == time_.frameCount) {
-      d.due = time_.time + d.delay;
-      continue;
-    }
-    if (d.object && time_.time + kTimeEpsilon >= d.due) {
-      destroyQueue_.push_back(d.object);
-      d.object = {};
-    }
-  }
-  std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.object; });
+  scheduler_.runDue();
+  runDelayedDestroys();
 
   // 8. Navigation agents and animation.
   for (auto& hook : advanceHooks) hook(time_.deltaTime);
@@ -128,7 +89,7 @@ void Engine::frame(double realDeltaSeconds) {
   if (render) render();
 
   // 12. End-of-frame waits.
-  runSequences(WaitKind::EndOfFrame);
+  scheduler_.runEndOfFrame();
 }
 
 // --- lifecycle bookkeeping ------------------------------------------------------------------------
@@ -174,7 +135,7 @@ GameObject* Engine::createObject(std::string name, GameObject* parent) {
 void Engine::attachRoot(std::unique_ptr<GameObject> root, bool activate) {
   GameObject* raw = root.get();
   raw->parent_ = nullptr;
-  if (raw->sceneId_ == 0) raw->setSceneIdRecursive(activeSceneId_ ? activeSceneId_ : nextSceneId_);
+  if (raw->sceneId_ == 0) raw->setSceneIdRecursive(scenes_.rootSceneId());
   roots_.push_back(std::move(root));
   if (activate) raw->propagateActivation();
 }
@@ -182,7 +143,8 @@ void Engine::attachRoot(std::unique_ptr<GameObject> root, bool activate) {
 void Engine::activateTree(GameObject& root) { root.propagateActivation(); }
 
 std::unique_ptr<GameObject> Engine::buildCopy(const TemplateRef& tmpl) {
-  if (!scenes_) {
+  SceneLibrary* library = scenes_.library();
+  if (!library) {
     log_->error("Cannot copy template \"" + tmpl.name + "\": no scene library");
     return nullptr;
   }
@@ -191,7 +153,7 @@ std::unique_ptr<GameObject> Engine::buildCopy(const TemplateRef& tmpl) {
     return nullptr;
   }
   std::string error;
-  std::unique_ptr<GameObject> obj = scenes_->buildTemplate(*this, tmpl.name, error);
+  std::unique_ptr<GameObject> obj = library->buildTemplate(*this, tmpl.name, error);
   if (!obj) log_->error(error);
   return obj;
 }
@@ -204,7 +166,7 @@ GameObject* Engine::attachCopy(std::unique_ptr<GameObject> obj, GameObject* pare
     parent->children_.push_back(std::move(obj));
     if (parent->activeInHierarchy_) raw->propagateActivation();
   } else {
-    raw->setSceneIdRecursive(activeSceneId_);
+    raw->setSceneIdRecursive(scenes_.rootSceneId());
     attachRoot(std::move(obj), true);
   }
   return raw;
@@ -228,7 +190,7 @@ GameObject* Engine::instantiate(const TemplateRef& tmpl, GameObject* parent) {
 void Engine::destroy(GameObject* object, double delaySeconds) {
   if (!object) return;
   if (delaySeconds > 0.0) {
-    delayedDestroys_.push_back({object->ref(), delaySeconds, time_.time + delaySeconds, time_.frameCount});
+    delayedDestroys_.push_back({object->ref(), Countdown::start(time_, delaySeconds)});
     return;
   }
   if (object->destroyPending_) return;
@@ -243,12 +205,17 @@ void Engine::destroy(Component* component) {
 }
 
 void Engine::dontDestroyOnLoad(GameObject* object) {
-  if (!object) return;
-  if (object->parent_) {
-    log_->error("DontDestroyOnLoad only works for root objects: " + object->path());
-    return;
+  if (object) scenes_.keepOnLoad(*object);
+}
+
+void Engine::runDelayedDestroys() {
+  for (auto& d : delayedDestroys_) {
+    if (d.countdown.over(time_) && d.object) {
+      destroyQueue_.push_back(d.object);
+      d.object = {};
+    }
   }
-  object->setSceneIdRecursive(kSurvivorScene);
+  std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.object; });
 }
 
 void Engine::flushDestroys() {
@@ -260,8 +227,8 @@ void Engine::flushDestroys() {
       Component* c = ref.get();
       if (!c) continue;
       if (c->live_) c->runDisable();
-      stopSequences(*c);
-      cancelInvoke(*c, {});
+      scheduler_.stopAll(*c);
+      scheduler_.cancelCalls(*c);
       if (c->created_) c->onDestroy();
       auto& list = c->object_->components_;
       std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
@@ -285,8 +252,8 @@ void Engine::removeObject(GameObject* object) {
   std::function<void(GameObject&)> finish = [&](GameObject& o) {
     o.destroyPending_ = true;
     for (auto& c : o.components_) {
-      stopSequences(*c);
-      cancelInvoke(*c, {});
+      scheduler_.stopAll(*c);
+      scheduler_.cancelCalls(*c);
       if (c->created_) c->onDestroy();
     }
     for (auto& child : o.children_) finish(*child);
@@ -389,72 +356,10 @@ bool Engine::tagDeclared(std::string_view tag) const {
 
 // --- scenes ---------------------------------------------------------------------------------------
 
-bool Engine::loadScene(int buildIndex) {
-  if (!scenes_ || buildIndex < 0 || buildIndex >= scenes_->sceneCount()) {
-    log_->error("Scene with build index " + std::to_string(buildIndex) +
-                " is not in the build list (it has " + std::to_string(scenes_ ? scenes_->sceneCount() : 0) +
-                " scenes)");
-    return false;
-  }
-  pendingScene_ = buildIndex;
-  return true;
-}
-
-bool Engine::loadScene(std::string_view name) {
-  int index = scenes_ ? scenes_->indexOf(name) : -1;
-  if (index < 0) {
-    log_->error("Scene \"" + std::string(name) + "\" is not in the build list");
-    return false;
-  }
-  pendingScene_ = index;
-  return true;
-}
-
-std::string Engine::activeSceneName() const {
-  if (!scenes_ || activeScene_ < 0) return "";
-  return scenes_->sceneName(activeScene_);
-}
-
-void Engine::applyPendingScene() {
-  if (pendingScene_ < 0) return;
-  int index = pendingScene_;
-  pendingScene_ = -1;
-  loadSceneNow(index);
-}
-
-bool Engine::loadSceneNow(int buildIndex) {
-  if (!scenes_ || buildIndex < 0 || buildIndex >= scenes_->sceneCount()) {
-    log_->error("Scene with build index " + std::to_string(buildIndex) + " is not in the build list");
-    return false;
-  }
-  std::vector<std::unique_ptr<GameObject>> built;
-  std::string error;
-  // Build and check the whole scene before the old one goes: a broken scene never half-loads.
-  if (!scenes_->buildScene(*this, buildIndex, built, error)) {
-    log_->error(error);
-    return false;
-  }
-  unloadScene();
-  activeScene_ = buildIndex;
-  activeSceneId_ = ++nextSceneId_;
-  std::vector<GameObject*> added;
-  for (auto& root : built) {
-    if (root->sceneId() != kSurvivorScene) root->setSceneIdRecursive(activeSceneId_);
-    added.push_back(root.get());
-    attachRoot(std::move(root), false);
-  }
-  // Every active object gets create+enable, then the loaded notification; starts come later.
-  for (GameObject* root : added) {
-    if (!root->destroyPending_) root->propagateActivation();
-  }
-  for (auto& fn : sceneLoaded) fn(buildIndex);
-  return true;
-}
-
 void Engine::unloadScene() {
   std::vector<GameObject*> outgoing;
   for (auto& root : roots_) {
-    if (root->sceneId_ != kSurvivorScene) outgoing.push_back(root.get());
+    if (root->sceneId_ != SceneManager::kSurvivors) outgoing.push_back(root.get());
   }
   // Disable everything first, then destroy, as a scene unload does.
   for (GameObject* root : outgoing) {
@@ -469,157 +374,10 @@ void Engine::unloadScene() {
   componentsDirty_ = false;
 }
 
-// --- background work --------------------------------------------------------------------------------
-
-void Engine::post(std::function<void()> task) {
-  std::lock_guard<std::mutex> lock(postedMutex_);
-  posted_.push_back(std::move(task));
-}
-
-void Engine::beginBackgroundTask() { ++backgroundTasks_; }
-void Engine::endBackgroundTask() { --backgroundTasks_; }
-int Engine::backgroundTasks() const { return backgroundTasks_.load(); }
-
-// --- timed sequences --------------------------------------------------------------------------------
-
-void Engine::startSequence(Component& owner, Sequence sequence) {
-  Sequence::Handle h = sequence.release();
-  if (!h) return;
-  if (!owner.object_ || !owner.object_->activeInHierarchy_) {
-    log_->error("Cannot start a timed sequence on " + owner.typeName() + " of " +
-                (owner.object_ ? owner.object_->path() : std::string("(no object)")) +
-                ": the object is inactive");
-    h.destroy();
-    return;
-  }
-  sequences_.push_back({&owner, owner.life_, h});
-  resumeEntry(sequences_.size() - 1);
-}
-
-void Engine::resumeEntry(size_t index) {
-  sequences_[index].running = true;
-  Sequence::Handle h = sequences_[index].handle;
-  h.resume();
-  // The body may have started sequences: the vector may have moved.
-  SequenceEntry& e = sequences_[index];
-  e.running = false;
-  if (e.dead || h.done()) {
-    h.destroy();
-    e.dead = true;
-    return;
-  }
-  armWait(e);
-}
-
-void Engine::armWait(SequenceEntry& e) {
-  Wait& w = e.handle.promise().wait;
-  w.frame = time_.frameCount;
-  if (w.kind == WaitKind::Scaled) w.until = time_.time + w.seconds;
-  if (w.kind == WaitKind::Real) w.until = time_.realtimeSinceStartup + w.seconds;
-}
-
-bool Engine::waitOver(SequenceEntry& e, WaitKind phase) {
-  Wait& w = e.handle.promise().wait;
-  if (phase == WaitKind::EndOfFrame) return w.kind == WaitKind::EndOfFrame;
-  // Counting starts at the end of the frame the wait was armed in; once that frame's time is
-  // known (step 3), a wait armed before it takes its end from there.
-  if (w.frame == time_.frameCount) {
-    armWait(e);
-    return false;
-  }
-  switch (w.kind) {
-    case WaitKind::Scaled:
-      return time_.frameCount > w.frame && (w.seconds <= 0.0 || time_.time + kTimeEpsilon >= w.until);
-    case WaitKind::Real:
-      return time_.frameCount > w.frame && time_.realtimeSinceStartup + kTimeEpsilon >= w.until;
-    case WaitKind::Frame:
-    case WaitKind::None:
-      return time_.frameCount > w.frame;
-    case WaitKind::EndOfFrame:
-      return false;
-  }
-  return false;
-}
-
-void Engine::runSequences(WaitKind phase) {
-  size_t n = sequences_.size();
-  for (size_t i = 0; i < n; ++i) {
-    SequenceEntry& e = sequences_[i];
-    if (e.dead || e.running) continue;
-    if (!e.ownerLife->alive) {
-      e.handle.destroy();
-      e.dead = true;
-      continue;
-    }
-    if (waitOver(e, phase)) resumeEntry(i);
-  }
-  std::erase_if(sequences_, [](const SequenceEntry& e) { return e.dead; });
-}
-
-void Engine::stopSequences(const Component& owner) {
-  for (auto& e : sequences_) {
-    if (e.dead || e.owner != &owner) continue;
-    e.dead = true;
-    if (!e.running) e.handle.destroy();
-  }
-}
+// --- sequences ----------------------------------------------------------------------------------
 
 void Engine::stopSequencesOf(const GameObject& object) {
-  for (auto& c : object.components_) stopSequences(*c);
-}
-
-size_t Engine::runningSequences() const {
-  return static_cast<size_t>(std::count_if(sequences_.begin(), sequences_.end(),
-                                           [](const SequenceEntry& e) { return !e.dead; }));
-}
-
-// --- delayed calls ----------------------------------------------------------------------------------
-
-void Engine::invoke(Component& owner, std::string_view operation, double delay, double interval, bool repeat) {
-  if (!owner.type_ || !owner.type_->operation(operation, 0)) {
-    log_->error("Cannot call " + owner.typeName() + "." + std::string(operation) +
-                " later: it has no public operation of that name without arguments");
-    return;
-  }
-  delay = std::max(0.0, delay);
-  invokes_.push_back({&owner, owner.life_, std::string(operation), delay, time_.time + delay, interval, repeat,
-                      time_.frameCount});
-}
-
-void Engine::cancelInvoke(const Component& owner, std::string_view operation) {
-  for (auto& e : invokes_) {
-    if (e.owner == &owner && (operation.empty() || e.operation == operation)) e.dead = true;
-  }
-}
-
-void Engine::runInvokes() {
-  size_t n = invokes_.size();
-  for (size_t i = 0; i < n; ++i) {
-    if (invokes_[i].dead) continue;
-    if (!invokes_[i].ownerLife->alive) {
-      invokes_[i].dead = true;
-      continue;
-    }
-    if (invokes_[i].frame == time_.frameCount) {
-      // Armed earlier in this frame: counts from this frame's time, as a wait does.
-      invokes_[i].due = time_.time + invokes_[i].delay;
-      continue;
-    }
-    InvokeEntry e = invokes_[i];
-    // Scaled time: nothing fires in a frame that had no game time (time scale 0).
-    bool due = time_.frameCount > e.frame && time_.deltaTime > 0.0 && time_.time + kTimeEpsilon >= e.due;
-    if (!due) continue;
-    if (e.repeat) {
-      invokes_[i].due = e.interval > 0.0 ? e.due + e.interval : time_.time;
-      invokes_[i].frame = time_.frameCount;
-      invokes_[i].delay = invokes_[i].due - time_.time;
-    } else {
-      invokes_[i].dead = true;
-    }
-    const OperationInfo* op = e.owner->type_->operation(e.operation, 0);
-    op->invoke(e.owner, {});
-  }
-  std::erase_if(invokes_, [](const InvokeEntry& e) { return e.dead; });
+  for (auto& c : object.components_) scheduler_.stopAll(*c);
 }
 
 }  // namespace bf

@@ -1,50 +1,26 @@
 #pragma once
-// The engine: the objects of the loaded scenes, the one frame function, time, timed sequences,
-// delayed calls, deferred destroy, the scene manager and the random generator.
-#include <atomic>
-#include <coroutine>
+// The engine: the one frame function, the objects of the loaded scenes with their lifecycle and
+// deferred destroy, and the owner of the services the frame runs: the scheduler (timed sequences
+// and delayed calls), the scene manager, the random generator and the main-thread queue.
 #include <functional>
-#include <mutex>
 #include <memory>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/game_time.h"
 #include "platform/log.h"
+#include "platform/main_thread_queue.h"
 #include "platform/object.h"
+#include "platform/random.h"
 #include "platform/registry.h"
+#include "platform/scene_manager.h"
+#include "platform/scheduler.h"
 #include "platform/sequence.h"
 
 namespace bf {
 
 class SceneLibrary;
-
-struct Time {
-  double deltaTime = 0.0;          // scaled, capped
-  double unscaledDeltaTime = 0.0;
-  double time = 0.0;               // game time at the start of the frame
-  double realtimeSinceStartup = 0.0;
-  double timeScale = 1.0;
-  double maximumDeltaTime = 1.0 / 3.0;
-  double fixedDeltaTime = 1.0 / 60.0;
-  long long frameCount = 0;
-};
-
-// One seeded generator for all of the game's random numbers.
-class Random {
- public:
-  explicit Random(unsigned seed = 1) : gen_(seed) {}
-  void seed(unsigned s) { gen_.seed(s); }
-  // [minInclusive, maxExclusive); min when the range is empty.
-  int range(int minInclusive, int maxExclusive);
-  // [min, max], both inclusive.
-  float range(float min, float max);
-  float value() { return range(0.0f, 1.0f); }
-
- private:
-  std::mt19937 gen_;
-};
 
 class Engine {
  public:
@@ -56,6 +32,10 @@ class Engine {
   Registry& registry() { return *registry_; }
   Log& log() { return *log_; }
   Random& random() { return random_; }
+  Scheduler& scheduler() { return scheduler_; }
+  SceneManager& scenes() { return scenes_; }
+  const SceneManager& scenes() const { return scenes_; }
+  MainThreadQueue& mainThread() { return mainThread_; }
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   // Takes effect from the next frame; negative values are ignored.
@@ -100,42 +80,47 @@ class Engine {
   void declareTag(std::string tag);
   bool tagDeclared(std::string_view tag) const;
 
-  // --- scenes ---
-  void setSceneLibrary(SceneLibrary* library) { scenes_ = library; }
-  SceneLibrary* sceneLibrary() const { return scenes_; }
+  // --- scenes (scene_manager.h) ---
+  void setSceneLibrary(SceneLibrary* library) { scenes_.setLibrary(library); }
+  SceneLibrary* sceneLibrary() const { return scenes_.library(); }
   // Asks for a scene load; it takes effect at the start of the next frame. False with an error
   // line when no such scene is in the build list.
-  bool loadScene(int buildIndex);
-  bool loadScene(std::string_view name);
+  bool loadScene(int buildIndex) { return scenes_.request(buildIndex); }
+  bool loadScene(std::string_view name) { return scenes_.request(name); }
   // Loads at once (the program's start scene, tests).
-  bool loadSceneNow(int buildIndex);
-  int activeSceneIndex() const { return activeScene_; }
-  std::string activeSceneName() const;
-  bool sceneLoadPending() const { return pendingScene_ >= 0; }
+  bool loadSceneNow(int buildIndex) { return scenes_.loadNow(buildIndex); }
+  int activeSceneIndex() const { return scenes_.activeIndex(); }
+  std::string activeSceneName() const { return scenes_.activeName(); }
+  bool sceneLoadPending() const { return scenes_.pending(); }
 
   // --- screen, for user-interface layout and camera projection ---
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }
   void setScreenSize(int w, int h) { screenWidth_ = w; screenHeight_ = h; }
 
-  // --- background work ---
+  // --- background work (main_thread_queue.h) ---
   // Hands a result from a background thread to the frame (run in step 2 of the next frame).
-  void post(std::function<void()> task);
+  void post(std::function<void()> task) { mainThread_.post(std::move(task)); }
   // Background tasks in flight (fetches, ad loads); the drive protocol's `sync` waits for zero.
-  void beginBackgroundTask();
-  void endBackgroundTask();
-  int backgroundTasks() const;
+  void beginBackgroundTask() { mainThread_.beginTask(); }
+  void endBackgroundTask() { mainThread_.endTask(); }
+  int backgroundTasks() const { return mainThread_.tasksInFlight(); }
   // Hooks of the physics, navigation and animation services, run in their places in the frame.
   std::vector<std::function<void(double)>> fixedStepHooks;   // each fixed step, scaled seconds
   std::vector<std::function<void(double)>> advanceHooks;     // once a frame, scaled seconds
 
-  // --- sequences and delayed calls, used through Component ---
-  void startSequence(Component& owner, Sequence sequence);
-  void stopSequences(const Component& owner);
+  // --- sequences and delayed calls (scheduler.h), used through Component ---
+  SequenceHandle startSequence(Component& owner, Sequence sequence) {
+    return scheduler_.start(owner, std::move(sequence));
+  }
+  void stopSequences(const Component& owner) { scheduler_.stopAll(owner); }
   void stopSequencesOf(const GameObject& object);  // on deactivation
-  void invoke(Component& owner, std::string_view operation, double delay, double interval, bool repeat);
-  void cancelInvoke(const Component& owner, std::string_view operation);
-  size_t runningSequences() const;
+  DelayedCallHandle invoke(Component& owner, std::string_view operation, double delay, double interval,
+                           bool repeat) {
+    return scheduler_.call(owner, operation, delay, interval, repeat);
+  }
+  void cancelInvoke(const Component& owner, std::string_view operation) { scheduler_.cancelCalls(owner, operation); }
+  size_t runningSequences() const { return scheduler_.runningSequences(); }
 
   // Called by GameObject when components become live.
   void queueStart(Component& c);
@@ -146,70 +131,40 @@ class Engine {
 
  private:
   friend class GameObject;
-  struct SequenceEntry {
-    Component* owner;
-    std::shared_ptr<Life> ownerLife;
-    Sequence::Handle handle;
-    bool running = false;
-    bool dead = false;
-  };
-  struct InvokeEntry {
-    Component* owner;
-    std::shared_ptr<Life> ownerLife;
-    std::string operation;
-    double delay;
-    double due;
-    double interval;
-    bool repeat;
-    long long frame;
-    bool dead = false;
-  };
+  friend class SceneManager;
   struct DelayedDestroy {
     Ref<GameObject> object;
-    double delay;
-    double due;
-    long long frame;
+    Countdown countdown;
   };
-
-  std::unique_ptr<GameObject> buildCopy(const TemplateRef& tmpl);
-  GameObject* attachCopy(std::unique_ptr<GameObject> copy, GameObject* parent);
-  void applyPendingScene();
-  void unloadScene();
-  void runStarts();
-  void runSequences(WaitKind phase);
-  void runInvokes();
-  void flushDestroys();
-  void removeObject(GameObject* object);
-  void armWait(SequenceEntry& entry);
-  bool waitOver(SequenceEntry& entry, WaitKind phase);
-  void resumeEntry(size_t index);
-
-  Registry* registry_;
-  Log* log_;
-  Random random_;
-  Time time_;
-  std::vector<std::unique_ptr<GameObject>> roots_;
   struct Tracked {
     Component* c;
     std::shared_ptr<Life> life;
   };
+
+  std::unique_ptr<GameObject> buildCopy(const TemplateRef& tmpl);
+  GameObject* attachCopy(std::unique_ptr<GameObject> copy, GameObject* parent);
+  // Disables, then destroys, every object of the loaded scene; survivors stay.
+  void unloadScene();
+  void runStarts();
+  void runDelayedDestroys();
+  void flushDestroys();
+  void removeObject(GameObject* object);
+
+  Registry* registry_;
+  Log* log_;
+  Time time_;
+  Scheduler scheduler_{time_, *log_};
+  SceneManager scenes_{*this, *log_};
+  Random random_;
+  MainThreadQueue mainThread_;
+  std::vector<std::unique_ptr<GameObject>> roots_;
   std::vector<Tracked> components_;  // every created component, in creation order
   std::vector<Tracked> startQueue_;
-  std::mutex postedMutex_;
-  std::vector<std::function<void()>> posted_;
-  std::atomic<int> backgroundTasks_{0};
   double fixedAccumulator_ = 0.0;
-  std::vector<SequenceEntry> sequences_;
-  std::vector<InvokeEntry> invokes_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
   std::vector<std::string> tags_;
-  SceneLibrary* scenes_ = nullptr;
-  int activeScene_ = -1;
-  int pendingScene_ = -1;
-  int nextSceneId_ = 1;
-  int activeSceneId_ = 0;
   int screenWidth_ = 1280;
   int screenHeight_ = 720;
   bool componentsDirty_ = false;

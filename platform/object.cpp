@@ -228,15 +228,19 @@ void Component::setEnabled(bool enabled) {
   }
 }
 
-void Component::startSequence(Sequence sequence) { engine().startSequence(*this, std::move(sequence)); }
-void Component::stopAllSequences() { engine().stopSequences(*this); }
-void Component::invoke(std::string_view operation, double delaySeconds) {
-  engine().invoke(*this, operation, delaySeconds, 0.0, false);
+SequenceHandle Component::startSequence(Sequence sequence) {
+  return engine().scheduler().start(*this, std::move(sequence));
 }
-void Component::invokeRepeating(std::string_view operation, double delaySeconds, double intervalSeconds) {
-  engine().invoke(*this, operation, delaySeconds, intervalSeconds, true);
+void Component::stopSequence(const SequenceHandle& sequence) { engine().scheduler().stop(sequence); }
+void Component::stopAllSequences() { engine().scheduler().stopAll(*this); }
+DelayedCallHandle Component::invoke(std::string_view operation, double delaySeconds) {
+  return engine().scheduler().call(*this, operation, delaySeconds, 0.0, false);
 }
-void Component::cancelInvoke(std::string_view operation) { engine().cancelInvoke(*this, operation); }
+DelayedCallHandle Component::invokeRepeating(std::string_view operation, double delaySeconds,
+                                             double intervalSeconds) {
+  return engine().scheduler().call(*this, operation, delaySeconds, intervalSeconds, true);
+}
+void Component::cancelInvoke(std::string_view operation) { engine().scheduler().cancelCalls(*this, operation); }
 
 // --- Euler angles -----------------------------------------------------------------------------------
 

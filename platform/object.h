@@ -18,6 +18,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/handle.h"
+#include "platform/scheduler.h"
 
 namespace bf {
 
@@ -112,8 +113,6 @@ class GameObject {
   std::shared_ptr<Life> life_ = std::make_shared<Life>();
 };
 
-class Sequence;
-
 class Component {
  public:
   Component() = default;
@@ -132,12 +131,14 @@ class Component {
   // Enabled and its object active in the hierarchy: the state in which it gets updates.
   bool isActiveAndEnabled() const { return live_; }
 
-  // Timed sequences owned by this component (see sequence.h).
-  void startSequence(Sequence sequence);
+  // Timed sequences owned by this component (see sequence.h and scheduler.h).
+  SequenceHandle startSequence(Sequence sequence);
+  void stopSequence(const SequenceHandle& sequence);
   void stopAllSequences();
-  // Delayed calls of a public operation by name, in scaled time.
-  void invoke(std::string_view operation, double delaySeconds);
-  void invokeRepeating(std::string_view operation, double delaySeconds, double intervalSeconds);
+  // Delayed calls of a public operation by name, in scaled time. A call is cancelled by name here,
+  // or by its handle with engine().scheduler().cancel().
+  DelayedCallHandle invoke(std::string_view operation, double delaySeconds);
+  DelayedCallHandle invokeRepeating(std::string_view operation, double delaySeconds, double intervalSeconds);
   void cancelInvoke(std::string_view operation = {});
 
   template <class T>

@@ -79,6 +79,9 @@ const std::vector<std::string>& meshNames();
 // A plainer stand-in of the named mesh for copies a few pixels across; null when it has none.
 const MeshData* farMesh(std::string_view name);
 bool isMeshName(std::string_view name);
+// The named mesh split into the parts of its rig (in the rig's part order, each in the mesh's own
+// model space, together the whole mesh); null for a mesh that is not rigged.
+const std::vector<const MeshData*>* riggedParts(std::string_view name);
 
 // The ground and its water, from the Terrain's height grid and colours. The ground comes in
 // parts of kGroundChunks x kGroundChunks patches, row by row.

@@ -192,38 +192,96 @@ namespace {
 
 using glm::vec3;
 
-MeshData makeDeer() {
-  MeshBuilder m(11);
+// The deer is built in the parts of its rig (body, head, four legs; see platform/animation), so
+// that an animated deer can turn each about its joint; the whole deer is the parts together.
+MeshData deerPart(int part) {
+  MeshBuilder m(11 + 7 * static_cast<uint32_t>(part));
   const vec3 coat(0.50f, 0.31f, 0.17f), pale(0.80f, 0.68f, 0.50f), dark(0.30f, 0.19f, 0.11f);
   const vec3 antler(0.80f, 0.72f, 0.56f), black(0.08f, 0.07f, 0.06f);
-  tube(m, {0, 1.02f, -0.58f}, {0, 1.10f, 0.48f}, 0.25f, 0.29f, 6, coat, true, 0.52f);  // body
-  tube(m, {0, 0.98f, -0.66f}, {0, 1.02f, -0.56f}, 0.17f, 0.24f, 6, pale, true,
-       0.52f);                                                                         // rump patch
-  tube(m, {0, 1.18f, 0.40f}, {0, 1.58f, 0.74f}, 0.17f, 0.11f, 5, coat * 0.92f, true);  // neck
-  tube(m, {0, 1.62f, 0.66f}, {0, 1.50f, 1.00f}, 0.12f, 0.06f, 5, coat, true);          // head
-  m.box({0, 1.50f, 1.00f}, {0.035f, 0.035f, 0.03f}, black);                            // nose
-  for (float sx : {-1.0f, 1.0f}) {
-    m.tri({sx * 0.07f, 1.68f, 0.70f}, {sx * 0.22f, 1.78f, 0.62f}, {sx * 0.09f, 1.70f, 0.62f},
-          coat * 0.8f);  // ear
-    // Antlers: a main beam with three tines.
-    vec3 a0{sx * 0.06f, 1.70f, 0.70f}, a1{sx * 0.22f, 1.95f, 0.64f}, a2{sx * 0.30f, 2.20f, 0.56f};
-    m.beam(a0, a1, 0.022f, antler);
-    m.beam(a1, a2, 0.018f, antler);
-    m.beam(a1, a1 + vec3(sx * 0.02f, 0.16f, 0.14f), 0.014f, antler);
-    m.beam(a2, a2 + vec3(sx * 0.08f, 0.12f, 0.06f), 0.012f, antler);
-    m.beam(a2, a2 + vec3(-sx * 0.06f, 0.14f, -0.04f), 0.012f, antler);
-    // Legs: upper leg thick, lower thin, hooves dark.
-    for (float z : {0.36f, -0.44f}) {
-      vec3 hip{sx * 0.13f, 1.0f, z}, knee{sx * 0.13f, 0.52f, z + (z > 0 ? 0.03f : -0.06f)},
-          hoof{sx * 0.13f, 0.06f, z};
-      m.beam(hip, knee, 0.055f, coat * 0.9f);
-      m.beam(knee, hoof, 0.032f, dark);
-      m.box(hoof - vec3(0, 0.03f, 0), {0.036f, 0.03f, 0.045f}, black);
+  if (part == 0) {
+    tube(m, {0, 1.02f, -0.58f}, {0, 1.10f, 0.48f}, 0.25f, 0.29f, 6, coat, true, 0.52f);  // body
+    tube(m, {0, 0.98f, -0.66f}, {0, 1.02f, -0.56f}, 0.17f, 0.24f, 6, pale, true,
+         0.52f);                                                         // rump patch
+    m.beam({0, 1.08f, -0.68f}, {0, 0.92f, -0.76f}, 0.035f, pale);      // tail
+  } else if (part == 1) {
+    tube(m, {0, 1.18f, 0.40f}, {0, 1.58f, 0.74f}, 0.17f, 0.11f, 5, coat * 0.92f, true);  // neck
+    tube(m, {0, 1.62f, 0.66f}, {0, 1.50f, 1.00f}, 0.12f, 0.06f, 5, coat, true);          // head
+    m.box({0, 1.50f, 1.00f}, {0.035f, 0.035f, 0.03f}, black);                            // nose
+    for (float sx : {-1.0f, 1.0f}) {
+      m.tri({sx * 0.07f, 1.68f, 0.70f}, {sx * 0.22f, 1.78f, 0.62f}, {sx * 0.09f, 1.70f, 0.62f},
+            coat * 0.8f);  // ear
+      // Antlers: a main beam with three tines.
+      vec3 a0{sx * 0.06f, 1.70f, 0.70f}, a1{sx * 0.22f, 1.95f, 0.64f}, a2{sx * 0.30f, 2.20f, 0.56f};
+      m.beam(a0, a1, 0.022f, antler);
+      m.beam(a1, a2, 0.018f, antler);
+      m.beam(a1, a1 + vec3(sx * 0.02f, 0.16f, 0.14f), 0.014f, antler);
+      m.beam(a2, a2 + vec3(sx * 0.08f, 0.12f, 0.06f), 0.012f, antler);
+      m.beam(a2, a2 + vec3(-sx * 0.06f, 0.14f, -0.04f), 0.012f, antler);
     }
+  } else {
+    // Legs 2..5: front left, front right, back left, back right. Upper leg thick, lower thin,
+    // hooves dark.
+    float sx = (part % 2 == 0) ? -1.0f : 1.0f;
+    float z = part < 4 ? 0.36f : -0.44f;
+    vec3 hip{sx * 0.13f, 1.0f, z}, knee{sx * 0.13f, 0.52f, z + (z > 0 ? 0.03f : -0.06f)},
+        hoof{sx * 0.13f, 0.06f, z};
+    m.beam(hip, knee, 0.055f, coat * 0.9f);
+    m.beam(knee, hoof, 0.032f, dark);
+    m.box(hoof - vec3(0, 0.03f, 0), {0.036f, 0.03f, 0.045f}, black);
   }
-  m.beam({0, 1.08f, -0.68f}, {0, 0.92f, -0.76f}, 0.035f, pale);  // tail
   return m.finish();
 }
+constexpr int kDeerParts = 6;
+
+// A walker of the level, built in the parts of the human rig: body (hips, coat, pack), head,
+// left and right arm, left and right leg.
+MeshData civilianPart(int part) {
+  MeshBuilder m(71 + 5 * static_cast<uint32_t>(part));
+  const vec3 boots(0.18f, 0.14f, 0.11f), trousers(0.24f, 0.26f, 0.30f), coat(0.55f, 0.22f, 0.16f);
+  const vec3 skin(0.86f, 0.66f, 0.52f), hair(0.30f, 0.22f, 0.14f), scarf(0.85f, 0.75f, 0.30f);
+  switch (part) {
+    case 0:
+      m.box({0, 1.0f, 0}, {0.18f, 0.09f, 0.11f}, trousers);
+      tube(m, {0, 1.02f, 0}, {0, 1.50f, 0}, 0.22f, 0.24f, 6, coat, true, 0.52f);
+      tube(m, {0, 1.46f, 0}, {0, 1.54f, 0}, 0.15f, 0.12f, 6, scarf, true, 0.52f);
+      break;
+    case 1:
+      tube(m, {0, 1.52f, 0}, {0, 1.60f, 0}, 0.07f, 0.07f, 5, skin, false);  // neck
+      m.blob({0, 1.72f, 0.01f}, {0.11f, 0.13f, 0.12f}, 0.04f, skin);
+      m.blob({0, 1.79f, -0.02f}, {0.115f, 0.07f, 0.11f}, 0.03f, hair);
+      break;
+    case 2:
+    case 3: {
+      float sx = part == 2 ? -1.0f : 1.0f;
+      m.beam({sx * 0.25f, 1.47f, 0}, {sx * 0.28f, 1.17f, 0}, 0.055f, coat);
+      m.beam({sx * 0.28f, 1.17f, 0}, {sx * 0.28f, 0.92f, 0.03f}, 0.045f, coat * 0.95f);
+      m.box({sx * 0.28f, 0.87f, 0.03f}, {0.04f, 0.045f, 0.04f}, skin);  // hand
+      break;
+    }
+    default: {
+      float sx = part == 4 ? -1.0f : 1.0f;
+      m.beam({sx * 0.11f, 0.95f, 0.0f}, {sx * 0.11f, 0.50f, 0.02f}, 0.08f, trousers);
+      m.beam({sx * 0.11f, 0.50f, 0.02f}, {sx * 0.11f, 0.10f, 0.0f}, 0.065f, trousers * 0.92f);
+      m.box({sx * 0.11f, 0.06f, 0.04f}, {0.07f, 0.06f, 0.13f}, boots);
+      break;
+    }
+  }
+  return m.finish();
+}
+constexpr int kCivilianParts = 6;
+
+MeshData joined(MeshData (*part)(int), int count) {
+  MeshData whole;
+  for (int i = 0; i < count; ++i) {
+    MeshData p = part(i);
+    whole.vertices.insert(whole.vertices.end(), p.vertices.begin(), p.vertices.end());
+  }
+  whole.computeBounds();
+  return whole;
+}
+
+MeshData makeDeer() { return joined(deerPart, kDeerParts); }
+MeshData makeCivilian() { return joined(civilianPart, kCivilianParts); }
 
 MeshData makeHunter() {
   MeshBuilder m(23);
@@ -556,11 +614,17 @@ struct Library {
       {"aeroplane", makeAeroplane}, {"pine", makePine},
       {"birch", makeBirch},         {"rock", makeRock},
       {"bracken", makeBracken},     {"heather", makeHeather},
-      {"wall", makeWall},           {"marker", makeMarker}};
+      {"wall", makeWall},           {"marker", makeMarker},
+      {"civilian", makeCivilian}};
   std::map<std::string, std::function<MeshData()>, std::less<>> farMakers = {
       {"pine", makePineFar}, {"wall", makeWallFar},       {"birch", makeBirchFar},
       {"rock", makeRockFar}, {"bracken", makeBrackenFar}, {"heather", makeHeatherFar}};
   std::map<std::string, std::unique_ptr<MeshData>, std::less<>> built, builtFar;
+  struct Parts {
+    std::vector<std::unique_ptr<MeshData>> meshes;
+    std::vector<const MeshData*> view;
+  };
+  std::map<std::string, Parts, std::less<>> builtParts;
   std::vector<std::string> names;
   std::mutex mutex;
   Library() {
@@ -599,6 +663,29 @@ const MeshData* farMesh(std::string_view name) {
   const MeshData* raw = mesh.get();
   lib.builtFar.emplace(std::string(name), std::move(mesh));
   return raw;
+}
+
+const std::vector<const MeshData*>* riggedParts(std::string_view name) {
+  struct Rigged {
+    MeshData (*part)(int);
+    int count;
+  };
+  static const std::map<std::string, Rigged, std::less<>> kRigged = {
+      {"deer", {deerPart, kDeerParts}}, {"civilian", {civilianPart, kCivilianParts}}};
+  auto rig = kRigged.find(name);
+  if (rig == kRigged.end()) return nullptr;
+  Library& lib = library();
+  std::lock_guard<std::mutex> lock(lib.mutex);
+  auto it = lib.builtParts.find(name);
+  if (it == lib.builtParts.end()) {
+    auto& slot = lib.builtParts[std::string(name)];
+    for (int i = 0; i < rig->second.count; ++i) {
+      slot.meshes.push_back(std::make_unique<MeshData>(rig->second.part(i)));
+      slot.view.push_back(slot.meshes.back().get());
+    }
+    it = lib.builtParts.find(name);
+  }
+  return &it->second.view;
 }
 
 const std::vector<std::string>& meshNames() {

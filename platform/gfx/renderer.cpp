@@ -10,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/gfx/gl.h"
@@ -516,8 +517,19 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
       Component* c = comp.get();
       if (!c->isActiveAndEnabled()) continue;
       if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
-        if (const gfx::MeshData* m = lookup(mr->mesh))
+        // An animated rigged mesh is drawn part by part in its pose; each part of every copy
+        // goes into that part's one instanced draw.
+        const Rig* rig = rigForMesh(mr->mesh);
+        const Pose* pose = rig ? animatedPose(o, *rig) : nullptr;
+        const auto* parts = pose ? gfx::riggedParts(mr->mesh) : nullptr;
+        if (parts) {
+          glm::mat4 model = o.localToWorld();
+          uint32_t tint = packTint(mr->color);
+          for (size_t i = 0; i < parts->size() && i < pose->model.size(); ++i)
+            add((*parts)[i], nullptr, model * pose->model[i], tint, false);
+        } else if (const gfx::MeshData* m = lookup(mr->mesh)) {
           add(m, gfx::farMesh(mr->mesh), o.localToWorld(), packTint(mr->color), false);
+        }
       } else if (auto* ps = dynamic_cast<PropScatter*>(c)) {
         if (const gfx::MeshData* m = lookup(ps->kind)) {
           uint32_t tint = packTint(ps->color);

@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/gfx/pictures.h"
 #include "platform/gfx/ui_walk.h"
+#include "platform/labels.h"
 #include "platform/shooter.h"
 #include "platform/window.h"
 
@@ -523,6 +524,16 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
       drawText(*text, r, static_cast<int>(std::lround(text->fontSize * scale)), stats);
     }
   });
+  // This frame's immediate labels, over everything else; then the list is empty for the next.
+  Labels& labels = Labels::of(engine);
+  for (const ImmediateLabel& l : labels.current()) {
+    Text t;
+    t.text = l.text;
+    t.color = l.color;
+    t.alignment = l.alignment;
+    drawText(t, l.rect, l.fontSize, stats);
+  }
+  labels.clear();
   flush(stats);
   glDisable(GL_BLEND);
 }

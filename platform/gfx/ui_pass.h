@@ -1,6 +1,7 @@
 #pragma once
-// The user-interface pass: canvases, images, texts, buttons and the crosshair, batched into as
-// few draw calls as the one texture atlas (pictures and cached glyphs) allows.
+// The user-interface pass: canvases, images, texts, buttons, the crosshair and last the frame's
+// immediate labels (labels.h), batched into as few draw calls as the one texture atlas (pictures
+// and cached glyphs) allows.
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -1,0 +1,537 @@
+// The clip-list component, what both animation components share (rig, events, blending), the
+// per-engine service that advances them in the frame's animation step, and their registration.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <utility>
+
+#include "platform/animation.h"
+#include "platform/engine.h"
+#include "platform/registry.h"
+#include "platform/render.h"
+
+namespace bf {
+
+namespace {
+
+// Every animation component of one engine, advanced once a frame. The engine's advance hook owns
+// the service, so it lives exactly as long as the engine; the table only looks it up.
+class AnimationService {
+ public:
+  void add(AnimatedBase& c) { members_.push_back(c.refAs<AnimatedBase>()); }
+  void advance(double seconds) {
+    // Components created by an event's operation join next frame; dead ones are let go.
+    size_t n = members_.size();
+    for (size_t i = 0; i < n; ++i) {
+      AnimatedBase* c = members_[i].get();
+      if (c && c->isActiveAndEnabled()) c->advance(seconds);
+    }
+    std::erase_if(members_, [](const Ref<AnimatedBase>& r) { return !r; });
+  }
+
+ private:
+  std::vector<Ref<AnimatedBase>> members_;
+};
+
+std::mutex gServicesMutex;
+std::map<const Engine*, std::weak_ptr<AnimationService>> gServices;
+
+AnimationService& serviceFor(Engine& engine) {
+  std::lock_guard<std::mutex> lock(gServicesMutex);
+  std::erase_if(gServices, [](const auto& e) { return e.second.expired(); });
+  if (auto live = gServices[&engine].lock()) return *live;
+  auto service = std::make_shared<AnimationService>();
+  gServices[&engine] = service;
+  engine.advanceHooks.push_back([service](double seconds) {
+    if (seconds > 0.0) service->advance(seconds);
+  });
+  return *service;
+}
+
+std::vector<std::string> words(const std::string& line) {
+  std::vector<std::string> out;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+std::string join(const std::vector<std::string>& w, size_t from, size_t to) {
+  std::string s;
+  for (size_t i = from; i < to && i < w.size(); ++i) s += (s.empty() ? "" : " ") + w[i];
+  return s;
+}
+
+std::string clipList(const Rig& rig) {
+  std::string s;
+  for (const Clip& c : clipsOf(rig)) s += (s.empty() ? "\"" : ", \"") + c.name + "\"";
+  return s;
+}
+
+std::string rigList() {
+  std::string s;
+  for (const std::string& n : rigNames()) s += (s.empty() ? "" : ", ") + n;
+  return s;
+}
+
+// The rig named by the field, else the one of the first rigged mesh on the object or below it.
+const Rig* inferRig(const std::string& named, const GameObject* object) {
+  if (!named.empty()) return findRig(named);
+  if (!object) return nullptr;
+  if (auto* mr = object->getComponent<MeshRenderer>()) {
+    if (const Rig* r = rigForMesh(mr->mesh)) return r;
+  }
+  for (const auto& child : object->children()) {
+    if (const Rig* r = inferRig(named, child.get())) return r;
+  }
+  return nullptr;
+}
+
+// A literal argument of an event: an integer, a real, or else text.
+Value eventArgument(const std::string& text) {
+  long long i = 0;
+  if (readInteger(text, i) == NumberText::Ok && i >= INT32_MIN && i <= INT32_MAX)
+    return static_cast<int>(i);
+  double d = 0.0;
+  if (readReal(text, d) == NumberText::Ok) return static_cast<float>(d);
+  return text;
+}
+
+}  // namespace
+
+// Parses one event line: "CLIP at SECONDS call OPERATION [ARG]" (the clip name may have spaces).
+static std::string parseEvent(const std::string& line, const Rig* rig, std::string& clip,
+                              double& time, std::string& op, std::vector<Value>& args) {
+  std::vector<std::string> w = words(line);
+  auto at = std::find(w.begin(), w.end(), "at");
+  size_t a = static_cast<size_t>(at - w.begin());
+  if (at == w.end() || a == 0 || a + 3 >= w.size() + 0 || w[a + 2] != "call")
+    return "\"" + line + "\" is not of the form CLIP at SECONDS call OPERATION [ARGUMENT]";
+  clip = join(w, 0, a);
+  if (rig && !findClip(*rig, clip))
+    return "\"" + line + "\": the " + rig->name + " rig has no clip \"" + clip + "\" (it has " +
+           clipList(*rig) + ")";
+  if (readReal(w[a + 1], time) != NumberText::Ok || time < 0.0)
+    return "\"" + line + "\": the time " + w[a + 1] + " is not a number of seconds from 0 up";
+  if (a + 3 >= w.size()) return "\"" + line + "\": no operation after call";
+  op = w[a + 3];
+  args.clear();
+  if (a + 4 < w.size()) args.push_back(eventArgument(join(w, a + 4, w.size())));
+  return {};
+}
+
+// --- AnimatedBase ---------------------------------------------------------------------------
+
+void AnimatedBase::onCreate() {
+  serviceFor(engine()).add(*this);
+  prepare();
+}
+
+bool AnimatedBase::prepare() {
+  rig_ = inferRig(rig, gameObject());
+  const std::string where = typeName() + " on " + object().path();
+  if (!rig_) {
+    engine().log().error(
+        where + (rig.empty() ? ": no rig: set rig (" + rigList() +
+                                   ") or give the object a rigged mesh (deer, civilian)"
+                             : ": rig \"" + rig + "\" is not one of " + rigList()));
+    return false;
+  }
+  pose_.rig = rig_;
+  pose_.setRest();
+  pose_.compose();
+  parsedEvents_.clear();
+  for (const std::string& line : events) {
+    Event e;
+    std::string error = parseEvent(line, rig_, e.clip, e.time, e.operation, e.args);
+    if (!error.empty()) {
+      engine().log().error(where + ": events: " + error);
+      continue;
+    }
+    parsedEvents_.push_back(std::move(e));
+  }
+  return true;
+}
+
+void AnimatedBase::logOnce(const std::string& key, const std::string& message) {
+  if (std::find(reported_.begin(), reported_.end(), key) != reported_.end()) return;
+  reported_.push_back(key);
+  engine().log().error(typeName() + " on " + object().path() + ": " + message);
+}
+
+void AnimatedBase::fireEvents(const Clip& clip, double from, double to, bool fresh) {
+  if (parsedEvents_.empty() || to < from) return;
+  for (size_t i = 0; i < parsedEvents_.size(); ++i) {
+    const Event& e = parsedEvents_[i];
+    if (e.clip != clip.name) continue;
+    // Passes through the event's time on the clip's own timeline: every loop passes it again.
+    int passes = 0;
+    auto crossed = [&](double at) { return (fresh ? from <= at : from < at) && at <= to; };
+    if (clip.wrap == WrapMode::Loop && clip.length > 0.0) {
+      double first = std::floor((from - e.time) / clip.length);
+      for (double k = std::max(first, 0.0); e.time + k * clip.length <= to; k += 1.0) {
+        if (crossed(e.time + k * clip.length)) ++passes;
+      }
+    } else if (e.time <= clip.length && crossed(e.time)) {
+      passes = 1;
+    }
+    for (int p = 0; p < passes; ++p) {
+      // The operation may change the object's components; call on a snapshot of them.
+      std::vector<Ref<Component>> targets;
+      for (const auto& c : object().components()) targets.push_back(c->ref());
+      bool called = false;
+      for (const Ref<Component>& r : targets) {
+        Component* c = r.get();
+        if (!c || !c->type()) continue;
+        const OperationInfo* op = c->type()->operation(e.operation, e.args.size());
+        if (!op) continue;
+        std::vector<Value> args;
+        std::string error;
+        if (!e.args.empty()) {
+          Value v;
+          if (!coerceValue(op->params[0], e.args[0], v, error)) {
+            logOnce("arg" + std::to_string(i), "event " + e.operation + " of clip \"" + clip.name +
+                                                   "\": its argument does not suit " +
+                                                   c->typeName() + "." + e.operation + ": " + error);
+            continue;
+          }
+          args.push_back(std::move(v));
+        }
+        called = true;
+        op->invoke(c, args);
+      }
+      if (!called)
+        logOnce("none" + std::to_string(i),
+                "event " + e.operation + " of clip \"" + clip.name + "\" has no receiver: no " +
+                    "component of the object has a public operation " + e.operation + " with " +
+                    std::to_string(e.args.size()) + " argument" + (e.args.size() == 1 ? "" : "s"));
+    }
+  }
+}
+
+void AnimatedBase::blend(const std::vector<Layer>& layers) {
+  if (!rig_) return;
+  const size_t n = rig_->parts.size();
+  float total = 0.0f;
+  for (const Layer& l : layers) total += std::max(l.weight, 0.0f);
+  std::array<glm::vec4, kMaxRigParts> rot{};
+  std::array<glm::vec3, kMaxRigParts> off{};
+  // The rest pose makes up whatever the clips leave short of full weight.
+  float rest = std::max(0.0f, 1.0f - total);
+  float norm = total > 1.0f ? 1.0f / total : 1.0f;
+  for (size_t i = 0; i < n; ++i) rot[i] = glm::vec4(0, 0, 0, rest);  // identity, stored x y z w
+  Pose sample;
+  sample.rig = rig_;
+  for (const Layer& l : layers) {
+    float w = std::max(l.weight, 0.0f) * norm;
+    if (w <= 0.0f || !l.clip) continue;
+    sampleClip(*l.clip, l.time, sample);
+    for (size_t i = 0; i < n; ++i) {
+      glm::quat q = sample.local[i].rotation;
+      glm::vec4 v(q.x, q.y, q.z, q.w);
+      // Quaternions on the same side, so the blend takes the short way round.
+      if (glm::dot(v, rot[i]) < 0.0f) v = -v;
+      rot[i] += v * w;
+      off[i] += sample.local[i].offset * w;
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    glm::vec4 v = rot[i];
+    float len = glm::length(v);
+    pose_.local[i].rotation = len > 1e-6f ? glm::quat(v.w / len, v.x / len, v.y / len, v.z / len)
+                                          : glm::quat(1, 0, 0, 0);
+    pose_.local[i].offset = off[i];
+  }
+  pose_.compose();
+}
+
+// --- Animation ------------------------------------------------------------------------------
+
+void Animation::onCreate() {
+  AnimatedBase::onCreate();
+  states_.clear();
+  if (!rig_) return;
+  if (clips.empty()) {
+    for (const Clip& c : clipsOf(*rig_)) states_.push_back({&c});
+  } else {
+    for (const std::string& name : clips) {
+      if (const Clip* c = findClip(*rig_, name)) {
+        states_.push_back({c});
+      } else {
+        logOnce("clip:" + name, "clips: the " + rig_->name + " rig has no clip \"" + name +
+                                    "\" (it has " + clipList(*rig_) + ")");
+      }
+    }
+  }
+  if (playAutomatically && !clip.empty()) Play(clip);
+  updatePose();
+}
+
+Animation::State* Animation::state(std::string_view name, bool report) {
+  for (State& s : states_) {
+    if (s.clip->name == name) return &s;
+  }
+  if (report && rig_) {
+    std::string held;
+    for (const State& s : states_) held += (held.empty() ? "\"" : ", \"") + s.clip->name + "\"";
+    logOnce("clip:" + std::string(name), "no clip \"" + std::string(name) + "\" to play (it holds " +
+                                             (held.empty() ? std::string("none") : held) + ")");
+  }
+  return nullptr;
+}
+
+const Animation::State* Animation::state(std::string_view name) const {
+  for (const State& s : states_) {
+    if (s.clip->name == name) return &s;
+  }
+  return nullptr;
+}
+
+void Animation::start(State& s) {
+  if (!s.playing) {
+    s.playing = true;
+    s.time = 0.0;
+    s.fresh = true;
+  }
+}
+
+void Animation::stopState(State& s) {
+  s.playing = false;
+  s.time = 0.0;
+  s.weight = 0.0f;
+  s.target = 0.0f;
+  s.rate = 0.0f;
+  s.fresh = false;
+}
+
+void Animation::CrossFade(const std::string& name, float fade) {
+  State* s = state(name, true);
+  if (!s) return;
+  clip = name;
+  start(*s);
+  if (!(fade > 0.0f)) {
+    for (State& o : states_) {
+      if (&o != s && o.playing) stopState(o);
+    }
+    s->weight = s->target = 1.0f;
+    updatePose();
+    return;
+  }
+  const float rate = 1.0f / fade;
+  s->target = 1.0f;
+  s->rate = rate;
+  for (State& o : states_) {
+    if (&o == s || !o.playing) continue;
+    o.target = 0.0f;
+    o.rate = rate;
+  }
+}
+
+bool Animation::Play(const std::string& name) {
+  State* s = state(name, true);
+  if (!s) return false;
+  clip = name;
+  for (State& o : states_) {
+    if (&o != s && o.playing) stopState(o);
+  }
+  start(*s);
+  s->weight = s->target = 1.0f;
+  s->rate = 0.0f;
+  updatePose();
+  return true;
+}
+
+void Animation::Stop() {
+  for (State& s : states_) stopState(s);
+  queue_.clear();
+  updatePose();
+}
+
+void Animation::Stop(const std::string& name) {
+  if (State* s = state(name, true)) stopState(*s);
+  updatePose();
+}
+
+bool Animation::IsPlaying(const std::string& name) {
+  const State* s = std::as_const(*this).state(name);
+  return s && s->playing;
+}
+
+bool Animation::isPlaying() const {
+  return std::any_of(states_.begin(), states_.end(), [](const State& s) { return s.playing; });
+}
+
+float Animation::weight(std::string_view name) const {
+  const State* s = state(name);
+  return s ? s->weight : 0.0f;
+}
+
+double Animation::time(std::string_view name) const {
+  const State* s = state(name);
+  return s ? s->time : 0.0;
+}
+
+void Animation::queue(const std::string& name, float fade) {
+  if (!state(name, true)) return;
+  queue_.push_back({name, fade});
+  // With nothing playing it starts at once.
+  if (!isPlaying()) advance(0.0);
+}
+
+void Animation::advance(double seconds) {
+  if (seconds > 0.0) {
+    for (State& s : states_) {
+      if (!s.playing) continue;
+      double from = s.time;
+      s.time += seconds;
+      bool fresh = s.fresh;
+      s.fresh = false;
+      // The clip's events up to its end; a clip that ends stops and rewinds.
+      double to = s.clip->wrap == WrapMode::Once ? std::min(s.time, s.clip->length) : s.time;
+      fireEvents(*s.clip, from, to, fresh);
+      if (s.rate > 0.0f) {
+        float step = static_cast<float>(seconds) * s.rate;
+        s.weight = s.weight < s.target ? std::min(s.target, s.weight + step)
+                                       : std::max(s.target, s.weight - step);
+        // Steps of a frame's length add up to the fade time only within rounding.
+        if (std::fabs(s.weight - s.target) < 1e-4f) s.weight = s.target;
+        if (s.weight == s.target) {
+          s.rate = 0.0f;
+          // Faded right out: it stops and rewinds.
+          if (s.target <= 0.0f) {
+            stopState(s);
+            continue;
+          }
+        }
+      }
+      if (s.clip->wrap == WrapMode::Once && s.time >= s.clip->length) stopState(s);
+    }
+  }
+  // Queued clips wait until everything else has stopped.
+  while (!queue_.empty() && !isPlaying()) {
+    Queued q = queue_.front();
+    queue_.erase(queue_.begin());
+    if (q.fade > 0.0f) {
+      CrossFade(q.name, q.fade);
+    } else {
+      Play(q.name);
+    }
+  }
+  updatePose();
+}
+
+void Animation::updatePose() {
+  if (!rig_) return;
+  std::vector<Layer> layers;
+  for (const State& s : states_) {
+    if (s.playing) layers.push_back({s.clip, s.time, s.weight});
+  }
+  blend(layers);
+}
+
+// --- the renderer's view ----------------------------------------------------------------------
+
+const Pose* animatedPose(const GameObject& object, const Rig& rig) {
+  for (const GameObject* o = &object; o; o = o->parent()) {
+    for (const auto& c : o->components()) {
+      if (auto* a = dynamic_cast<const AnimatedBase*>(c.get()); a && a->activeRig() == &rig)
+        return a->pose();
+    }
+  }
+  return nullptr;
+}
+
+// --- registration ---------------------------------------------------------------------------
+
+namespace {
+
+std::string checkBase(const AnimatedBase& a, const Rig*& rig) {
+  rig = nullptr;
+  if (!a.rig.empty()) {
+    rig = findRig(a.rig);
+    if (!rig) return "rig: \"" + a.rig + "\" is not one of " + rigList();
+  }
+  for (const std::string& line : a.events) {
+    std::string clip, op;
+    double t = 0.0;
+    std::vector<Value> args;
+    // Without a named rig the clip is checked against every rig.
+    std::string error = parseEvent(line, rig, clip, t, op, args);
+    if (error.empty() && !rig) {
+      bool known = false;
+      for (const std::string& r : rigNames()) known = known || findClip(*findRig(r), clip);
+      if (!known) error = "\"" + line + "\": no rig has a clip \"" + clip + "\"";
+    }
+    if (!error.empty()) return "events: " + error;
+  }
+  return {};
+}
+
+}  // namespace
+
+void registerAnimationTypes(Registry& registry) {
+  auto anim = registry.component<Animation>("Animation");
+  anim.field("rig", static_cast<std::string Animation::*>(&AnimatedBase::rig))
+      .field("events", static_cast<std::vector<std::string> Animation::*>(&AnimatedBase::events))
+      .field("clips", &Animation::clips)
+      .field("clip", &Animation::clip)
+      .field("playAutomatically", &Animation::playAutomatically)
+      .op("CrossFade", static_cast<void (Animation::*)(const std::string&)>(&Animation::CrossFade))
+      .op("CrossFade",
+          static_cast<void (Animation::*)(const std::string&, float)>(&Animation::CrossFade))
+      .op("PlayQueued", &Animation::PlayQueued)
+      .op("CrossFadeQueued", &Animation::CrossFadeQueued)
+      .op("Play", static_cast<bool (Animation::*)(const std::string&)>(&Animation::Play))
+      .op("Play", static_cast<bool (Animation::*)()>(&Animation::Play))
+      .op("Stop", static_cast<void (Animation::*)()>(&Animation::Stop))
+      .op("Stop", static_cast<void (Animation::*)(const std::string&)>(&Animation::Stop))
+      .op("IsPlaying", &Animation::IsPlaying);
+  anim.info().validate = [](const Component& c) {
+    const auto& a = static_cast<const Animation&>(c);
+    const Rig* rig = nullptr;
+    std::string error = checkBase(a, rig);
+    if (!error.empty()) return error;
+    for (const std::string& name : a.clips) {
+      bool known = false;
+      for (const std::string& r : rigNames()) {
+        const Rig* each = findRig(r);
+        if ((!rig || rig == each) && findClip(*each, name)) known = true;
+      }
+      if (!known)
+        return "clips: \"" + name + "\" is no clip of " +
+               (rig ? "the " + rig->name + " rig (it has " + clipList(*rig) + ")"
+                    : std::string("any rig"));
+    }
+    if (!a.clip.empty() && !a.clips.empty() &&
+        std::find(a.clips.begin(), a.clips.end(), a.clip) == a.clips.end())
+      return "clip: \"" + a.clip + "\" is not among its clips";
+    return std::string();
+  };
+
+  auto animator = registry.component<Animator>("Animator");
+  animator.field("rig", static_cast<std::string Animator::*>(&AnimatedBase::rig))
+      .field("events", static_cast<std::vector<std::string> Animator::*>(&AnimatedBase::events))
+      .field("parameters", &Animator::parameters)
+      .field("states", &Animator::states)
+      .field("transitions", &Animator::transitions)
+      .op("SetBool", &Animator::SetBool)
+      .op("SetInteger", &Animator::SetInteger)
+      .op("SetFloat", &Animator::SetFloat)
+      .op("SetTrigger", &Animator::SetTrigger)
+      .op("ResetTrigger", &Animator::ResetTrigger)
+      .op("GetBool", &Animator::GetBool)
+      .op("GetInteger", &Animator::GetInteger)
+      .op("GetFloat", &Animator::GetFloat);
+  animator.property<std::string>("state", [](const Animator& a) { return a.currentState(); });
+  animator.info().validate = [](const Component& c) {
+    const auto& a = static_cast<const Animator&>(c);
+    const Rig* rig = nullptr;
+    std::string error = checkBase(a, rig);
+    if (!error.empty()) return error;
+    return Animator::check(a, rig);
+  };
+}
+
+}  // namespace bf

@@ -1,0 +1,38 @@
+// Mixing cost: 32 voices of the game's clips, at assorted pitches, for one 10 ms block (480 frames
+// at 48 kHz), as the device thread does it.
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/audio.h"
+
+namespace {
+
+void BM_Mix32VoicesOneBlock(benchmark::State& state) {
+  const int voices = static_cast<int>(state.range(0));
+  const int frames = bf::kAudioSampleRate / 100;
+  bf::Mixer mixer;
+  const std::vector<std::string>& names = bf::builtinClipNames();
+  for (int i = 0; i < voices; ++i) {
+    bf::VoiceParams p;
+    p.gain = 0.3f;
+    p.pitch = 0.8f + 0.05f * (i % 9);  // mostly fractional: the interpolating path
+    p.loop = true;                     // every voice stays busy for the whole run
+    p.group = i % 4 == 0 ? bf::AudioGroup::Music : bf::AudioGroup::Sound;
+    mixer.start(bf::builtinClip(names[i % names.size()]), p);
+  }
+  std::vector<float> out(2 * frames);
+  for (auto _ : state) {
+    mixer.mix(out.data(), frames);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["voices"] = mixer.activeVoices();
+  // Share of the block's own 10 ms that mixing takes.
+  state.counters["block_share"] =
+      benchmark::Counter(0.01 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetItemsProcessed(state.iterations() * frames * voices);
+}
+BENCHMARK(BM_Mix32VoicesOneBlock)->Arg(32)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

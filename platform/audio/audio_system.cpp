@@ -1,0 +1,263 @@
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/registry.h"
+
+namespace bf {
+
+namespace {
+
+// Voices on the frame's clock; past this the oldest one-shot gives way.
+constexpr size_t kMaxVoices = Mixer::kMaxVoices;
+
+std::mutex gAttachedMutex;
+std::vector<std::pair<const Engine*, AudioSystem*>> gAttached;
+
+float clampTo(float v, float lo, float hi) { return std::isnan(v) ? lo : std::clamp(v, lo, hi); }
+
+std::string knownClips() {
+  std::string out;
+  for (const std::string& n : builtinClipNames()) out += (out.empty() ? "" : ", ") + n;
+  return out;
+}
+
+}  // namespace
+
+// --- the system -----------------------------------------------------------------------------------
+
+AudioSystem::AudioSystem(Engine& engine, const AudioOptions& options) : engine_(&engine) {
+  switch (options.output) {
+    case AudioOptions::Output::Device: {
+      std::string why;
+      device_ = openAudioDevice(mixer_, why);
+      if (device_) {
+        engine.log().info("Audio: " + device_->describe());
+      } else {
+        engine.log().info("Audio: no sound: " + why);
+      }
+      mixing_ = device_ != nullptr;
+      break;
+    }
+    case AudioOptions::Output::Pull:
+      mixing_ = true;
+      break;
+    case AudioOptions::Output::Silent:
+      break;
+  }
+  std::lock_guard lock(gAttachedMutex);
+  if (std::none_of(gAttached.begin(), gAttached.end(), [&](const auto& e) { return e.first == &engine; })) {
+    gAttached.emplace_back(&engine, this);
+  }
+}
+
+AudioSystem::~AudioSystem() {
+  // The device goes first: its thread must stop pulling before the mixer goes.
+  device_.reset();
+  std::lock_guard lock(gAttachedMutex);
+  std::erase_if(gAttached, [this](const auto& e) { return e.second == this; });
+}
+
+ClipPtr AudioSystem::clip(std::string_view name) const {
+  for (const ClipPtr& c : ownClips_) {
+    if (c->name == name) return c;
+  }
+  return builtinClip(name);
+}
+
+void AudioSystem::addClip(std::string name, std::vector<float> samples, int sampleRate, bool loopable) {
+  auto c = std::make_shared<AudioClip>();
+  c->name = std::move(name);
+  c->sampleRate = sampleRate > 0 ? sampleRate : kAudioSampleRate;
+  c->samples = std::move(samples);
+  c->loopable = loopable;
+  std::erase_if(ownClips_, [&](const ClipPtr& o) { return o->name == c->name; });
+  ownClips_.push_back(std::move(c));
+}
+
+bool AudioSystem::pausedNow(const AudioSource& source) const {
+  return engine_->time().timeScale == 0.0 && !source.music && !source.ignorePause;
+}
+
+VoiceParams AudioSystem::paramsFor(const AudioSource& source, const Voice& voice) const {
+  VoiceParams p;
+  p.gain = source.mute ? 0.0f : clampTo(source.volume, 0.0f, 1.0f) * clampTo(voice.volumeScale, 0.0f, 1.0f);
+  p.pitch = clampTo(source.pitch, 0.0f, 3.0f);
+  p.loop = !voice.oneShot && source.loop;
+  p.paused = pausedNow(source);
+  p.group = source.music ? AudioGroup::Music : AudioGroup::Sound;
+  return p;
+}
+
+void AudioSystem::play(AudioSource& source, const ClipPtr& clip, bool oneShot, float volumeScale) {
+  if (!oneShot) stop(source, false);
+  Voice v;
+  v.source = source.refAs<AudioSource>();
+  v.clip = clip;
+  v.oneShot = oneShot;
+  v.volumeScale = volumeScale;
+  v.startFrame = engine_->time().frameCount;
+  if (mixing_) v.mixerVoice = mixer_.start(clip, paramsFor(source, v));
+  voices_.push_back(std::move(v));
+  if (voices_.size() > kMaxVoices) {
+    auto oldest = std::find_if(voices_.begin(), voices_.end(), [](const Voice& o) { return o.oneShot; });
+    if (oldest == voices_.end()) oldest = voices_.begin();
+    mixer_.stop(oldest->mixerVoice);
+    voices_.erase(oldest);
+  }
+}
+
+void AudioSystem::stop(const AudioSource& source, bool oneShotsToo) {
+  std::erase_if(voices_, [&](const Voice& v) {
+    if (v.source.raw() != &source || (v.oneShot && !oneShotsToo)) return false;
+    mixer_.stop(v.mixerVoice);
+    return true;
+  });
+}
+
+bool AudioSystem::playing(const AudioSource& source) const {
+  return std::any_of(voices_.begin(), voices_.end(),
+                     [&](const Voice& v) { return v.source.get() == &source; });
+}
+
+void AudioSystem::advance() {
+  const Time& t = engine_->time();
+  std::erase_if(voices_, [&](Voice& v) {
+    const AudioSource* s = v.source.get();
+    if (!s) {
+      mixer_.stop(v.mixerVoice);
+      return true;
+    }
+    VoiceParams p = paramsFor(*s, v);
+    // A voice's time begins with the frame after the one it started in.
+    if (v.startFrame != t.frameCount && !p.paused) {
+      v.position += t.unscaledDeltaTime * p.pitch * v.clip->sampleRate;
+    }
+    double length = static_cast<double>(v.clip->samples.size());
+    if (v.position >= length) {
+      // Over on the frame's clock; the mixer voice plays out its last samples by itself.
+      if (!p.loop) return true;
+      v.position = std::fmod(v.position, length);
+    }
+    if (v.mixerVoice) mixer_.update(v.mixerVoice, p);
+    return false;
+  });
+}
+
+AudioSystem& attachAudio(Engine& engine, const AudioOptions& options) {
+  if (AudioSystem* existing = findAudio(engine)) return *existing;
+  auto system = std::make_shared<AudioSystem>(engine, options);
+  AudioSystem& ref = *system;
+  // The hook owns the system, so it goes when the engine does (after the engine's objects).
+  engine.advanceHooks.push_back([system](double) { system->advance(); });
+  return ref;
+}
+
+AudioSystem* findAudio(const Engine& engine) {
+  std::lock_guard lock(gAttachedMutex);
+  for (const auto& [e, s] : gAttached) {
+    if (e == &engine) return s;
+  }
+  return nullptr;
+}
+
+bool audioClipExists(const Engine& engine, std::string_view name) {
+  if (AudioSystem* s = findAudio(engine)) return s->clip(name) != nullptr;
+  const auto& names = builtinClipNames();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// --- the source -----------------------------------------------------------------------------------
+
+AudioSystem* AudioSource::system() const { return gameObject() ? findAudio(engine()) : nullptr; }
+
+void AudioSource::Play() {
+  AudioSystem* sys = system();
+  if (!sys) return;
+  if (!isActiveAndEnabled()) {
+    engine().log().error("AudioSource on " + object().path() + ": cannot play \"" + clip +
+                         "\" while the source is disabled or its object inactive");
+    return;
+  }
+  if (clip.empty()) {
+    engine().log().error("AudioSource on " + object().path() + ": Play() with no clip set");
+    return;
+  }
+  ClipPtr c = sys->clip(clip);
+  if (!c) {
+    engine().log().error("AudioSource on " + object().path() + ": there is no clip \"" + clip + "\"");
+    return;
+  }
+  sys->play(*this, c, false, 1.0f);
+}
+
+void AudioSource::Stop() {
+  if (AudioSystem* sys = system()) sys->stop(*this, true);
+}
+
+void AudioSource::PlayOneShot(const std::string& clipName) { PlayOneShot(clipName, 1.0f); }
+
+void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
+  AudioSystem* sys = system();
+  if (!sys) return;
+  if (!isActiveAndEnabled()) {
+    engine().log().error("AudioSource on " + object().path() + ": cannot play \"" + clipName +
+                         "\" once while the source is disabled or its object inactive");
+    return;
+  }
+  ClipPtr c = sys->clip(clipName);
+  if (!c) {
+    engine().log().error("AudioSource on " + object().path() + ": PlayOneShot of \"" + clipName +
+                         "\": there is no such clip");
+    return;
+  }
+  sys->play(*this, c, true, volumeScale);
+}
+
+bool AudioSource::isPlaying() const {
+  AudioSystem* sys = system();
+  return sys && sys->playing(*this);
+}
+
+void AudioSource::onEnable() {
+  if (playOnEnable && !clip.empty()) Play();
+}
+
+void AudioSource::onDisable() { Stop(); }
+
+void AudioSource::onDestroy() { Stop(); }
+
+std::string AudioSource::validate(const AudioSource& s) {
+  if (!(s.volume >= 0.0f && s.volume <= 1.0f)) return "volume is " + formatFloat(s.volume) + ": it must be from 0 to 1";
+  if (!(s.pitch >= 0.0f && s.pitch <= 3.0f)) return "pitch is " + formatFloat(s.pitch) + ": it must be from 0 to 3";
+  if (!s.clip.empty()) {
+    bool known = s.gameObject() ? audioClipExists(s.engine(), s.clip)
+                                : std::find(builtinClipNames().begin(), builtinClipNames().end(), s.clip) !=
+                                      builtinClipNames().end();
+    if (!known) return "clip \"" + s.clip + "\" is no clip of the game (its clips: " + knownClips() + ")";
+  }
+  return {};
+}
+
+void registerAudioTypes(Registry& registry) {
+  using S = AudioSource;
+  auto b = registry.component<S>("AudioSource");
+  b.field("clip", &S::clip)
+      .field("volume", &S::volume)
+      .field("pitch", &S::pitch)
+      .field("loop", &S::loop)
+      .field("playOnEnable", &S::playOnEnable)
+      .field("mute", &S::mute)
+      .field("music", &S::music)
+      .field("ignorePause", &S::ignorePause)
+      .property<bool>("isPlaying", [](const S& s) { return s.isPlaying(); })
+      .op("Play", &S::Play)
+      .op("Stop", &S::Stop)
+      .op("PlayOneShot", static_cast<void (S::*)(const std::string&)>(&S::PlayOneShot))
+      .op("PlayOneShot", static_cast<void (S::*)(const std::string&, float)>(&S::PlayOneShot));
+  b.info().validate = [](const Component& c) { return S::validate(static_cast<const S&>(c)); };
+}
+
+}  // namespace bf

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/ui.h"
 
@@ -16,47 +16,51 @@ std::string ok() { return "ok"; }
 std::string ok(const std::string& v) { return "ok " + v; }
 std::string err(const std::string& m) { return "error " + m; }
 
-bool parseInt(const std::string& s, long long& out) {
-  auto res = std::from_chars(s.data(), s.data() + s.size(), out);
-  return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size();
+using Number = NumberText;
+Number readInt(const std::string& s, long long& out) { return readInteger(s, out); }
+Number readDouble(const std::string& s, double& out) { return readReal(s, out); }
+
+// The text of a word: a JSON-quoted word is decoded, any other stands for itself.
+bool wordText(const std::string& word, std::string& out, std::string& error) {
+  if (word.empty() || word[0] != '"') {
+    out = word;
+    return true;
+  }
+  return unquote(word, out, error);
 }
-bool parseDouble(const std::string& s, double& out) {
-  auto res = std::from_chars(s.data(), s.data() + s.size(), out);
-  return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size() && std::isfinite(out);
-}
+
+// The commands this build answers, as `help` lists them.
+const char* const kCommands[] = {
+    "get EXPR",        "set EXPR VALUE",  "call EXPR ARG...",
+    "tap EXPR",        "step [N]",        "run SECONDS",
+    "until EXPR VALUE [SECONDS]",         "sync [SECONDS]",
+    "scene",           "load INDEX|NAME", "time",
+    "pref get|getf|gets|has|del KEY",     "pref set|setf|sets KEY VALUE",
+    "log",             "screenshot FILE", "help",
+    "quit",
+};
 }  // namespace
 
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
   size_t i = 0;
   while (i < line.size()) {
-    if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+    if (space(line[i])) {
       ++i;
       continue;
     }
     size_t start = i;
-    if (line[i] == '"') {
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        if (line[i] == '\\') {
-          i += 2;
-          continue;
-        }
-        if (line[i] == '"') {
-          closed = true;
-          ++i;
-          break;
-        }
+    while (i < line.size() && !space(line[i])) {
+      if (line[i] != '"') {
         ++i;
+        continue;
       }
-      if (!closed) {
-        error = "unterminated string starting at column " + std::to_string(start + 1);
+      size_t end = quotedEnd(line, i);
+      if (end == std::string::npos) {
+        error = "unterminated string starting at column " + std::to_string(i + 1);
         return false;
       }
-      // A quoted path may go on with steps: "/A B".active
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-    } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+      i = end;
     }
     words.push_back(line.substr(start, i - start));
   }
@@ -69,52 +73,71 @@ Drive::Drive(Program& program, double frameStep)
 }
 
 std::optional<std::string> Drive::handle(const std::string& line) {
+  size_t first = line.find_first_not_of(" \t\r");
+  if (first == std::string::npos || line[first] == '#') return std::nullopt;
   std::vector<std::string> words;
   std::string error;
-  if (!splitWords(line, words, error)) return err(error);
-  if (words.empty() || words[0][0] == '#') return std::nullopt;
-  return dispatch(words);
+  // Messages repeat game text too (object names can be set): whatever it holds, one line leaves.
+  if (!splitWords(line, words, error)) return oneLine(err(error));
+  return oneLine(dispatch(words));
 }
 
 bool Drive::parseSeconds(const std::string& word, double& out, std::string& error) const {
-  if (!parseDouble(word, out) || out < 0.0) {
-    error = "\"" + word + "\" is not a number of seconds (0 or more)";
+  Number n = readDouble(word, out);
+  if (n == Number::OutOfRange) {
+    error = outOfDoubleRange(jsonQuote(word));
+    return false;
+  }
+  if (n != Number::Ok || out < 0.0) {
+    error = jsonQuote(word) + " is not a number of seconds (0 or more)";
     return false;
   }
   return true;
 }
 
-// A quoted expression word ("/A B/C".x) stands for the path inside the quotes.
-static std::string unquoteExpr(const std::string& w) {
-  if (w.empty() || w[0] != '"') return w;
-  size_t end = 1;
-  while (end < w.size() && w[end] != '"') end += (w[end] == '\\') ? 2 : 1;
-  try {
-    std::string path = nlohmann::json::parse(w.substr(0, end + 1)).get<std::string>();
-    return path + w.substr(end + 1);
-  } catch (const nlohmann::json::exception&) {
-    return w;
+bool Drive::parseFrameCount(const std::string& word, long long& out, std::string& error) const {
+  Number n = readInt(word, out);
+  if (n == Number::Ok && out >= 0 && out <= frameLimit) return true;
+  if ((n == Number::Ok && out > frameLimit) || (n == Number::OutOfRange && word[0] != '-')) {
+    error = jsonQuote(word) + " frames is past the limit of " + std::to_string(frameLimit) + " frames a command";
+  } else {
+    error = jsonQuote(word) + " is not a frame count (0 to " + std::to_string(frameLimit) + ")";
   }
+  return false;
+}
+
+bool Drive::framesFor(const std::string& word, double seconds, long long& out, std::string& error) const {
+  double frames = std::ceil(seconds / frameStep_ - 1e-6);
+  if (frames > static_cast<double>(frameLimit)) {
+    error = jsonQuote(word) + " s is " + formatDouble(frames) + " frames of " + formatDouble(frameStep_) +
+            " s, past the limit of " + std::to_string(frameLimit) + " frames a command";
+    return false;
+  }
+  out = frames > 0.0 ? static_cast<long long>(frames) : 0;
+  return true;
 }
 
 std::string Drive::dispatch(const std::vector<std::string>& w) {
-  const std::string& cmd = w[0];
+  std::string error;
+  std::string cmd;
+  if (!wordText(w[0], cmd, error)) return err(error);
+  if (cmd.empty()) return err("empty command");
+  // Every command refuses missing and extra words alike.
   auto argc = [&](size_t min, size_t max, const char* usage) -> std::optional<std::string> {
     if (w.size() - 1 < min || w.size() - 1 > max) return err(std::string("usage: ") + usage);
     return std::nullopt;
   };
-  std::string error;
   if (cmd == "get") {
     if (auto e = argc(1, 1, "get EXPR")) return *e;
     Value v;
-    if (!expr_.get(unquoteExpr(w[1]), v, error)) return err(error);
+    if (!expr_.get(w[1], v, error)) return err(error);
     return ok(formatValue(v));
   }
   if (cmd == "set") {
     if (auto e = argc(2, 2, "set EXPR VALUE")) return *e;
     Value v;
     if (!expr_.parseArgument(w[2], v, error)) return err(error);
-    if (!expr_.set(unquoteExpr(w[1]), v, error)) return err(error);
+    if (!expr_.set(w[1], v, error)) return err(error);
     return ok();
   }
   if (cmd == "call") {
@@ -127,13 +150,13 @@ std::string Drive::dispatch(const std::vector<std::string>& w) {
     }
     Value result;
     bool hasResult = false;
-    if (!expr_.call(unquoteExpr(w[1]), args, result, hasResult, error)) return err(error);
+    if (!expr_.call(w[1], args, result, hasResult, error)) return err(error);
     return hasResult ? ok(formatValue(result)) : ok();
   }
   if (cmd == "tap") {
     if (auto e = argc(1, 1, "tap EXPR")) return *e;
     GameObject* o = nullptr;
-    if (!expr_.object(unquoteExpr(w[1]), o, error)) return err(error);
+    if (!expr_.object(w[1], o, error)) return err(error);
     auto* button = o->getComponent<Button>();
     if (!button) return err(o->path() + " has no button");
     if (!button->press(error)) return err(error);
@@ -142,15 +165,15 @@ std::string Drive::dispatch(const std::vector<std::string>& w) {
   if (cmd == "step") {
     if (auto e = argc(0, 1, "step [N]")) return *e;
     long long n = 1;
-    if (w.size() == 2 && (!parseInt(w[1], n) || n < 0)) return err("\"" + w[1] + "\" is not a frame count (0 or more)");
+    if (w.size() == 2 && !parseFrameCount(w[1], n, error)) return err(error);
     for (long long i = 0; i < n && !quit_; ++i) advance();
     return ok();
   }
   if (cmd == "run") {
     if (auto e = argc(1, 1, "run SECONDS")) return *e;
     double s;
-    if (!parseSeconds(w[1], s, error)) return err(error);
-    long long frames = static_cast<long long>(std::ceil(s / frameStep_ - 1e-6));
+    long long frames;
+    if (!parseSeconds(w[1], s, error) || !framesFor(w[1], s, frames, error)) return err(error);
     for (long long i = 0; i < frames && !quit_; ++i) advance();
     return ok();
   }
@@ -164,21 +187,18 @@ std::string Drive::dispatch(const std::vector<std::string>& w) {
     if (auto e = argc(1, 1, "load INDEX|NAME")) return *e;
     long long index;
     bool ok1;
-    if (parseInt(w[1], index)) {
-      if (index < 0 || index >= engine_.sceneLibrary()->sceneCount()) {
-        return err("no scene with build index " + w[1] + " (the build list has " +
-                   std::to_string(engine_.sceneLibrary()->sceneCount()) + ")");
+    const std::string& arg = w[1];
+    bool numeric = arg.find_first_not_of("-0123456789") == std::string::npos;
+    if (Number n = readInt(arg, index); numeric && n != Number::NotANumber) {
+      int count = engine_.sceneLibrary()->sceneCount();
+      if (n == Number::OutOfRange || index < 0 || index >= count) {
+        return err("no scene with build index " + arg + " (the build list has " + std::to_string(count) +
+                   ", 0 to " + std::to_string(count - 1) + ")");
       }
       ok1 = engine_.loadScene(static_cast<int>(index));
     } else {
-      std::string name = w[1];
-      if (name[0] == '"') {
-        try {
-          name = nlohmann::json::parse(name).get<std::string>();
-        } catch (const nlohmann::json::exception&) {
-          return err("bad scene name " + w[1]);
-        }
-      }
+      std::string name;
+      if (!wordText(arg, name, error)) return err(error);
       if (engine_.sceneLibrary()->indexOf(name) < 0) return err("no scene named " + jsonQuote(name));
       ok1 = engine_.loadScene(name);
     }
@@ -197,25 +217,26 @@ std::string Drive::dispatch(const std::vector<std::string>& w) {
   if (cmd == "screenshot") {
     if (auto e = argc(1, 1, "screenshot FILE")) return *e;
     if (!screenshot) return err("screenshot needs the game window: start with --drive --window");
-    std::string file = w[1];
-    if (file[0] == '"') {
-      try {
-        file = nlohmann::json::parse(file).get<std::string>();
-      } catch (const nlohmann::json::exception&) {
-        return err("bad file name " + w[1]);
-      }
-    }
+    std::string file;
+    if (!wordText(w[1], file, error)) return err(error);
     if (!screenshot(file, error)) return err(error);
     return ok();
   }
+  if (cmd == "help") {
+    if (auto e = argc(0, 0, "help")) return *e;
+    ValueList commands;
+    for (const char* c : kCommands) commands.push_back(c);
+    return ok(formatValue(commands));
+  }
   if (cmd == "input" || cmd == "ads" || cmd == "remote") {
-    return err("\"" + cmd + "\" is not available yet in this build of the game");
+    return err(jsonQuote(cmd) + " is not available yet in this build of the game");
   }
   if (cmd == "quit") {
+    if (auto e = argc(0, 0, "quit")) return *e;
     quit_ = true;
     return ok();
   }
-  return err("unknown command \"" + cmd + "\"");
+  return err("unknown command " + jsonQuote(cmd));
 }
 
 std::string Drive::cmdUntil(const std::vector<std::string>& w) {
@@ -224,20 +245,20 @@ std::string Drive::cmdUntil(const std::vector<std::string>& w) {
   Value want;
   if (!expr_.parseArgument(w[2], want, error)) return err(error);
   double limit = 600.0;
+  long long maxFrames;
   if (w.size() == 4 && !parseSeconds(w[3], limit, error)) return err(error);
-  std::string expr = unquoteExpr(w[1]);
-  long long maxFrames = static_cast<long long>(std::ceil(limit / frameStep_ - 1e-6));
+  if (!framesFor(w.size() == 4 ? w[3] : "600", limit, maxFrames, error)) return err(error);
   std::string lastError;
   Value got;
   for (long long frames = 0;; ++frames) {
-    if (expr_.get(expr, got, lastError)) {
+    if (expr_.get(w[1], got, lastError)) {
       if (valuesEqual(got, want)) return ok(formatDouble(static_cast<double>(frames) * frameStep_));
       lastError.clear();
     }
     if (frames >= maxFrames || quit_) break;
     advance();
   }
-  return err("timed out after " + formatDouble(limit) + " s: " + w[1] + " is " +
+  return err("timed out after " + formatDouble(limit) + " s: " + jsonQuote(w[1]) + " is " +
              (lastError.empty() ? formatValue(got) : "not readable (" + lastError + ")") + ", not " + formatValue(want));
 }
 
@@ -246,6 +267,9 @@ std::string Drive::cmdSync(const std::vector<std::string>& w) {
   double limit = 10.0;
   std::string error;
   if (w.size() == 2 && !parseSeconds(w[1], limit, error)) return err(error);
+  if (limit > kSyncLimitSeconds) {
+    return err(jsonQuote(w[1]) + " s is past the limit of " + formatDouble(kSyncLimitSeconds) + " s for sync");
+  }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
   while (engine_.backgroundTasks() > 0) {
     if (std::chrono::steady_clock::now() > deadline) {
@@ -259,53 +283,50 @@ std::string Drive::cmdSync(const std::vector<std::string>& w) {
 }
 
 std::string Drive::cmdPref(const std::vector<std::string>& w) {
-  if (w.size() < 3) return err("usage: pref get|getf|gets|has|del KEY, pref set|setf|sets KEY VALUE");
+  if (w.size() < 2) return err("usage: pref get|getf|gets|has|del KEY, pref set|setf|sets KEY VALUE");
   const std::string& op = w[1];
-  std::string key = w[2];
-  if (key[0] == '"') {
-    try {
-      key = nlohmann::json::parse(key).get<std::string>();
-    } catch (const nlohmann::json::exception&) {
-      return err("bad key " + w[2]);
-    }
-  }
-  Store& store = *program_.store;
   bool isRead = op == "get" || op == "getf" || op == "gets" || op == "has" || op == "del";
   bool isWrite = op == "set" || op == "setf" || op == "sets";
-  if (!isRead && !isWrite) return err("unknown pref operation \"" + op + "\"");
+  if (!isRead && !isWrite) return err("unknown pref operation " + jsonQuote(op));
   if (isRead && w.size() != 3) return err("usage: pref " + op + " KEY");
   if (isWrite && w.size() != 4) return err("usage: pref " + op + " KEY VALUE");
+  std::string key, error;
+  if (!wordText(w[2], key, error)) return err(error);
+  Store& store = *program_.store;
+  // A write that did not reach the file is no success, whatever memory says.
+  auto written = [&](bool done, const char* what) {
+    if (done) return ok();
+    std::string why = store.lastError();
+    return err(std::string("could not ") + what + " " + jsonQuote(key) + ": " +
+               (why.empty() ? "the store refused it" : why));
+  };
   if (op == "get") return ok(std::to_string(store.getInt(key)));
   if (op == "getf") return ok(formatFloat(store.getFloat(key)));
   if (op == "gets") return ok(jsonQuote(store.getString(key)));
   if (op == "has") return ok(store.has(key) ? "true" : "false");
-  if (op == "del") {
-    store.remove(key);
-    return ok();
-  }
+  if (op == "del") return written(store.remove(key), "delete");
   const std::string& v = w[3];
   if (op == "set") {
     long long i;
-    if (!parseInt(v, i) || i < INT32_MIN || i > INT32_MAX) return err("\"" + v + "\" is not an integer");
-    store.setInt(key, static_cast<int>(i));
-    return ok();
+    Number n = readInt(v, i);
+    if (n == Number::OutOfRange || (n == Number::Ok && (i < INT32_MIN || i > INT32_MAX))) {
+      return err(outOfIntRange(jsonQuote(v)));
+    }
+    if (n != Number::Ok) return err(jsonQuote(v) + " is not an integer");
+    return written(store.setInt(key, static_cast<int>(i)), "write");
   }
   if (op == "setf") {
     double d;
-    if (!parseDouble(v, d)) return err("\"" + v + "\" is not a number");
-    store.setFloat(key, static_cast<float>(d));
-    return ok();
-  }
-  std::string s = v;
-  if (s[0] == '"') {
-    try {
-      s = nlohmann::json::parse(s).get<std::string>();
-    } catch (const nlohmann::json::exception&) {
-      return err("bad string " + v);
+    Number n = readDouble(v, d);
+    if (n == Number::OutOfRange || (n == Number::Ok && std::abs(d) > std::numeric_limits<float>::max())) {
+      return err(outOfFloatRange(jsonQuote(v)));
     }
+    if (n != Number::Ok) return err(jsonQuote(v) + " is not a number");
+    return written(store.setFloat(key, static_cast<float>(d)), "write");
   }
-  store.setString(key, s);
-  return ok();
+  std::string s;
+  if (!wordText(v, s, error)) return err(error);
+  return written(store.setString(key, s), "write");
 }
 
 std::string Drive::cmdLog() {

@@ -1,11 +1,13 @@
 #include "platform/expr.h"
 
 #include <cctype>
-#include <charconv>
+#include <cstdint>
 #include <cmath>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/scene_loader.h"
 #include "platform/ui.h"
 
 namespace bf {
@@ -41,25 +43,38 @@ Value listOfChildren(GameObject& o) {
 
 }  // namespace
 
-bool Expressions::parse(const std::string& expr, std::string& root, std::vector<Step>& steps, std::string& error) {
+bool Expressions::parse(const std::string& expr, Root& root, std::vector<Step>& steps, std::string& error) {
   if (expr.empty()) {
     error = "empty expression";
     return false;
   }
   size_t i = 0;
-  if (expr[0] == '/') {
+  if (expr[0] == '"') {
+    // A quoted path, as answers write objects and components, may go on with steps.
+    i = quotedEnd(expr, 0);
+    if (i == std::string::npos) {
+      error = "unterminated string in " + jsonQuote(expr);
+      return false;
+    }
+    if (!unquote(std::string_view(expr).substr(0, i), root.text, error)) return false;
+    root.quoted = true;
+    if (root.text.empty() || root.text[0] != '/') {
+      error = jsonQuote(root.text) + " is not a /path (in " + jsonQuote(expr) + ")";
+      return false;
+    }
+  } else if (expr[0] == '/') {
     // A path runs to the first step character.
     while (i < expr.size() && expr[i] != '.' && expr[i] != '[' && expr[i] != ':') ++i;
-    root = expr.substr(0, i);
-    if (root.size() < 2) {
-      error = "bad path in \"" + expr + "\"";
+    root.text = expr.substr(0, i);
+    if (root.text.size() < 2) {
+      error = "bad path in " + jsonQuote(expr);
       return false;
     }
   } else {
     while (i < expr.size() && (isNameChar(expr[i]) || expr[i] == '#')) ++i;
-    root = expr.substr(0, i);
-    if (root.empty() || !std::isalpha(static_cast<unsigned char>(root[0]))) {
-      error = "\"" + expr + "\" does not start with a type name or a /path";
+    root.text = expr.substr(0, i);
+    if (root.text.empty() || !std::isalpha(static_cast<unsigned char>(root.text[0]))) {
+      error = jsonQuote(expr) + " does not start with a type name or a /path";
       return false;
     }
   }
@@ -69,7 +84,7 @@ bool Expressions::parse(const std::string& expr, std::string& root, std::vector<
       size_t j = i + 1;
       while (j < expr.size() && isNameChar(expr[j])) ++j;
       if (j == i + 1) {
-        error = std::string("a name must follow '") + k + "' at position " + std::to_string(i) + " in \"" + expr + "\"";
+        error = std::string("a name must follow '") + k + "' at position " + std::to_string(i) + " in " + jsonQuote(expr);
         return false;
       }
       steps.push_back({k, expr.substr(i + 1, j - i - 1)});
@@ -77,31 +92,36 @@ bool Expressions::parse(const std::string& expr, std::string& root, std::vector<
     } else if (k == '[') {
       size_t j = expr.find(']', i);
       if (j == std::string::npos) {
-        error = "missing ']' in \"" + expr + "\"";
+        error = "missing ']' in " + jsonQuote(expr);
         return false;
       }
       std::string num = expr.substr(i + 1, j - i - 1);
       long long idx = 0;
-      auto res = std::from_chars(num.data(), num.data() + num.size(), idx);
-      if (num.empty() || res.ec != std::errc() || res.ptr != num.data() + num.size()) {
-        error = "index \"" + num + "\" is not an integer in \"" + expr + "\"";
+      NumberText n = readInteger(num, idx);
+      if (n == NumberText::NotANumber) {
+        error = "index " + jsonQuote(num) + " is not an integer in " + jsonQuote(expr);
         return false;
       }
-      steps.push_back({'[', "", idx});
+      // An index past what a long long holds is past the end of every list.
+      if (n == NumberText::OutOfRange) idx = num[0] == '-' ? -1 : std::numeric_limits<long long>::max();
+      steps.push_back({'[', num, idx});
       i = j + 1;
     } else {
-      error = std::string("unexpected '") + k + "' at position " + std::to_string(i) + " in \"" + expr + "\"";
+      error = "unexpected " + jsonQuote(std::string(1, k)) + " at position " + std::to_string(i) + " in " +
+              jsonQuote(expr);
       return false;
     }
   }
   return true;
 }
 
-bool Expressions::evalRoot(const std::string& root, Cursor& out, std::string& error) {
+bool Expressions::evalRoot(const Root& r, Cursor& out, std::string& error) {
+  const std::string& root = r.text;
+  if (r.quoted) return reference(root, out.value, error);
   if (root[0] == '/') {
     GameObject* o = engine_.findByPath(root);
     if (!o) {
-      error = "no object " + root;
+      error = "no object " + jsonQuote(root);
       return false;
     }
     out.value = o->ref();
@@ -112,15 +132,17 @@ bool Expressions::evalRoot(const std::string& root, Cursor& out, std::string& er
   if (auto hash = root.find('#'); hash != std::string::npos) {
     name = root.substr(0, hash);
     std::string num = root.substr(hash + 1);
-    auto res = std::from_chars(num.data(), num.data() + num.size(), k);
-    if (num.empty() || res.ec != std::errc() || res.ptr != num.data() + num.size() || k < 0) {
-      error = "bad component index in \"" + root + "\"";
+    // The root holds name characters only, so K has no sign; one past a long long is past all.
+    NumberText n = readInteger(num, k);
+    if (n == NumberText::OutOfRange) k = std::numeric_limits<long long>::max();
+    if (n == NumberText::NotANumber) {
+      error = "bad component index in " + jsonQuote(root) + " (K is a number from 0)";
       return false;
     }
   }
   const TypeInfo* type = engine_.registry().find(name);
   if (!type) {
-    error = "unknown type " + name;
+    error = "unknown type " + jsonQuote(name);
     return false;
   }
   if (k >= 0) {
@@ -130,7 +152,7 @@ bool Expressions::evalRoot(const std::string& root, Cursor& out, std::string& er
     }
     auto all = engine_.componentsOfType(*type, true);
     if (k >= static_cast<long long>(all.size())) {
-      error = name + "#" + std::to_string(k) + ": there are " + std::to_string(all.size()) + " components of type " + name;
+      error = root + ": there are " + std::to_string(all.size()) + " components of type " + name;
       return false;
     }
     out.value = all[k]->ref();
@@ -173,11 +195,15 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
   if (step.kind == '[') {
     const ValueList* l = c.value.as<ValueList>();
     if (!l) {
-      error = std::string("[") + std::to_string(step.index) + "] applied to a " + valueKindName(c.value) + ", not a list";
+      error = "[" + step.name + "] applied to a " + valueKindName(c.value) + ", not a list";
       return false;
     }
-    if (step.index < 0 || step.index >= static_cast<long long>(l->size())) {
-      error = "index " + std::to_string(step.index) + " is past the end of a list of " + std::to_string(l->size());
+    if (step.index < 0) {
+      error = "index " + step.name + " is before the start of a list (indices count from 0)";
+      return false;
+    }
+    if (step.index >= static_cast<long long>(l->size())) {
+      error = "index " + step.name + " is past the end of a list of " + std::to_string(l->size());
       return false;
     }
     Value v = (*l)[step.index];
@@ -193,7 +219,7 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
     const TypeInfo* t = engine_.registry().find(step.name);
     Component* comp = t ? o->componentOfType(*t) : nullptr;
     if (!comp) {
-      error = o->path() + " has no component " + step.name;
+      error = o->path() + " has no component " + jsonQuote(step.name);
       return false;
     }
     c.value = comp->ref();
@@ -215,11 +241,15 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
       c.value = comp->object().ref();
       return true;
     }
+    if (n == "position" && dynamic_cast<Image*>(comp)) {
+      c.value = uiPosition(comp->object());
+      return true;
+    }
     if (const FieldInfo* f = comp->type() ? comp->type()->field(n) : nullptr) {
       c.value = f->get(comp);
       return true;
     }
-    error = comp->typeName() + " has no field " + n;
+    error = comp->typeName() + " has no field " + jsonQuote(n);
     return false;
   }
   if (auto* orf = c.value.as<Ref<GameObject>>()) {
@@ -247,7 +277,7 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
           return true;
         }
       }
-      error = o->path() + " has no member " + n;
+      error = o->path() + " has no member " + jsonQuote(n);
       return false;
     }
     return true;
@@ -255,6 +285,12 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
   if (auto* v = c.value.as<glm::vec3>()) {
     if (n == "x" || n == "y" || n == "z") {
       c.value = n == "x" ? v->x : n == "y" ? v->y : v->z;
+      return true;
+    }
+  }
+  if (auto* v = c.value.as<glm::vec2>()) {
+    if (n == "x" || n == "y") {
+      c.value = n == "x" ? v->x : v->y;
       return true;
     }
   }
@@ -267,7 +303,7 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
 }
 
 bool Expressions::evalPrefix(const std::string& expr, Cursor& cursor, Step& last, bool& hasLast, std::string& error) {
-  std::string root;
+  Root root;
   std::vector<Step> steps;
   if (!parse(expr, root, steps, error)) return false;
   if (!evalRoot(root, cursor, error)) return false;
@@ -298,7 +334,7 @@ bool Expressions::object(const std::string& expr, GameObject*& out, std::string&
   if (!get(expr, v, error)) return false;
   out = asObject(v);
   if (!out) {
-    error = expr + " is not a scene object (" + formatValue(v) + ")";
+    error = jsonQuote(expr) + " is not a scene object (" + formatValue(v) + ")";
     return false;
   }
   return true;
@@ -310,7 +346,7 @@ bool Expressions::set(const std::string& expr, const Value& value, std::string& 
   bool hasLast = false;
   if (!evalPrefix(expr, c, last, hasLast, error)) return false;
   if (!hasLast || last.kind != '.') {
-    error = "set needs a field or member to assign (…​.name), not \"" + expr + "\"";
+    error = "set needs a field or member to assign (…​.name), not " + jsonQuote(expr);
     return false;
   }
   const std::string& n = last.name;
@@ -320,7 +356,7 @@ bool Expressions::set(const std::string& expr, const Value& value, std::string& 
       return false;
     }
     Value coerced;
-    if (!coerceValue(f.type, value, coerced, error)) {
+    if (!coerce(f.type, value, coerced, error)) {
       error = n + ": " + error;
       return false;
     }
@@ -360,8 +396,18 @@ bool Expressions::set(const std::string& expr, const Value& value, std::string& 
       comp->setEnabled(b);
       return true;
     }
+    if (n == "position" && dynamic_cast<Image*>(comp)) {
+      glm::vec3 v;
+      if (!needVec(v)) return false;
+      setUiPosition(comp->object(), v);
+      return true;
+    }
+    if (n == "object" || n == "gameObject") {
+      error = n + " cannot be set";
+      return false;
+    }
     if (const FieldInfo* f = comp->type() ? comp->type()->field(n) : nullptr) return assign(*f, comp);
-    error = comp->typeName() + " has no field " + n;
+    error = comp->typeName() + " has no field " + jsonQuote(n);
     return false;
   }
   if (auto* orf = c.value.as<Ref<GameObject>>()) {
@@ -406,7 +452,7 @@ bool Expressions::set(const std::string& expr, const Value& value, std::string& 
         return false;
       }
       if (!engine_.tagDeclared(*value.as<std::string>())) {
-        error = "tag \"" + *value.as<std::string>() + "\" is not declared";
+        error = "tag " + jsonQuote(*value.as<std::string>()) + " is not declared";
         return false;
       }
       o->setTag(*value.as<std::string>());
@@ -425,7 +471,7 @@ bool Expressions::set(const std::string& expr, const Value& value, std::string& 
       }
       if (const FieldInfo* f = d->type() ? d->type()->field(n) : nullptr) return assign(*f, d);
     }
-    error = o->path() + " has no member " + n;
+    error = o->path() + " has no member " + jsonQuote(n);
     return false;
   }
   error = "cannot set ." + n + " of a " + std::string(valueKindName(c.value));
@@ -439,7 +485,7 @@ bool Expressions::call(const std::string& expr, const std::vector<Value>& args, 
   bool hasLast = false;
   if (!evalPrefix(expr, c, last, hasLast, error)) return false;
   if (!hasLast || last.kind != '.') {
-    error = "call needs an operation (….Name), not \"" + expr + "\"";
+    error = "call needs an operation (….Name), not " + jsonQuote(expr);
     return false;
   }
   const std::string& n = last.name;
@@ -470,7 +516,7 @@ bool Expressions::call(const std::string& expr, const std::vector<Value>& args, 
         }
       }
       if (!type) {
-        error = o->path() + " has no component with an operation " + n;
+        error = o->path() + " has no component with an operation " + jsonQuote(n);
         return false;
       }
     } else {
@@ -479,7 +525,7 @@ bool Expressions::call(const std::string& expr, const std::vector<Value>& args, 
     }
   }
   if (!type || !type->hasOperation(n)) {
-    error = (type ? type->name : std::string("?")) + " has no public operation " + n;
+    error = (type ? type->name : std::string("?")) + " has no public operation " + jsonQuote(n);
     return false;
   }
   const OperationInfo* op = type->operation(n, args.size());
@@ -489,7 +535,7 @@ bool Expressions::call(const std::string& expr, const std::vector<Value>& args, 
   }
   std::vector<Value> coerced(args.size());
   for (size_t i = 0; i < args.size(); ++i) {
-    if (!coerceValue(op->params[i], args[i], coerced[i], error)) {
+    if (!coerce(op->params[i], args[i], coerced[i], error)) {
       error = "argument " + std::to_string(i + 1) + " of " + n + ": " + error;
       return false;
     }
@@ -499,30 +545,155 @@ bool Expressions::call(const std::string& expr, const std::vector<Value>& args, 
   return true;
 }
 
-namespace {
-bool jsonToValue(const nlohmann::json& j, Value& out) {
-  if (j.is_null()) out = Value();
-  else if (j.is_boolean()) out = j.get<bool>();
-  else if (j.is_number_integer()) {
-    long long v = j.get<long long>();
-    if (v < INT32_MIN || v > INT32_MAX) return false;
-    out = static_cast<int>(v);
-  } else if (j.is_number()) out = j.get<double>();
-  else if (j.is_string()) out = j.get<std::string>();
-  else if (j.is_array()) {
-    ValueList l;
-    for (const auto& e : j) {
-      Value v;
-      if (!jsonToValue(e, v)) return false;
-      l.push_back(std::move(v));
+size_t quotedEnd(std::string_view text, size_t start) {
+  for (size_t i = start + 1; i < text.size(); ++i) {
+    if (text[i] == '\\') ++i;
+    else if (text[i] == '"') return i + 1;
+  }
+  return std::string_view::npos;
+}
+
+bool unquote(std::string_view quoted, std::string& out, std::string& error) {
+  try {
+    nlohmann::json j = nlohmann::json::parse(quoted);
+    if (j.is_string()) {
+      out = j.get<std::string>();
+      return true;
     }
-    out = std::move(l);
-  } else {
+  } catch (const nlohmann::json::exception&) {
+  }
+  error = jsonQuote(quoted) + " is not a JSON string";
+  return false;
+}
+
+namespace {
+
+// Reads one literal; recursion is bounded by kMaxValueDepth.
+class LiteralReader {
+ public:
+  explicit LiteralReader(std::string_view text) : s_(text) {}
+
+  bool read(Value& out, std::string& error) {
+    if (!value(out, 0, error)) return false;
+    skipSpace();
+    return i_ == s_.size() || fail(error);
+  }
+
+ private:
+  bool fail(std::string& error) {
+    error = jsonQuote(s_) + " is not a value";
     return false;
   }
-  return true;
-}
+  void skipSpace() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t')) ++i_;
+  }
+  bool digits() {
+    size_t from = i_;
+    while (i_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[i_]))) ++i_;
+    return i_ > from;
+  }
+  bool word(std::string_view w) {
+    if (s_.substr(i_, w.size()) != w) return false;
+    i_ += w.size();
+    return true;
+  }
+
+  bool value(Value& out, int depth, std::string& error) {
+    skipSpace();
+    if (i_ >= s_.size()) return fail(error);
+    char c = s_[i_];
+    if (c == '[') return list(out, depth + 1, error);
+    if (c == '"') {
+      size_t end = quotedEnd(s_, i_);
+      if (end == std::string_view::npos) return fail(error);
+      std::string text;
+      if (!unquote(s_.substr(i_, end - i_), text, error)) return false;
+      i_ = end;
+      out = std::move(text);
+      return true;
+    }
+    if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) return number(out, error);
+    if (word("true")) out = true;
+    else if (word("false")) out = false;
+    else if (word("null")) out = Value();
+    else return fail(error);
+    return true;
+  }
+
+  bool list(Value& out, int depth, std::string& error) {
+    if (depth > kMaxValueDepth) {
+      error = "a list nested deeper than " + std::to_string(kMaxValueDepth) + " levels (at character " +
+              std::to_string(i_ + 1) + " of the value)";
+      return false;
+    }
+    ++i_;
+    ValueList items;
+    skipSpace();
+    if (i_ < s_.size() && s_[i_] == ']') {
+      ++i_;
+      out = std::move(items);
+      return true;
+    }
+    for (;;) {
+      Value v;
+      if (!value(v, depth, error)) return false;
+      items.push_back(std::move(v));
+      skipSpace();
+      if (i_ < s_.size() && s_[i_] == ']') break;
+      if (i_ >= s_.size() || s_[i_] != ',') return fail(error);
+      ++i_;
+    }
+    ++i_;
+    out = std::move(items);
+    return true;
+  }
+
+  // JSON's number grammar: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+  bool number(Value& out, std::string& error) {
+    size_t from = i_;
+    if (s_[i_] == '-') ++i_;
+    if (i_ < s_.size() && s_[i_] == '0') ++i_;
+    else if (!digits()) return fail(error);
+    bool whole = true;
+    if (i_ < s_.size() && s_[i_] == '.') {
+      ++i_;
+      if (!digits()) return fail(error);
+      whole = false;
+    }
+    if (i_ < s_.size() && (s_[i_] == 'e' || s_[i_] == 'E')) {
+      ++i_;
+      if (i_ < s_.size() && (s_[i_] == '+' || s_[i_] == '-')) ++i_;
+      if (!digits()) return fail(error);
+      whole = false;
+    }
+    std::string_view text = s_.substr(from, i_ - from);
+    if (whole) {
+      long long v = 0;
+      if (readInteger(text, v) != NumberText::Ok || v < INT32_MIN || v > INT32_MAX) {
+        error = outOfIntRange(jsonQuote(text));
+        return false;
+      }
+      out = static_cast<int>(v);
+      return true;
+    }
+    double d = 0.0;
+    if (readReal(text, d) != NumberText::Ok) {
+      error = outOfDoubleRange(jsonQuote(text));
+      return false;
+    }
+    out = d;
+    return true;
+  }
+
+  std::string_view s_;
+  size_t i_ = 0;
+};
+
 }  // namespace
+
+bool parseLiteral(std::string_view text, Value& out, std::string& error) {
+  return LiteralReader(text).read(out, error);
+}
 
 bool Expressions::parseArgument(const std::string& word, Value& out, std::string& error) {
   if (word.empty()) {
@@ -530,24 +701,83 @@ bool Expressions::parseArgument(const std::string& word, Value& out, std::string
     return false;
   }
   char c0 = word[0];
-  bool literal = c0 == '"' || c0 == '[' || c0 == '-' || std::isdigit(static_cast<unsigned char>(c0)) ||
-                 word == "true" || word == "false" || word == "null";
-  if (literal) {
-    try {
-      nlohmann::json j = nlohmann::json::parse(word);
-      if (jsonToValue(j, out)) return true;
-      error = "value out of range: " + word;
-      return false;
-    } catch (const nlohmann::json::parse_error&) {
-      error = "\"" + word + "\" is not a value";
+  // A quoted path followed by steps ("/A B".active) is an expression, not a string.
+  bool quotedExpr = c0 == '"' && quotedEnd(word, 0) < word.size();
+  bool literal = (c0 == '"' && !quotedExpr) || c0 == '[' || c0 == '-' ||
+                 std::isdigit(static_cast<unsigned char>(c0)) || word == "true" || word == "false" || word == "null";
+  if (literal) return parseLiteral(word, out, error);
+  if (word.rfind("template:", 0) == 0) return reference(word, out, error);
+  return get(word, out, error);
+}
+
+bool Expressions::reference(const std::string& text, Value& out, std::string& error) {
+  if (text.rfind("template:", 0) == 0) {
+    std::string name = text.substr(9);
+    SceneLibrary* library = engine_.sceneLibrary();
+    if (!library || !library->hasTemplate(name)) {
+      error = "no template " + jsonQuote(name);
       return false;
     }
-  }
-  if (word.rfind("template:", 0) == 0) {
-    out = TemplateRef{word.substr(9)};
+    out = TemplateRef{std::move(name)};
     return true;
   }
-  return get(word, out, error);
+  if (text.empty() || text[0] != '/') {
+    error = jsonQuote(text) + " is not a /path, a \"/path:Type\" or \"template:NAME\"";
+    return false;
+  }
+  std::string path = text;
+  const TypeInfo* type = nullptr;
+  // "/path:Type" is a component when Type is one; otherwise the colon belongs to a name.
+  if (size_t colon = text.rfind(':'); colon != std::string::npos) {
+    const TypeInfo* t = engine_.registry().find(std::string_view(text).substr(colon + 1));
+    if (t && t->isComponent) {
+      type = t;
+      path = text.substr(0, colon);
+    }
+  }
+  GameObject* o = engine_.findByPath(path);
+  if (!o) {
+    error = "no object " + jsonQuote(path);
+    return false;
+  }
+  if (!type) {
+    out = o->ref();
+    return true;
+  }
+  Component* c = o->componentOfType(*type);
+  if (!c) {
+    error = o->path() + " has no component " + type->name;
+    return false;
+  }
+  out = c->ref();
+  return true;
+}
+
+bool Expressions::coerce(const FieldType& type, const Value& in, Value& out, std::string& error) {
+  FieldKind kind = type.kind == FieldKind::List ? type.element : type.kind;
+  bool wantsReference = kind == FieldKind::Object || kind == FieldKind::Component || kind == FieldKind::Template;
+  auto resolve = [&](const Value& v, Value& r) {
+    const std::string* s = v.as<std::string>();
+    if (!wantsReference || !s || !(s->rfind('/', 0) == 0 || s->rfind("template:", 0) == 0)) {
+      r = v;
+      return true;
+    }
+    return reference(*s, r, error);
+  };
+  Value resolved;
+  if (const ValueList* l = in.as<ValueList>(); l && type.kind == FieldKind::List) {
+    ValueList items(l->size());
+    for (size_t i = 0; i < l->size(); ++i) {
+      if (!resolve((*l)[i], items[i])) {
+        error = "element " + std::to_string(i) + ": " + error;
+        return false;
+      }
+    }
+    resolved = std::move(items);
+  } else if (!resolve(in, resolved)) {
+    return false;
+  }
+  return coerceValue(type, resolved, out, error);
 }
 
 }  // namespace bf

@@ -25,9 +25,37 @@ const char* kindName(FieldKind k) {
   return "?";
 }
 
+// A number as a float; a finite one past the float range is refused, since converting it is
+// undefined and would otherwise store infinity.
+bool toFloat(const Value& in, float& out, std::string& error) {
+  double d = in.number();
+  if (std::isfinite(d) && std::abs(d) > std::numeric_limits<float>::max()) {
+    error = outOfFloatRange(formatValue(in));
+    return false;
+  }
+  out = static_cast<float>(d);
+  return true;
+}
+
+// The numbers of a list of at most n numbers, as floats.
+bool toFloats(const Value& in, size_t n, float* out, std::string& error) {
+  auto* l = in.as<ValueList>();
+  if (!l || l->size() > n) return false;
+  for (size_t i = 0; i < l->size(); ++i) {
+    if (!(*l)[i].isNumber()) return false;
+    if (!toFloat((*l)[i], out[i], error)) {
+      error = "element " + std::to_string(i) + ": " + error;
+      return false;
+    }
+  }
+  return true;
+}
+
 bool coerceScalar(FieldKind kind, const TypeInfo* component, const Value& in, Value& out, std::string& error) {
+  std::string range;  // set when a number is of the right kind but does not fit
   auto fail = [&](const char* want) {
-    error = std::string("expected ") + want + ", got " + valueKindName(in) + " " + formatValue(in);
+    error = range.empty() ? std::string("expected ") + want + ", got " + valueKindName(in) + " " + formatValue(in)
+                          : range;
     return false;
   };
   switch (kind) {
@@ -41,17 +69,24 @@ bool coerceScalar(FieldKind kind, const TypeInfo* component, const Value& in, Va
         return true;
       }
       // A float that holds a whole number is accepted as the integer it is.
-      if ((in.is<float>() || in.is<double>()) && std::floor(in.number()) == in.number() &&
-          std::abs(in.number()) <= std::numeric_limits<int>::max()) {
-        out = static_cast<int>(in.number());
+      if ((in.is<float>() || in.is<double>()) && std::floor(in.number()) == in.number()) {
+        double d = in.number();
+        if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) {
+          error = outOfIntRange(formatValue(in));
+          return false;
+        }
+        out = static_cast<int>(d);
         return true;
       }
       return fail("an integer");
     }
-    case FieldKind::Float:
+    case FieldKind::Float: {
       if (!in.is<int>() && !in.is<float>() && !in.is<double>()) return fail("a number");
-      out = static_cast<float>(in.number());
+      float f;
+      if (!toFloat(in, f, error)) return false;
+      out = f;
       return true;
+    }
     case FieldKind::Double:
       if (!in.is<int>() && !in.is<float>() && !in.is<double>()) return fail("a number");
       out = in.number();
@@ -65,8 +100,8 @@ bool coerceScalar(FieldKind kind, const TypeInfo* component, const Value& in, Va
         out = *v;
         return true;
       }
-      if (auto* l = in.as<ValueList>(); l && l->size() == 2 && (*l)[0].isNumber() && (*l)[1].isNumber()) {
-        out = glm::vec2((*l)[0].number(), (*l)[1].number());
+      if (float c[2]; in.is<ValueList>() && in.as<ValueList>()->size() == 2 && toFloats(in, 2, c, range)) {
+        out = glm::vec2(c[0], c[1]);
         return true;
       }
       return fail("[x,y]");
@@ -75,9 +110,8 @@ bool coerceScalar(FieldKind kind, const TypeInfo* component, const Value& in, Va
         out = *v;
         return true;
       }
-      if (auto* l = in.as<ValueList>();
-          l && l->size() == 3 && (*l)[0].isNumber() && (*l)[1].isNumber() && (*l)[2].isNumber()) {
-        out = glm::vec3((*l)[0].number(), (*l)[1].number(), (*l)[2].number());
+      if (float c[3]; in.is<ValueList>() && in.as<ValueList>()->size() == 3 && toFloats(in, 3, c, range)) {
+        out = glm::vec3(c[0], c[1], c[2]);
         return true;
       }
       return fail("[x,y,z]");
@@ -87,12 +121,7 @@ bool coerceScalar(FieldKind kind, const TypeInfo* component, const Value& in, Va
         return true;
       }
       auto* l = in.as<ValueList>();
-      if (l && (l->size() == 3 || l->size() == 4)) {
-        float c[4] = {0, 0, 0, 1};
-        for (size_t i = 0; i < l->size(); ++i) {
-          if (!(*l)[i].isNumber()) return fail("[r,g,b,a]");
-          c[i] = static_cast<float>((*l)[i].number());
-        }
+      if (float c[4] = {0, 0, 0, 1}; l && l->size() >= 3 && toFloats(in, 4, c, range)) {
         out = glm::vec4(c[0], c[1], c[2], c[3]);
         return true;
       }

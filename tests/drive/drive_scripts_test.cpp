@@ -8,15 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -69,24 +72,51 @@ class GameProcess {
     close(in[0]);
     close(out[1]);
     to_ = fdopen(in[1], "w");
-    from_ = fdopen(out[0], "r");
+    from_ = out[0];
   }
   ~GameProcess() { finish(); }
 
+  // Sends one line and reads one answer line. False when the program ends first, or gives no
+  // answer within a minute (a guard against a hang, not a speed check).
   bool ask(const std::string& line, std::string& answer) {
     std::fprintf(to_, "%s\n", line.c_str());
     std::fflush(to_);
-    char* buf = nullptr;
-    size_t cap = 0;
-    ssize_t n = getline(&buf, &cap, from_);
-    if (n <= 0) {
-      std::free(buf);
-      return false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      if (size_t nl = pending_.find('\n'); nl != std::string::npos) {
+        answer = pending_.substr(0, nl);
+        pending_.erase(0, nl + 1);
+        while (!answer.empty() && answer.back() == '\r') answer.pop_back();
+        return true;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{from_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+        ADD_FAILURE() << "no answer within 60 s to " << line;
+        return false;
+      }
+      char buf[4096];
+      ssize_t n = read(from_, buf, sizeof buf);
+      if (n <= 0) return false;
+      pending_.append(buf, static_cast<size_t>(n));
     }
-    answer.assign(buf, n);
-    std::free(buf);
-    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();
-    return true;
+  }
+  // Ends the input and reads what the program writes until it closes its output: anything there
+  // is more than one answer line to some command.
+  std::string drain() {
+    if (to_) std::fclose(to_);
+    to_ = nullptr;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (from_ >= 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{from_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+      char buf[4096];
+      ssize_t n = read(from_, buf, sizeof buf);
+      if (n <= 0) break;
+      pending_.append(buf, static_cast<size_t>(n));
+    }
+    return std::exchange(pending_, {});
   }
   void kill() {
     if (pid_ > 0) ::kill(pid_, SIGKILL);
@@ -95,8 +125,9 @@ class GameProcess {
   int finish() {
     int status = 0;
     if (to_) std::fclose(to_);
-    if (from_) std::fclose(from_);
-    to_ = from_ = nullptr;
+    if (from_ >= 0) close(from_);
+    to_ = nullptr;
+    from_ = -1;
     if (pid_ > 0) waitpid(pid_, &status, 0);
     pid_ = -1;
     return status;
@@ -105,7 +136,8 @@ class GameProcess {
  private:
   pid_t pid_ = -1;
   FILE* to_ = nullptr;
-  FILE* from_ = nullptr;
+  int from_ = -1;
+  std::string pending_;
 };
 
 std::vector<fs::path> scripts() {
@@ -172,10 +204,14 @@ TEST_P(DriveScript, Passes) {
       continue;
     }
     lastCommand = l;
-    ASSERT_TRUE(game->ask(l, lastAnswer)) << where << ": the game ended before answering " << l;
+    if (!game->ask(l, lastAnswer)) {
+      game->kill();
+      FAIL() << where << ": the game ended or hung before answering " << l;
+    }
     answered = false;
   }
   checkDefault(static_cast<int>(lines.size()));
+  EXPECT_EQ(game->drain(), "") << "answer lines that no command asked for";
   game->finish();
   fs::remove_all(dataDir);
 }

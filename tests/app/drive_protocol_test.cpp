@@ -1,0 +1,328 @@
+// The drive protocol in process, for what a script file cannot carry: raw bytes in a line, lines
+// the script reader keeps to itself (comments), 120 KB lines, a store that refuses writes, and
+// frames counted one by one.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/drive.h"
+#include "app/program.h"
+#include "state/GameConstants.h"
+#include "tests/support/game_state.h"
+#include "tests/support/temp_dir.h"
+
+namespace bf {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// Whether every byte sequence in s is well-formed UTF-8.
+bool validUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+// What a client needs of every answer: one line of text it can split and parse.
+void expectOneCleanLine(const std::string& line, const std::string& answer) {
+  EXPECT_TRUE(answer.rfind("ok", 0) == 0 || answer.rfind("error ", 0) == 0) << answer;
+  for (unsigned char c : answer) {
+    ASSERT_FALSE(c < 0x20 || c == 0x7F) << "control byte " << int(c) << " in the answer to " << ::testing::PrintToString(line);
+  }
+  EXPECT_TRUE(validUtf8(answer)) << ::testing::PrintToString(answer);
+}
+
+// The memory store, which can be told to refuse writes the way a full disk does.
+class RefusingStore : public test::RecordingStore {
+ public:
+  bool refuse = false;
+  bool setInt(std::string_view key, int value) override { return !refuse && RecordingStore::setInt(key, value); }
+  bool setFloat(std::string_view key, float value) override {
+    return !refuse && RecordingStore::setFloat(key, value);
+  }
+  bool setString(std::string_view key, std::string_view value) override {
+    return !refuse && RecordingStore::setString(key, value);
+  }
+  bool remove(std::string_view key) override { return !refuse && RecordingStore::remove(key); }
+  std::string lastError() const override { return refuse ? "database or disk is full" : ""; }
+};
+
+// Files may not grow past the limit while it lives; SIGXFSZ is ignored, so a write that would
+// grow one fails with EFBIG as it does on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t oldHandler_;
+};
+
+class DriveProtocolTest : public ::testing::Test {
+ protected:
+  // The hunt scene loaded and its first frame run, as the scripts start.
+  void start(const fs::path& dataDir = {}) {
+    drive_.reset();
+    program_.reset();
+    test::resetGameConstants();
+    ProgramOptions options;
+    options.drive = true;
+    options.memoryStore = dataDir.empty();
+    options.dataDir = dataDir;
+    options.scene = "GamePlay Brackenfell";
+    std::string error;
+    program_ = Program::create(options, error);
+    ASSERT_NE(program_, nullptr) << error;
+    program_->log.setEcho(false);
+    ASSERT_TRUE(program_->loadStartScene(error)) << error;
+    drive_ = std::make_unique<Drive>(*program_, options.frameStep);
+    drive_->advance = [this] {
+      ++frames_;
+      program_->engine->frame(1.0 / 60.0);
+    };
+    ASSERT_EQ(ask("step"), "ok");
+    frames_ = 0;
+  }
+  void SetUp() override { start(); }
+  void TearDown() override { test::resetGameConstants(); }
+
+  std::string ask(const std::string& line) {
+    std::optional<std::string> answer = drive_->handle(line);
+    if (!answer) {
+      ADD_FAILURE() << "no answer to " << ::testing::PrintToString(line);
+      return "";
+    }
+    expectOneCleanLine(line, *answer);
+    return *answer;
+  }
+
+  std::unique_ptr<Program> program_;
+  std::unique_ptr<Drive> drive_;
+  long long frames_ = 0;
+};
+
+TEST_F(DriveProtocolTest, CommentAndBlankLinesGetNoAnswerWhateverFollows) {
+  const std::string lines[] = {
+      "# a \"quote",        "#",   "#\"",          "# \x1b[2J \xff\xfe", std::string("#\0\"", 3),
+      "   # indented \"too", "",    "   ",          "\t\r",
+  };
+  for (const std::string& line : lines) {
+    EXPECT_EQ(drive_->handle(line), std::nullopt) << ::testing::PrintToString(line);
+  }
+  // A line that only holds a # inside a word is a command.
+  EXPECT_EQ(ask("get#"), "error unknown command \"get#\"");
+}
+
+struct Echo {
+  std::string line;
+  std::string answer;
+};
+
+TEST_F(DriveProtocolTest, InputEchoedInAnAnswerIsJsonQuoted) {
+  const Echo cases[] = {
+      {"frob\x1b[2J", "error unknown command \"frob\\u001b[2J\""},
+      {"\x1b", "error unknown command \"\\u001b\""},
+      {"frob\x7f", "error unknown command \"frob\\u007f\""},
+      {std::string("get /a\0b", 8), "error no object \"/a\\u0000b\""},
+      {"get /caf\xff\xfe", "error no object \"/caf\xEF\xBF\xBD\xEF\xBF\xBD\""},
+      // A broken sequence is replaced; a whole one is kept as it is.
+      {"get /\xC3\xA9t\xC3", "error no object \"/\xC3\xA9t\xEF\xBF\xBD\""},
+      {"get /a\"b\".c", "error no object \"/a\\\"b\\\"\""},
+      {"get \"/a\\u0007\"", "error no object \"/a\\u0007\""},
+      {"get \"/a\\ud800\"", "error \"\\\"/a\\\\ud800\\\"\" is not a JSON string"},
+      {"set /Canvas.tag \"\\u001b\"", "error tag \"\\u001b\" is not declared"},
+      {"get gameLevelManagerScript.leveObjSniper[\x01]",
+       "error index \"\\u0001\" is not an integer in \"gameLevelManagerScript.leveObjSniper[\\u0001]\""},
+      {"pref frob\x1b K", "error unknown pref operation \"frob\\u001b\""},
+      {"run \x1b", "error \"\\u001b\" is not a number of seconds (0 or more)"},
+      {"\"\"", "error empty command"},
+  };
+  for (const Echo& c : cases) EXPECT_EQ(ask(c.line), c.answer) << ::testing::PrintToString(c.line);
+}
+
+TEST_F(DriveProtocolTest, GameTextWithControlCharactersStaysOnOneLine) {
+  ASSERT_EQ(ask("set /Canvas/LevelCaption.name \"Cap\\ntion\\u001b\""), "ok");
+  EXPECT_THAT(ask("get /Canvas.children"), HasSubstr("\"/Canvas/Cap\\ntion\\u001b\""));
+  ASSERT_EQ(ask("pref sets K \"a\\r\\nb\\u0000\""), "ok");
+  EXPECT_EQ(ask("pref gets K"), "ok \"a\\r\\nb\\u0000\"");
+  // An error that names the object, as the game wrote it, is made one line too.
+  ASSERT_EQ(ask("set /Canvas/SniperController/PauseButton.interactable false"), "ok");
+  ASSERT_EQ(ask("set /Canvas/SniperController/PauseButton.name \"P\\nB\""), "ok");
+  EXPECT_EQ(ask("tap /Canvas/SniperController/P\nB"), "error the button of /Canvas/SniperController/P\\u000aB is not interactable");
+}
+
+TEST_F(DriveProtocolTest, RandomBytesAlwaysGetOneCleanLine) {
+  std::mt19937 random(7);
+  const std::string starts[] = {"", "get ", "set /Canvas.name ", "call GameConstants.setCash ", "tap ", "pref sets K "};
+  for (int i = 0; i < 400; ++i) {
+    std::string line = starts[i % std::size(starts)];
+    int n = 1 + static_cast<int>(random() % 40);
+    for (int k = 0; k < n; ++k) {
+      char c = static_cast<char>(random() % 256);
+      line += c == '\n' ? ' ' : c;
+    }
+    std::optional<std::string> answer = drive_->handle(line);
+    size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') {
+      EXPECT_EQ(answer, std::nullopt);
+      continue;
+    }
+    ASSERT_TRUE(answer) << ::testing::PrintToString(line);
+    expectOneCleanLine(line, *answer);
+  }
+}
+
+std::string nested(int depth, const std::string& inner = "1", bool closed = true) {
+  return std::string(depth, '[') + inner + (closed ? std::string(depth, ']') : "");
+}
+
+TEST_F(DriveProtocolTest, ValuesNestMostSixtyFourLevelsDeep) {
+  const std::string tooDeep = "a list nested deeper than 64 levels (at character 65 of the value)";
+  // 60,000 levels: a 120 KB line, refused without going down all of them.
+  for (const std::string& value : {nested(60000), nested(60000, "", false), nested(65), nested(65, "\"x\",[]")}) {
+    SCOPED_TRACE(value.size());
+    EXPECT_EQ(ask("set GameConstants.levelSelected " + value), "error " + tooDeep);
+    EXPECT_EQ(ask("call GameConstants.setCash " + value), "error argument 1: " + tooDeep);
+    EXPECT_EQ(ask("until GameConstants.levelSelected " + value), "error " + tooDeep);
+  }
+  // 64 levels are a value; it is only of the wrong type here.
+  EXPECT_THAT(ask("set GameConstants.levelSelected " + nested(64)),
+              StartsWith("error levelSelected: expected an integer, got list [[[["));
+  EXPECT_EQ(ask("until GameConstants.levelSelected " + nested(64) + " 0"),
+            "error timed out after 0 s: \"GameConstants.levelSelected\" is 0, not " + nested(64));
+  EXPECT_EQ(ask("get GameConstants.levelSelected"), "ok 0");
+  EXPECT_EQ(frames_, 0);
+}
+
+struct Write {
+  std::string command;
+  std::string refused;
+  std::string check;  // a read that shows nothing changed
+  std::string before;
+};
+
+TEST_F(DriveProtocolTest, AStoreWriteThatDoesNotTakeAnswersAnError) {
+  auto store = std::make_unique<RefusingStore>();
+  RefusingStore& refusing = *store;
+  ASSERT_TRUE(store->setInt("Kept", 7));
+  program_->store = std::move(store);
+  Prefs::bind(program_->store.get());
+  const Write cases[] = {
+      {"pref set Cash 5", "error could not write \"Cash\": database or disk is full", "pref has Cash", "ok false"},
+      {"pref setf Level 1.5", "error could not write \"Level\": database or disk is full", "pref has Level", "ok false"},
+      {"pref sets Name \"five\"", "error could not write \"Name\": database or disk is full", "pref has Name", "ok false"},
+      {"pref del Kept", "error could not delete \"Kept\": database or disk is full", "pref get Kept", "ok 7"},
+  };
+  for (const Write& c : cases) {
+    refusing.refuse = true;
+    EXPECT_EQ(ask(c.command), c.refused);
+    EXPECT_EQ(ask(c.check), c.before) << c.command;
+    refusing.refuse = false;
+    EXPECT_EQ(ask(c.command), "ok");
+    EXPECT_NE(ask(c.check), c.before) << c.command;
+  }
+}
+
+TEST_F(DriveProtocolTest, AFullDiskIsReportedWithTheStoresReason) {
+  test::TempDir tmp;
+  start(tmp.path() / "data");
+  ASSERT_EQ(ask("pref sets Save \"small\""), "ok");
+  const std::string big = "pref sets Save \"" + std::string(2 * 1024 * 1024, 'y') + "\"";
+  {
+    FileSizeLimit limit(512 * 1024);
+    EXPECT_EQ(ask(big), "error could not write \"Save\": database or disk is full");
+    EXPECT_EQ(ask("pref gets Save"), "ok \"small\"");
+  }
+  EXPECT_EQ(ask("pref set After 1"), "ok");
+}
+
+struct Frames {
+  std::string command;
+  long long frames;
+};
+
+TEST_F(DriveProtocolTest, RunAdvancesItsSecondsInFramesRoundedUp) {
+  const Frames cases[] = {
+      {"run 0.01", 1},   {"run 1.505", 91},     {"run 1", 60},         {"run 0", 0},        {"run 2.5", 150},
+      // Within a millionth of a frame over a whole number is that number; more is one frame more.
+      {"run 0.0166666", 1}, {"run 0.01666667", 1}, {"run 0.0166667", 2}, {"run 0.03333334", 2}, {"run 0.017", 2},
+      {"step", 1},       {"step 0", 0},         {"step 7", 7},
+  };
+  for (const Frames& c : cases) {
+    frames_ = 0;
+    EXPECT_EQ(ask(c.command), "ok");
+    EXPECT_EQ(frames_, c.frames) << c.command;
+  }
+}
+
+TEST_F(DriveProtocolTest, NoCommandAdvancesPastTheFrameLimit) {
+  drive_->frameLimit = 100;
+  const Frames cases[] = {
+      {"step 100", 100},
+      {"step 101", 0},
+      {"run 1.6666", 100},
+      {"run 1.68", 0},
+      {"until GameConstants.levelSelected 1 1.6666", 100},
+      {"until GameConstants.levelSelected 1 1.68", 0},
+  };
+  for (const Frames& c : cases) {
+    frames_ = 0;
+    std::string answer = ask(c.command);
+    EXPECT_EQ(frames_, c.frames) << c.command << " -> " << answer;
+    if (c.frames == 0) {
+      EXPECT_THAT(answer, HasSubstr("past the limit of 100 frames a command"));
+    }
+  }
+}
+
+TEST(DriveStart, AStartSceneIndexPastTheRangeIsRefused) {
+  test::TempDir tmp;
+  for (const char* scene : {"99999999999", "18446744073709551616", "3"}) {
+    SCOPED_TRACE(scene);
+    fs::path out = tmp.path() / "out", err = tmp.path() / "err";
+    std::string command = std::string(BF_GAME_BINARY) + " --drive --data-dir " + (tmp.path() / "data").string() +
+                          " --scene " + scene + " </dev/null >" + out.string() + " 2>" + err.string();
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::stringstream o, e;
+    o << std::ifstream(out).rdbuf();
+    e << std::ifstream(err).rdbuf();
+    EXPECT_EQ(o.str(), "");
+    EXPECT_THAT(e.str(), HasSubstr(std::string("--scene ") + scene + ": no scene with that build index"));
+  }
+}
+
+}  // namespace
+}  // namespace bf

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/engine.h"
+#include "platform/labels.h"
 
 namespace {
 
@@ -57,4 +58,11 @@ std::vector<ScoreManager::Label> ScoreManager::labels() const {
                    metres(lastestDistance) + " M.\n+" + std::to_string(scorePlus), 35, true});
   }
   return out;
+}
+
+void ScoreManager::onLateUpdate() {
+  bf::Labels& out = bf::Labels::of(engine());
+  for (const Label& l : labels()) {
+    out.gui(l.rect, l.text, l.fontSize, {0, 0, 0, 1}, l.centred ? "center" : "middle-left");
+  }
 }

@@ -35,4 +35,6 @@ class ScoreManager : public bf::Component, public bf::KillScoreSink {
  protected:
   void onStart() override;
   void onUpdate() override;
+  // Puts this frame's labels on the screen, after every update has had its say.
+  void onLateUpdate() override;
 };

@@ -3,6 +3,7 @@
 
 #include "actors/ScoreManager.h"
 #include "platform/engine.h"
+#include "platform/labels.h"
 #include "platform/registry.h"
 #include "platform/shooter.h"
 
@@ -81,6 +82,13 @@ TEST_F(ScoreTest, LastKillShowsForThreeSecondsOfGameTimeAndRestartsOnTheNextKill
   frames(31);
   EXPECT_FALSE(score->showdistance);
   EXPECT_EQ(score->labels().size(), 2u);
+  // What the frame put on the screen: the corner labels, black, the score middle-left.
+  const auto& drawn = bf::Labels::of(engine).current();
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_EQ(drawn[0].text, "SCORE " + std::to_string(score->Score));
+  EXPECT_EQ(drawn[0].fontSize, 35);
+  EXPECT_EQ(drawn[0].color, glm::vec4(0, 0, 0, 1));
+  EXPECT_EQ(drawn[1].text, "BEST 800 M.");
 }
 
 TEST_F(ScoreTest, DamageReceiverReportsEachKillOnce) {

@@ -148,7 +148,7 @@ class AudioSource : public Component {
   void Play();
   // Stops the clip and the one-shots.
   void Stop();
-  // Plays a clip once, over whatever else this source plays, at volume times volumeScale.
+  // Plays a clip once, over whatever else this source plays, at volume times volumeScale (0..1).
   void PlayOneShot(const std::string& clipName);
   void PlayOneShot(const std::string& clipName, float volumeScale);
   // True while the clip or any one-shot of this source sounds (on the frame's clock).

@@ -363,6 +363,34 @@ TEST_F(AudioScene, AOneShotEndsOnTheFramesClockAndFreesItsVoices) {
   EXPECT_TRUE(errors().empty());
 }
 
+// Plays a one-shot from its first update, as a game component does.
+class ShootsOnUpdate : public bf::Component {
+ protected:
+  void onUpdate() override {
+    if (fired_) return;
+    fired_ = true;
+    getComponent<bf::AudioSource>()->PlayOneShot("Blip");
+  }
+
+ private:
+  bool fired_ = false;
+};
+
+// Like a timed wait, a sound's time starts with the frame after the one it was started in, so it
+// lasts as many whole frames wherever in the frame it starts.
+TEST_F(AudioScene, ASoundStartedInAFrameCountsFromTheNextFrame) {
+  loadSources({{"Gun", ""}});
+  bf::GameObject* gun = engine->findByPath("/Gun");
+  gun->addComponent(std::make_unique<ShootsOnUpdate>());
+  bf::AudioSource* s = source("/Gun");
+  frame();  // starts it: its own frame does not count
+  EXPECT_TRUE(s->isPlaying());
+  frame();  // 800 of 1000 samples
+  EXPECT_TRUE(s->isPlaying());
+  frame();
+  EXPECT_FALSE(s->isPlaying());
+}
+
 TEST_F(AudioScene, OneShotsOverlapAndPlayLeavesThemAloneWhileReplacingItsOwnClip) {
   loadSources({{"Radio", R"("clip": "Hum", "loop": true, "playOnEnable": false)"}});
   bf::AudioSource* s = source("/Radio");

@@ -1,5 +1,6 @@
 // Mixing cost: 32 voices of the game's clips, at assorted pitches, for one 10 ms block (480 frames
-// at 48 kHz), as the device thread does it.
+// at 48 kHz), as the device thread does it. The time per iteration against the block's 10 ms is
+// the share of one core that sound takes.
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -28,9 +29,6 @@ void BM_Mix32VoicesOneBlock(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["voices"] = mixer.activeVoices();
-  // Share of the block's own 10 ms that mixing takes.
-  state.counters["block_share"] =
-      benchmark::Counter(0.01 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetItemsProcessed(state.iterations() * frames * voices);
 }
 BENCHMARK(BM_Mix32VoicesOneBlock)->Arg(32)->Arg(1)->Unit(benchmark::kMicrosecond);

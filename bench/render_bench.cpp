@@ -3,7 +3,9 @@
 // calls, triangles, frame time median and 99th percentile (the GPU finished each frame) and the
 // ratio to an empty frame (clear and swap) measured in the same run. The frame is split into the
 // submission (drawFrame and swap: on llvmpipe that is vertex shading and binning, on this thread)
-// and the wait for the rasteriser's threads to finish it.
+// and the wait for the rasteriser's threads to finish it. The herd case adds 30 animated deer (each
+// in a clip of its own, advanced every frame) to the same view and reports its median against the
+// still view's, measured alternately in the same run.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
@@ -48,6 +51,7 @@ class SniperView {
   bool build(std::string& error) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     bf::registerPlatformTypes(registry_);
+    bf::registerAnimationTypes(registry_);
     log_.setEcho(false);
     engine_ = std::make_unique<bf::Engine>(registry_, log_);
     empty_ = std::make_unique<bf::Engine>(registry_, log_);
@@ -67,6 +71,7 @@ class SniperView {
     auto look = library.buildTemplate(*engine_, "Look1", error);
     if (!look) return false;
     auto* ground = look->getComponentInChildren<bf::Terrain>();
+    ground_ = ground;
     engine_->attachRoot(std::move(look), true);
 
     bf::GameObject* player = engine_->createObject("Player");
@@ -138,7 +143,34 @@ class SniperView {
   }
   bf::Renderer::Stats stats() const { return renderer_->lastFrameStats(); }
 
+  // Thirty animated deer in the meadow, shown or hidden as a whole.
+  void addHerd() {
+    herd_ = engine_->createObject("Herd");
+    const char* clips[] = {"Walk", "Run", "Idle", "Eat", "Walk", "Run"};
+    for (int d = 0; d < 30; ++d) {
+      float x = -14.0f + 1.0f * d, z = 34.0f + 2.0f * (d % 5);
+      bf::GameObject* deer = engine_->createObject("Deer", herd_);
+      deer->setActive(false);
+      deer->setPosition({x, ground_->heightAt(x, z), z});
+      deer->setEulerAngles({0, 25.0f * d, 0});
+      bf::GameObject* body = engine_->createObject("Body", deer);
+      bf::addComponent<bf::MeshRenderer>(*body)->mesh = "deer";
+      auto* anim = static_cast<bf::Animation*>(
+          deer->addComponent(std::make_unique<bf::Animation>(), bf::TypeOf<bf::Animation>::info));
+      anim->clip = clips[d % 6];
+      deer->setActive(true);
+    }
+  }
+  void showHerd(bool on) { herd_->setActive(on); }
+  // One engine frame (the animation step among it), then the render.
+  std::pair<double, double> herdFrame() {
+    engine_->frame(1.0 / 60.0);
+    return sceneFrame();
+  }
+
  private:
+  bf::Terrain* ground_ = nullptr;
+  bf::GameObject* herd_ = nullptr;
   bf::Registry registry_;
   bf::Log log_;
   std::unique_ptr<bf::Engine> engine_, empty_;
@@ -187,5 +219,39 @@ void BM_RenderSniperView(benchmark::State& state) {
   state.counters["start_to_first_frame_s"] = startToFirstFrame;
 }
 BENCHMARK(BM_RenderSniperView)->Iterations(300)->Unit(benchmark::kMillisecond);
+
+// The same view with 30 animated deer against it without them, frame about frame.
+void BM_RenderSniperViewAnimatedHerd(benchmark::State& state) {
+  SniperView view;
+  std::string error;
+  if (!view.build(error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  view.addHerd();
+  for (int i = 0; i < 10; ++i) view.herdFrame();
+  std::vector<double> herd, still;
+  bf::Renderer::Stats herdStats, stillStats;
+  for (auto _ : state) {
+    view.showHerd(true);
+    herd.push_back(timed([&] { view.herdFrame(); }));
+    herdStats = view.stats();
+    state.PauseTiming();
+    view.showHerd(false);
+    still.push_back(timed([&] { view.herdFrame(); }));
+    stillStats = view.stats();
+    state.ResumeTiming();
+  }
+  Percentiles h = percentiles(herd), s = percentiles(still);
+  state.counters["drawCalls"] = herdStats.drawCalls;
+  state.counters["triangles"] = herdStats.triangles;
+  state.counters["still_drawCalls"] = stillStats.drawCalls;
+  state.counters["still_triangles"] = stillStats.triangles;
+  state.counters["median_us"] = h.median;
+  state.counters["p99_us"] = h.p99;
+  state.counters["still_median_us"] = s.median;
+  state.counters["added_share"] = s.median > 0 ? h.median / s.median - 1.0 : 0.0;
+}
+BENCHMARK(BM_RenderSniperViewAnimatedHerd)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace

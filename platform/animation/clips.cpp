@@ -108,7 +108,7 @@ void deerDeath(double t, Pose& p) {
   float buckle = ease(static_cast<float>(t / 0.35));
   float fall = ease(static_cast<float>((t - 0.25) / 0.75));
   p.local[kDeerBody].rotation = turn(0.0f, 0.0f, 88.0f * fall);
-  p.local[kDeerBody].offset = {-0.72f * fall, -0.25f * buckle - 0.55f * fall, 0.0f};
+  p.local[kDeerBody].offset = {-0.72f * fall, -0.25f * buckle - 0.52f * fall, 0.0f};
   for (int leg : {kDeerLegFL, kDeerLegFR})
     p.local[leg].rotation = turn(-30.0f * buckle * (1.0f - fall) - 12.0f * fall);
   for (int leg : {kDeerLegBL, kDeerLegBR})

@@ -1,0 +1,197 @@
+// What the renderer makes of animation and immediate labels, on the offscreen video driver: an
+// animated deer is drawn in its pose, thirty of them stay in the sniper view's budget, and the
+// frame's labels are drawn over the interface for that frame only.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "platform/animation.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/labels.h"
+#include "platform/registry.h"
+#include "platform/render.h"
+#include "platform/renderer.h"
+#include "platform/scene_loader.h"
+#include "platform/ui.h"
+#include "platform/window.h"
+
+namespace bf {
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+class AnimationRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    registerPlatformTypes(registry);
+    registerAnimationTypes(registry);
+    log.setEcho(false);
+    engine = std::make_unique<Engine>(registry, log);
+    WindowOptions opts;
+    opts.width = kW;
+    opts.height = kH;
+    opts.vsync = false;
+    std::string error;
+    window = Window::open(*engine, opts, error);
+    if (!window) GTEST_SKIP() << "no GL context here: " << error;
+    renderer = std::make_unique<Renderer>(*engine);
+    ASSERT_TRUE(renderer->ok()) << renderer->error();
+  }
+  void TearDown() override {
+    renderer.reset();
+    window.reset();
+  }
+
+  void draw() {
+    renderer->drawFrame();
+    ASSERT_TRUE(renderer->readPixels(pixels, width, height));
+  }
+  const uint8_t* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
+  bool lit(int x, int y) const {
+    const uint8_t* p = at(x, y);
+    return p[0] + p[1] + p[2] > 40;
+  }
+  // The highest row (from the bottom) with anything drawn in it; -1 when none.
+  int topRow() const {
+    for (int y = height - 1; y >= 0; --y) {
+      for (int x = 0; x < width; ++x) {
+        if (lit(x, y)) return y;
+      }
+    }
+    return -1;
+  }
+  // An animated deer: the clip list on the root, the mesh on a child, as the deer template has it.
+  Animation* animatedDeer(glm::vec3 position, float yaw) {
+    GameObject* root = engine->createObject("Deer");
+    root->setActive(false);
+    root->setPosition(position);
+    root->setEulerAngles({0, yaw, 0});
+    GameObject* body = engine->createObject("Body", root);
+    addComponent<MeshRenderer>(*body)->mesh = "deer";
+    auto* a = static_cast<Animation*>(root->addComponent(std::make_unique<Animation>(), TypeOf<Animation>::info));
+    root->setActive(true);
+    return a;
+  }
+
+  Registry registry;
+  Log log;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+  std::vector<uint8_t> pixels;
+  int width = 0, height = 0;
+};
+
+TEST_F(AnimationRenderTest, DeerIsDrawnInItsPose) {
+  GameObject* cam = engine->createObject("Camera");
+  addComponent<Camera>(*cam)->backgroundColor = {0, 0, 0, 1};
+  cam->setPosition({0, 1.0f, 0});
+  Animation* deer = animatedDeer({0, 0, 5}, 90.0f);  // side-on, legs in view
+  ASSERT_EQ(deer->activeRig(), findRig("deer"));
+  deer->Play("Walk");
+  draw();
+  int standing = topRow();
+  std::vector<uint8_t> first = pixels;
+  deer->advance(0.25);
+  draw();
+  size_t moved = 0;
+  for (size_t i = 0; i < pixels.size(); i += 4) moved += (pixels[i] > 20) != (first[i] > 20);
+  EXPECT_GT(moved, 200u) << "the legs move between two moments of a stride";
+  EXPECT_EQ(renderer->lastFrameStats().drawCalls, 6) << "one draw for each part of the rig";
+
+  deer->CrossFade("Death");
+  deer->advance(2.0);
+  draw();
+  int lying = topRow();
+  ASSERT_GT(standing, 0);
+  ASSERT_GT(lying, 0) << "the dead deer is still drawn";
+  EXPECT_LT(lying, standing - height / 6) << "its antlers no longer stand up above the body";
+
+  // Without an animation component the deer is the one still mesh it always was.
+  GameObject* still = engine->createObject("Still");
+  still->setPosition({0, 0, 8});
+  addComponent<MeshRenderer>(*still)->mesh = "deer";
+  deer->object().setActive(false);
+  draw();
+  EXPECT_EQ(renderer->lastFrameStats().drawCalls, 1);
+}
+
+TEST_F(AnimationRenderTest, ThirtyAnimatedDeerStayInTheSniperViewsBudget) {
+  SceneLibrary library(std::filesystem::path(BF_SOURCE_DIR) / "scenes", registry);
+  std::string error;
+  auto look = library.buildTemplate(*engine, "Look1", error);
+  ASSERT_TRUE(look) << error;
+  auto* ground = look->getComponentInChildren<Terrain>();
+  engine->attachRoot(std::move(look), true);
+  GameObject* player = engine->createObject("Player");
+  player->setPosition({0, ground->heightAt(0, 0) + 1.7f, 0});
+  player->setEulerAngles({3, 0, 0});
+  addComponent<Camera>(*player)->fieldOfView = 50.0f;
+  draw();
+  Renderer::Stats bare = renderer->lastFrameStats();
+  const char* clips[] = {"Walk", "Run", "Idle", "Eat", "Look", "Death"};
+  for (int d = 0; d < 30; ++d) {
+    float x = -14.0f + 1.0f * d, z = 34.0f + 2.0f * (d % 5);
+    animatedDeer({x, ground->heightAt(x, z), z}, 25.0f * d)->Play(clips[d % 6]);
+  }
+  engine->frame(0.1);
+  draw();
+  Renderer::Stats herd = renderer->lastFrameStats();
+  EXPECT_LE(herd.drawCalls, 100);
+  EXPECT_LE(herd.drawCalls, bare.drawCalls + 6) << "each part of all the deer is one draw";
+  EXPECT_LE(herd.triangles, 60000);
+  EXPECT_GT(herd.triangles, bare.triangles) << "the herd is in view";
+}
+
+TEST_F(AnimationRenderTest, LabelsAreDrawnOverTheInterfaceForTheirFrameOnly) {
+  GameObject* canvas = engine->createObject("Canvas");
+  addComponent<Canvas>(*canvas)->referenceResolution = {static_cast<float>(kW), static_cast<float>(kH)};
+  GameObject* panel = engine->createObject("Panel", canvas);
+  auto* r = addComponent<UiRect>(*panel);
+  r->anchorMin = {0, 0};
+  r->anchorMax = {1, 1};
+  r->sizeDelta = {0, 0};
+  addComponent<Image>(*panel)->color = {1, 1, 1, 1};  // a white interface over everything
+
+  // Dark pixels inside a rectangle given from the top-left of the screen.
+  auto inkIn = [&](int x0, int yTop, int w, int h) {
+    int n = 0;
+    for (int y = height - yTop - h; y < height - yTop; ++y) {
+      for (int x = x0; x < x0 + w; ++x) n += at(x, y)[0] < 100;
+    }
+    return n;
+  };
+  Labels& labels = Labels::of(*engine);
+  labels.gui({10, 10, 200, 40}, "SCORE 260", 30, {0, 0, 0, 1}, "middle-left");
+  draw();
+  EXPECT_GT(inkIn(10, 10, 200, 40), 150) << "the label's letters on top of the white panel";
+  EXPECT_EQ(inkIn(10, 120, 200, 40), 0) << "and only in its rectangle";
+  EXPECT_TRUE(labels.current().empty()) << "drawing empties the list";
+
+  engine->frame(1.0 / 60.0);
+  draw();
+  EXPECT_EQ(inkIn(10, 10, 200, 40), 0) << "a label not added again is gone the next frame";
+
+  // A label of an earlier frame that was never drawn (no window then) is not drawn later.
+  labels.gui({10, 120, 200, 40}, "BEST 250 M.", 20, {0, 0, 0, 1});
+  EXPECT_EQ(labels.current().size(), 1u);
+  engine->frame(1.0 / 60.0);
+  EXPECT_TRUE(labels.current().empty());
+  draw();
+  EXPECT_EQ(inkIn(10, 120, 200, 40), 0);
+
+  // Two in one frame, one centred in the middle of the screen.
+  labels.gui({10, 10, 200, 40}, "SCORE 10", 30, {0, 0, 0, 1}, "middle-left");
+  labels.gui({kW / 2.0f - 100, kH / 2.0f - 50, 200, 100}, "250 M.\n+260", 30, {0, 0, 0, 1}, "center");
+  draw();
+  EXPECT_GT(inkIn(10, 10, 200, 40), 100);
+  EXPECT_GT(inkIn(kW / 2 - 100, kH / 2 - 50, 200, 100), 150);
+}
+
+}  // namespace
+}  // namespace bf

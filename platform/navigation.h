@@ -1,0 +1,194 @@
+#pragma once
+// Navigation: a navigation mesh per level, baked at build time from the level's ground and
+// obstacles (tools/bake_navmesh), and agents that walk it, on Recast and Detour (kept out of this
+// header).
+//
+// A level names its baked file on a NavMeshSurface. When the surface is enabled it loads the
+// file and checks it against the level as it is: the file stores a hash of the inputs it was baked
+// from (ground heights, obstacle footprints, bake settings), and a file that is missing or was
+// baked from other inputs is refused with an error line naming it; the level then has no mesh and
+// its agents stand still.
+//
+// Obstacles are the footprints of the level's scattered trees, rocks and walls (bracken and
+// heather are walked through) and its box colliders marked navObstacle.
+//
+// Agents (NavAgent) move their objects once a frame, in the navigation step, in scaled time, and
+// stand on the ground. Setting a destination asks for a path; the path is ready in a later frame
+// (pathPending until then). A destination off the mesh goes to the nearest point on it. A disabled
+// agent leaves the mesh: destinations and speeds given to it change nothing and log nothing.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "platform/object.h"
+
+namespace bf {
+
+class Engine;
+class Registry;
+class NavigationSystem;
+
+// Recast settings of a bake (metres, degrees). Part of the hash: a change needs a new bake.
+struct NavBakeSettings {
+  float cellSize = 0.4f;
+  float cellHeight = 0.2f;
+  float agentRadius = 0.5f;
+  float agentHeight = 1.8f;
+  float agentMaxClimb = 0.9f;
+  float agentMaxSlope = 45.0f;
+  float regionMinSize = 8.0f;
+  float regionMergeSize = 20.0f;
+  float edgeMaxLen = 12.0f;
+  float edgeMaxError = 1.3f;
+  int vertsPerPoly = 6;
+  float detailSampleDist = 6.0f;
+  float detailSampleMaxError = 1.0f;
+  int tileSize = 128;  // cells a tile side
+};
+
+// A footprint agents walk around: an upright cylinder (radius = halfExtents.x) or a box turned
+// by yaw about y. Positions in the surface's frame.
+struct NavObstacle {
+  bool cylinder = true;
+  glm::vec3 center{0.0f};  // of the bottom face
+  glm::vec3 halfExtents{0.5f};
+  float yawRadians = 0.0f;
+  float height = 2.0f;
+};
+
+// What a mesh is baked from, in the surface object's own frame (so a level may sit anywhere).
+struct NavBakeInput {
+  std::vector<float> vertices;  // x, y, z
+  std::vector<int> triangles;   // three vertex indices each, counter-clockwise seen from above
+  std::vector<NavObstacle> obstacles;
+  NavBakeSettings settings;
+  // Of everything above, rounded to the centimetre so that the same level built at another
+  // position (or by another program) hashes the same.
+  uint64_t hash() const;
+};
+
+// The inputs of the level under root: the first Terrain below it, its PropScatter footprints and
+// navObstacle boxes, in root's frame, with the settings given.
+NavBakeInput gatherNavInputs(const GameObject& root, const NavBakeSettings& settings);
+// Bakes and writes the mesh file; false with a message naming what failed.
+bool bakeNavMesh(const NavBakeInput& input, const std::filesystem::path& file, std::string& error);
+
+// The navigation mesh of a level. Put it on the level's root (the object whose subtree holds its
+// ground and obstacles).
+//   bakedFile  the baked file; a relative name is looked up in the navigation directory
+//              (NavigationSystem::setBakedDirectory, else $BF_NAVMESH_DIR, else the working dir)
+//   the settings fields: those of NavBakeSettings that the bake used
+class NavMeshSurface : public Component {
+ public:
+  std::string bakedFile;
+  NavBakeSettings settings;
+
+  bool loaded() const;
+  const std::string& loadError() const { return loadError_; }
+  NavBakeSettings bakeSettings() const { return settings; }
+  NavMeshSurface();
+  ~NavMeshSurface() override;
+
+  struct Mesh;
+  Mesh* mesh() const { return mesh_.get(); }
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  friend class NavigationSystem;
+  std::unique_ptr<Mesh> mesh_;
+  std::string loadError_;
+  NavigationSystem* system_ = nullptr;
+};
+
+class NavAgent : public Component {
+ public:
+  float speed = 3.5f;          // metres a second, at most
+  float acceleration = 8.0f;   // metres a second squared, at most
+  float angularSpeed = 120.0f; // degrees a second the object turns towards where it goes
+  float stoppingDistance = 0.0f;
+  float radius = 0.5f;
+  float height = 2.0f;
+  float baseOffset = 0.0f;  // of the object above the ground
+  bool autoBraking = true;  // slows down to stop at the destination
+  bool avoidance = true;    // steers around other agents
+  bool updateRotation = true;
+  bool isStopped = false;   // pauses the agent and keeps its path
+
+  // Asks for a path to the point (snapped to the mesh); false when the agent is disabled, its
+  // object inactive, or nothing of a mesh is near it.
+  bool SetDestination(glm::vec3 target);
+  glm::vec3 destination() const { return destination_; }
+  bool pathPending() const;
+  bool hasPath() const;
+  void ResetPath();
+  float remainingDistance() const;
+  glm::vec3 velocity() const;
+  // Puts the agent at the point on the mesh nearest to position; drops the path.
+  bool Warp(glm::vec3 position);
+  // Placed on a mesh (enabled, active, and a surface loaded under it).
+  bool isOnNavMesh() const;
+
+  NavAgent();
+  ~NavAgent() override;
+
+  struct State;
+  State* state() const { return state_.get(); }
+
+ protected:
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  friend class NavigationSystem;
+  std::unique_ptr<State> state_;
+  NavigationSystem* system_ = nullptr;
+  glm::vec3 destination_{0.0f};
+};
+
+// The engine's navigation: loaded surfaces and their agents, advanced in the frame's navigation
+// step (the engine's advance hook) by scaled time.
+class NavigationSystem {
+ public:
+  explicit NavigationSystem(Engine& engine);
+  ~NavigationSystem();
+  NavigationSystem(const NavigationSystem&) = delete;
+  NavigationSystem& operator=(const NavigationSystem&) = delete;
+
+  Engine& engine() const { return *engine_; }
+  void setBakedDirectory(std::filesystem::path dir) { bakedDir_ = std::move(dir); }
+  std::filesystem::path resolve(const std::string& bakedFile) const;
+
+  void advance(double seconds);
+  // The nearest point on a loaded mesh within maxDistance (metres) of p.
+  bool samplePosition(glm::vec3 p, float maxDistance, glm::vec3& out) const;
+
+  // For surfaces and agents.
+  void addSurface(NavMeshSurface& s);
+  void removeSurface(NavMeshSurface& s);
+  void addAgent(NavAgent& a);
+  void removeAgent(NavAgent& a);
+  bool request(NavAgent& a);
+  size_t agentCount() const { return agents_.size(); }
+
+ private:
+  bool attach(NavAgent& a);
+  void detach(NavAgent& a);
+  Engine* engine_;
+  std::filesystem::path bakedDir_;
+  std::vector<NavMeshSurface*> surfaces_;
+  std::vector<NavAgent*> agents_;
+};
+
+NavigationSystem& attachNavigation(Engine& engine);
+NavigationSystem* navigationOf(const Engine& engine);
+
+void registerNavigationTypes(Registry& registry);
+
+}  // namespace bf

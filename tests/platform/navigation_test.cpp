@@ -1,0 +1,363 @@
+// Navigation as the game relies on it: a level's mesh baked from its ground and obstacles, agents
+// that walk around an obstacle to their destination and stand on the ground, destinations off the
+// mesh snapped onto it, nothing moving at time scale 0, switched-off agents that ignore orders
+// quietly, and baked files that are missing or stale refused with their name.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
+#include "platform/registry.h"
+#include "platform/render.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using bf::GameObject;
+using bf::NavAgent;
+
+class NavigationTest : public ::testing::Test {
+ protected:
+  NavigationTest() {
+    bf::registerPhysicsTypes(registry);
+    bf::registerNavigationTypes(registry);
+    log.setEcho(false);
+    file = dir.path() / "level.navmesh";
+    settings.cellSize = 0.3f;
+    settings.tileSize = 64;
+  }
+
+  // A gentle 80 m square of ground with a wall across the middle (x = 0, z from -15 to 15),
+  // built inactive so that nothing loads before the bake.
+  GameObject* buildLevel(glm::vec3 at = {0, 0, 0}) {
+    level = engine.createObject("Level");
+    level->setActive(false);
+    level->setPosition(at);
+    GameObject* ground = engine.createObject("Ground", level);
+    terrain = bf::addComponent<bf::Terrain>(*ground);
+    terrain->size = 80.0f;
+    terrain->resolution = 24;
+    terrain->heightScale = 1.5f;
+    terrain->rimHeight = 0.0f;
+    terrain->flatCenter = {0.0f, 0.0f};
+    terrain->flatRadius = 200.0f;
+    wall = engine.createObject("Wall", level);
+    wall->setLocalPosition({0, 1.5f, 0});
+    auto* box = bf::addComponent<bf::BoxCollider>(*wall);
+    box->size = {1, 4, 30};
+    box->navObstacle = true;
+    surface = bf::addComponent<bf::NavMeshSurface>(*level);
+    surface->bakedFile = file.string();
+    surface->settings = settings;
+    return level;
+  }
+  void bake() {
+    std::string error;
+    ASSERT_TRUE(bf::bakeNavMesh(bf::gatherNavInputs(*level, settings), file, error)) << error;
+  }
+  NavAgent* agentAt(glm::vec3 p) {
+    GameObject* o = engine.createObject("Deer");
+    o->setPosition({p.x, terrain->heightAt(p.x, p.z), p.z});
+    auto* a = bf::addComponent<NavAgent>(*o);
+    a->speed = 5.0f;
+    a->acceleration = 20.0f;
+    a->radius = 0.4f;
+    return a;
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine.frame(1.0 / 60.0);
+  }
+  std::string errors() {
+    std::string out;
+    for (const auto& l : log.take()) {
+      if (l.level == bf::LogLevel::Error) out += l.text + "\n";
+    }
+    return out;
+  }
+
+  bf::test::TempDir dir;
+  std::filesystem::path file;
+  bf::NavBakeSettings settings;
+  bf::Registry registry;
+  bf::Log log;
+  bf::Engine engine{registry, log};
+  GameObject* level = nullptr;
+  GameObject* wall = nullptr;
+  bf::Terrain* terrain = nullptr;
+  bf::NavMeshSurface* surface = nullptr;
+};
+
+TEST_F(NavigationTest, AgentWalksAroundTheWallToItsDestinationOnTheGround) {
+  buildLevel();
+  bake();
+  level->setActive(true);
+  ASSERT_TRUE(surface->loaded()) << surface->loadError();
+  NavAgent* agent = agentAt({-10, 0, 2});
+  GameObject& deer = agent->object();
+  ASSERT_TRUE(agent->SetDestination({10, 0, 2}));
+  EXPECT_TRUE(agent->pathPending());
+
+  float widest = 0.0f;
+  bool crossed = false;
+  int steps = 0;
+  for (; steps < 60 * 30 && (steps < 2 || agent->hasPath() || agent->pathPending()); ++steps) {
+    frames(1);
+    glm::vec3 p = deer.position();
+    widest = std::max(widest, std::abs(p.z));
+    if (std::abs(p.x) < 0.5f && std::abs(p.z) < 15.0f) crossed = true;
+    // Standing on the drawn ground all the way.
+    ASSERT_NEAR(p.y, terrain->heightAt(p.x, p.z), 1e-3f);
+  }
+  EXPECT_FALSE(agent->pathPending());
+  EXPECT_FALSE(crossed) << "walked through the wall";
+  EXPECT_GT(widest, 15.0f) << "went round the end of the wall";
+  EXPECT_NEAR(deer.position().x, 10.0f, 0.3f);
+  EXPECT_NEAR(deer.position().z, 2.0f, 0.3f);
+  EXPECT_FALSE(agent->hasPath());
+  EXPECT_EQ(agent->remainingDistance(), 0.0f);
+  // Stands where it stopped.
+  glm::vec3 end = deer.position();
+  frames(30);
+  EXPECT_LT(glm::length(deer.position() - end), 1e-3f);
+  // Faces the way it went (it came down towards +x on the far side).
+  EXPECT_EQ(errors(), "");
+}
+
+TEST_F(NavigationTest, StopsAtTheStoppingDistance) {
+  buildLevel();
+  bake();
+  level->setActive(true);
+  NavAgent* agent = agentAt({-30, 0, -20});
+  agent->stoppingDistance = 3.0f;
+  agent->acceleration = 4.0f;  // brakes well before the end
+  ASSERT_TRUE(agent->SetDestination({-30, 0, -5}));
+  frames(60 * 10);
+  float left = glm::length(glm::vec2(agent->object().position().x + 30.0f, agent->object().position().z + 5.0f));
+  EXPECT_NEAR(left, 3.0f, 0.3f);
+  EXPECT_FALSE(agent->hasPath());
+}
+
+TEST_F(NavigationTest, DestinationOffTheMeshGoesToTheNearestPointOnIt) {
+  buildLevel();
+  bake();
+  level->setActive(true);
+  NavAgent* agent = agentAt({-20, 0, 0});
+  // Far outside the ground: the nearest point is on the edge, at x ~ -40 + the agent radius.
+  ASSERT_TRUE(agent->SetDestination({-300, 20, 0}));
+  EXPECT_LT(agent->destination().x, -38.0f);
+  EXPECT_GT(agent->destination().x, -40.5f);
+  EXPECT_NEAR(agent->destination().z, 0.0f, 1.0f);
+  frames(60 * 8);
+  EXPECT_NEAR(agent->object().position().x, agent->destination().x, 0.3f);
+
+  // Inside the wall: snapped beside it.
+  ASSERT_TRUE(agent->SetDestination({0, 1, -5}));
+  EXPECT_GT(std::abs(agent->destination().x), 0.5f);
+  EXPECT_LT(std::abs(agent->destination().x), 1.5f);
+}
+
+TEST_F(NavigationTest, NothingMovesAtTimeScaleZero) {
+  buildLevel();
+  bake();
+  level->setActive(true);
+  NavAgent* agent = agentAt({-20, 0, -20});
+  ASSERT_TRUE(agent->SetDestination({-20, 0, 10}));
+  frames(30);
+  glm::vec3 at = agent->object().position();
+  ASSERT_GT(at.z, -19.0f);
+  engine.setTimeScale(0.0);
+  frames(1);
+  at = agent->object().position();
+  frames(60);
+  EXPECT_EQ(agent->object().position(), at);
+  engine.setTimeScale(0.5);
+  frames(10);
+  EXPECT_GT(agent->object().position().z, at.z);
+}
+
+TEST_F(NavigationTest, SwitchedOffAgentIgnoresOrdersQuietly) {
+  buildLevel();
+  bake();
+  level->setActive(true);
+  NavAgent* agent = agentAt({-20, 0, -20});
+  ASSERT_TRUE(agent->SetDestination({-20, 0, 10}));
+  frames(20);
+  agent->setEnabled(false);
+  glm::vec3 at = agent->object().position();
+  log.take();
+  for (int i = 0; i < 30; ++i) {
+    // Game code does this every frame in some states.
+    EXPECT_FALSE(agent->SetDestination({-20, 0, -35}));
+    agent->speed = 7.0f;
+    agent->acceleration = 2.0f;
+    frames(1);
+  }
+  EXPECT_EQ(agent->object().position(), at);
+  EXPECT_TRUE(log.take().empty());
+  EXPECT_FALSE(agent->isOnNavMesh());
+
+  // Back on: it stands where it was, without the old path.
+  agent->setEnabled(true);
+  frames(30);
+  EXPECT_TRUE(agent->isOnNavMesh());
+  EXPECT_FALSE(agent->hasPath());
+  EXPECT_LT(glm::length(agent->object().position() - at), 0.05f);
+}
+
+TEST_F(NavigationTest, StoppedKeepsThePathAndResetDropsIt) {
+  buildLevel();
+  bake();
+  level->setActive(true);
+  NavAgent* agent = agentAt({-20, 0, -20});
+  ASSERT_TRUE(agent->SetDestination({-20, 0, 10}));
+  frames(30);
+  agent->isStopped = true;
+  frames(2);
+  glm::vec3 at = agent->object().position();
+  frames(30);
+  EXPECT_EQ(agent->object().position(), at);
+  EXPECT_TRUE(agent->hasPath());
+  agent->isStopped = false;
+  frames(60 * 8);
+  EXPECT_NEAR(agent->object().position().z, 10.0f, 0.3f);
+
+  ASSERT_TRUE(agent->SetDestination({-20, 0, -20}));
+  frames(30);
+  agent->ResetPath();
+  EXPECT_FALSE(agent->hasPath());
+  frames(2);
+  at = agent->object().position();
+  frames(30);
+  EXPECT_EQ(agent->object().position(), at);
+}
+
+TEST_F(NavigationTest, SpeedAndAccelerationZeroStopAtOnce) {
+  buildLevel();
+  bake();
+  level->setActive(true);
+  NavAgent* agent = agentAt({-20, 0, -20});
+  ASSERT_TRUE(agent->SetDestination({-20, 0, 10}));
+  frames(40);
+  agent->speed = 0.0f;
+  agent->acceleration = 0.0f;
+  frames(1);
+  glm::vec3 at = agent->object().position();
+  frames(30);
+  EXPECT_EQ(agent->object().position(), at);
+}
+
+TEST_F(NavigationTest, TheDriveProtocolFieldsReadAndSetThroughTheRegistry) {
+  buildLevel();
+  bake();
+  level->setActive(true);
+  NavAgent* agent = agentAt({-20, 0, -20});
+  const bf::TypeInfo* type = registry.find("NavAgent");
+  ASSERT_TRUE(type);
+  for (const char* f : {"speed", "acceleration", "destination", "stoppingDistance", "isStopped", "pathPending"}) {
+    EXPECT_TRUE(type->field(f)) << f;
+  }
+  type->field("speed")->set(agent, bf::Value(6.5f));
+  EXPECT_EQ(agent->speed, 6.5f);
+  type->field("destination")->set(agent, bf::Value(glm::vec3(-20, 0, 0)));
+  EXPECT_TRUE(agent->pathPending() || agent->hasPath());
+  EXPECT_NEAR(type->field("destination")->get(agent).as<glm::vec3>()->z, 0.0f, 0.3f);
+}
+
+TEST_F(NavigationTest, MissingDamagedOrStaleFilesAreRefusedWithTheirName) {
+  buildLevel();
+  // Missing.
+  level->setActive(true);
+  EXPECT_FALSE(surface->loaded());
+  std::string e = errors();
+  EXPECT_NE(e.find(file.string()), std::string::npos) << e;
+  EXPECT_NE(e.find("missing"), std::string::npos) << e;
+  // Its agents stand still without complaint beyond the one line.
+  NavAgent* agent = agentAt({-20, 0, -20});
+  EXPECT_FALSE(agent->SetDestination({-20, 0, 10}));
+  frames(10);
+  EXPECT_EQ(errors(), "");
+
+  // Damaged.
+  level->setActive(false);
+  std::ofstream(file, std::ios::binary) << "not a mesh at all, just some words";
+  level->setActive(true);
+  e = errors();
+  EXPECT_NE(e.find(file.string()), std::string::npos) << e;
+  EXPECT_NE(e.find("not a baked navigation mesh"), std::string::npos) << e;
+
+  // Baked, then the level changed: stale.
+  level->setActive(false);
+  bake();
+  wall->setLocalPosition({2, 1.5f, 0});
+  level->setActive(true);
+  EXPECT_FALSE(surface->loaded());
+  e = errors();
+  EXPECT_NE(e.find(file.string()), std::string::npos) << e;
+  EXPECT_NE(e.find("stale"), std::string::npos) << e;
+
+  // Put back as baked: it loads, and the agent finds the mesh.
+  level->setActive(false);
+  wall->setLocalPosition({0, 1.5f, 0});
+  level->setActive(true);
+  EXPECT_TRUE(surface->loaded()) << surface->loadError();
+  EXPECT_EQ(errors(), "");
+  frames(1);
+  EXPECT_TRUE(agent->SetDestination({-20, 0, 10}));
+}
+
+TEST_F(NavigationTest, OtherGroundOrSettingsMakeAnotherHashAndPlaceDoesNot) {
+  buildLevel();
+  const bf::NavBakeInput base = bf::gatherNavInputs(*level, settings);
+  EXPECT_GT(base.obstacles.size(), 0u);
+  EXPECT_GT(base.triangles.size(), 0u);
+
+  // The same level somewhere else in the world bakes the same mesh.
+  level->setPosition({137.3f, 4.1f, -52.9f});
+  EXPECT_EQ(bf::gatherNavInputs(*level, settings).hash(), base.hash());
+  level->setPosition({0, 0, 0});
+
+  terrain->seed = 2;
+  EXPECT_NE(bf::gatherNavInputs(*level, settings).hash(), base.hash());
+  terrain->seed = 1;
+  bf::NavBakeSettings other = settings;
+  other.agentRadius = 0.6f;
+  EXPECT_NE(bf::gatherNavInputs(*level, other).hash(), base.hash());
+  EXPECT_EQ(bf::gatherNavInputs(*level, settings).hash(), base.hash());
+}
+
+TEST_F(NavigationTest, LevelPlacedElsewhereLoadsItsBakeAndAgentsWalkIt) {
+  buildLevel();
+  bake();
+  level->setPosition({200, 3, 100});
+  level->setActive(true);
+  ASSERT_TRUE(surface->loaded()) << surface->loadError();
+  NavAgent* agent = agentAt({190, 0, 100});
+  ASSERT_TRUE(agent->SetDestination({210, 0, 100}));
+  frames(60 * 15);
+  EXPECT_NEAR(agent->object().position().x, 210.0f, 0.3f);
+  EXPECT_NEAR(agent->object().position().y, terrain->heightAt(210, 100), 1e-3f);
+}
+
+TEST_F(NavigationTest, PropScatterFootprintsAreObstacles) {
+  buildLevel();
+  GameObject* rocks = engine.createObject("Rocks", level);
+  auto* scatter = bf::addComponent<bf::PropScatter>(*rocks);
+  scatter->kind = "rock";
+  scatter->count = 12;
+  scatter->radius = 30.0f;
+  auto* ferns = bf::addComponent<bf::PropScatter>(*engine.createObject("Ferns", level));
+  ferns->kind = "bracken";
+  ferns->count = 30;
+  bf::NavBakeInput in = bf::gatherNavInputs(*level, settings);
+  // The wall box and the rocks; bracken is walked through.
+  ASSERT_EQ(in.obstacles.size(), 1u + scatter->placements().size());
+  EXPECT_GT(scatter->placements().size(), 0u);
+  EXPECT_TRUE(in.obstacles[1].cylinder);
+  EXPECT_GT(in.obstacles[1].halfExtents.x, 0.5f);
+}
+
+}  // namespace

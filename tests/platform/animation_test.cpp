@@ -236,6 +236,9 @@ TEST_F(AnimationTest, AnimatorFollowsBoolAndIntParameters) {
     run(0.5);
     EXPECT_EQ(m->currentState(), s.state);
   }
+  double lying = m->stateTime();
+  run(0.5);
+  EXPECT_NEAR(m->stateTime(), lying + 0.5, 1e-6) << "an any-state transition does not restart its own state";
   EXPECT_EQ(m->GetInteger("anim"), 1);
   EXPECT_TRUE(m->GetBool("DeathCheck"));
   EXPECT_EQ(m->parameter("anim")->number(), 1.0);

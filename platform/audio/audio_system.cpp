@@ -124,11 +124,13 @@ bool AudioSystem::playing(const AudioSource& source) const {
 
 void AudioSystem::advance() {
   const Time& t = engine_->time();
-  std::erase_if(voices_, [&](Voice& v) {
+  size_t kept = 0;
+  for (size_t i = 0; i < voices_.size(); ++i) {
+    Voice& v = voices_[i];
     const AudioSource* s = v.source.get();
     if (!s) {
       mixer_.stop(v.mixerVoice);
-      return true;
+      continue;
     }
     VoiceParams p = paramsFor(*s, v);
     // A voice's time begins with the frame after the one it started in.
@@ -138,12 +140,14 @@ void AudioSystem::advance() {
     double length = static_cast<double>(v.clip->samples.size());
     if (v.position >= length) {
       // Over on the frame's clock; the mixer voice plays out its last samples by itself.
-      if (!p.loop) return true;
+      if (!p.loop) continue;
       v.position = std::fmod(v.position, length);
     }
     if (v.mixerVoice) mixer_.update(v.mixerVoice, p);
-    return false;
-  });
+    if (kept != i) voices_[kept] = std::move(v);
+    ++kept;
+  }
+  voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(kept), voices_.end());
 }
 
 AudioSystem& attachAudio(Engine& engine, const AudioOptions& options) {

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/animation.h"
+#include "platform/audio.h"
 #include "platform/scene_loader.h"
 #include "platform/ui.h"
 
@@ -22,10 +24,12 @@ GameObject* asObject(const Value& v) {
   return nullptr;
 }
 
-// Components whose members an object answers directly: the UI parts first.
+// Components whose members an object answers directly: the UI parts, the audio source and the
+// animator first, then the rest in order.
 std::vector<Component*> delegates(GameObject& o) {
   std::vector<Component*> out;
-  for (const TypeInfo* t : {TypeOf<Image>::info, TypeOf<Text>::info, TypeOf<Button>::info}) {
+  for (const TypeInfo* t : {TypeOf<Image>::info, TypeOf<Text>::info, TypeOf<Button>::info, TypeOf<AudioSource>::info,
+                            TypeOf<Animator>::info}) {
     if (!t) continue;
     if (Component* c = o.componentOfType(*t)) out.push_back(c);
   }
@@ -33,6 +37,17 @@ std::vector<Component*> delegates(GameObject& o) {
     if (std::find(out.begin(), out.end(), c.get()) == out.end()) out.push_back(c.get());
   }
   return out;
+}
+
+// " (it has a, b)": the parameters an animator knows, for a message.
+std::string parameterList(const Animator& a) {
+  std::string known;
+  for (const std::string& n : a.parameterNames()) known += (known.empty() ? "" : ", ") + n;
+  return known.empty() ? " (it has none)" : " (it has " + known + ")";
+}
+
+std::string noParameter(const Animator& a, const std::string& name) {
+  return a.object().path() + ":Animator has no parameter " + jsonQuote(name) + parameterList(a);
 }
 
 Value listOfChildren(GameObject& o) {
@@ -192,6 +207,19 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
     }
     if (!resolveHolder(c, error)) return false;
   }
+  if (Animator* a = std::exchange(c.params, nullptr)) {
+    if (step.kind != '.') {
+      error = "params is followed by a parameter's name: params.NAME";
+      return false;
+    }
+    std::optional<Value> v = a->parameter(step.name);
+    if (!v) {
+      error = noParameter(*a, step.name);
+      return false;
+    }
+    c.value = *v;
+    return true;
+  }
   if (step.kind == '[') {
     const ValueList* l = c.value.as<ValueList>();
     if (!l) {
@@ -245,6 +273,10 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
       c.value = uiPosition(comp->object());
       return true;
     }
+    if (auto* a = dynamic_cast<Animator*>(comp); a && n == "params") {
+      c.params = a;
+      return true;
+    }
     if (const FieldInfo* f = comp->type() ? comp->type()->field(n) : nullptr) {
       c.value = f->get(comp);
       return true;
@@ -266,6 +298,7 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
     else if (n == "localPosition") c.value = o->localPosition();
     else if (n == "rotation") c.value = o->eulerAngles();
     else if (n == "children") c.value = listOfChildren(*o);
+    else if (Animator* a = n == "params" ? o->getComponent<Animator>() : nullptr) c.params = a;
     else {
       for (Component* d : delegates(*o)) {
         if (n == "enabled") {
@@ -325,6 +358,10 @@ bool Expressions::get(const std::string& expr, Value& out, std::string& error) {
   if (!evalPrefix(expr, c, last, hasLast, error)) return false;
   if (hasLast && !apply(c, last, error)) return false;
   if (!resolveHolder(c, error)) return false;
+  if (c.params) {
+    error = "params is followed by a parameter's name: params.NAME" + parameterList(*c.params);
+    return false;
+  }
   out = c.value;
   return true;
 }
@@ -346,7 +383,7 @@ bool Expressions::set(const std::string& expr, const Value& value, std::string& 
   bool hasLast = false;
   if (!evalPrefix(expr, c, last, hasLast, error)) return false;
   if (!hasLast || last.kind != '.') {
-    error = "set needs a field or member to assign (…​.name), not " + jsonQuote(expr);
+    error = "set needs a field or member to assign (EXPR.name), not " + jsonQuote(expr);
     return false;
   }
   const std::string& n = last.name;
@@ -366,6 +403,18 @@ bool Expressions::set(const std::string& expr, const Value& value, std::string& 
   if (c.holder) {
     if (const FieldInfo* f = c.holder->field(n); f && f->isStatic) return assign(*f, nullptr);
     if (!resolveHolder(c, error)) return false;
+  }
+  if (Animator* a = c.params) {
+    if (!a->parameter(n)) {
+      error = noParameter(*a, n);
+      return false;
+    }
+    // A float parameter holds a float: a number past its range is refused, not made infinite.
+    if (value.isNumber() && !value.is<int>() && std::abs(value.number()) > std::numeric_limits<float>::max()) {
+      error = "params." + n + ": " + outOfFloatRange(formatValue(value));
+      return false;
+    }
+    return a->setParameter(n, value, error);
   }
   auto needBool = [&](bool& b) {
     if (!value.is<bool>()) {
@@ -402,8 +451,8 @@ bool Expressions::set(const std::string& expr, const Value& value, std::string& 
       setUiPosition(comp->object(), v);
       return true;
     }
-    if (n == "object" || n == "gameObject") {
-      error = n + " cannot be set";
+    if (n == "object" || n == "gameObject" || (n == "params" && dynamic_cast<Animator*>(comp))) {
+      error = n + " cannot be set" + std::string(n == "params" ? "; set params.NAME" : "");
       return false;
     }
     if (const FieldInfo* f = comp->type() ? comp->type()->field(n) : nullptr) return assign(*f, comp);
@@ -485,7 +534,7 @@ bool Expressions::call(const std::string& expr, const std::vector<Value>& args, 
   bool hasLast = false;
   if (!evalPrefix(expr, c, last, hasLast, error)) return false;
   if (!hasLast || last.kind != '.') {
-    error = "call needs an operation (….Name), not " + jsonQuote(expr);
+    error = "call needs an operation (EXPR.Name), not " + jsonQuote(expr);
     return false;
   }
   const std::string& n = last.name;

@@ -10,6 +10,8 @@
 
 namespace bf {
 
+class Animator;
+
 // Lists in a literal nest at most this deep; deeper input is refused before anything is built.
 constexpr int kMaxValueDepth = 64;
 
@@ -50,6 +52,7 @@ class Expressions {
   struct Cursor {
     Value value;
     const TypeInfo* holder = nullptr;  // at a type root, before it is resolved to a component
+    Animator* params = nullptr;        // after .params of an animator: a parameter's name follows
   };
   struct Root {
     std::string text;     // TypeName, TypeName#K or /path

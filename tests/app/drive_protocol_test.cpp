@@ -19,6 +19,9 @@
 
 #include "app/drive.h"
 #include "app/program.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/registry.h"
 #include "state/GameConstants.h"
 #include "tests/support/game_state.h"
 #include "tests/support/temp_dir.h"
@@ -91,8 +94,8 @@ class FileSizeLimit {
 
 class DriveProtocolTest : public ::testing::Test {
  protected:
-  // The hunt scene loaded and its first frame run, as the scripts start.
-  void start(const fs::path& dataDir = {}) {
+  // The hunt scene (or the first of scenesDir) loaded and its first frame run, as scripts start.
+  void start(const fs::path& dataDir = {}, const fs::path& scenesDir = {}) {
     drive_.reset();
     program_.reset();
     test::resetGameConstants();
@@ -100,7 +103,8 @@ class DriveProtocolTest : public ::testing::Test {
     options.drive = true;
     options.memoryStore = dataDir.empty();
     options.dataDir = dataDir;
-    options.scene = "GamePlay Brackenfell";
+    options.scenesDir = scenesDir;
+    options.scene = scenesDir.empty() ? "GamePlay Brackenfell" : "0";
     std::string error;
     program_ = Program::create(options, error);
     ASSERT_NE(program_, nullptr) << error;
@@ -223,6 +227,74 @@ TEST_F(DriveProtocolTest, ValuesNestMostSixtyFourLevelsDeep) {
             "error timed out after 0 s: \"GameConstants.levelSelected\" is 0, not " + nested(64));
   EXPECT_EQ(ask("get GameConstants.levelSelected"), "ok 0");
   EXPECT_EQ(frames_, 0);
+}
+
+struct Exchange {
+  std::string command;
+  std::string answer;
+};
+
+// The members of the engine's components that the hunt scene does not carry, on a scene of their
+// own. (The scripts cover those of objects, UI parts, components and cameras on the hunt.)
+TEST_F(DriveProtocolTest, EngineComponentsAnswerTheirMembers) {
+  test::TempDir scenes;
+  scenes.write("build.json", R"({"scenes": [{"name": "Members", "file": "members.json"}]})");
+  scenes.write("members.json", R"({"name": "Members", "objects": [
+    {"name": "Radio", "components": [{"type": "AudioSource", "volume": 0.5, "pitch": 2}]},
+    {"name": "Deer", "components": [
+      {"type": "Animator", "rig": "deer", "parameters": ["int anim = 2", "bool DeathCheck", "float speed", "trigger jump"],
+       "states": ["Idle", "Walk"], "transitions": ["Idle -> Walk when anim == 1 over 0"]},
+      {"type": "DamageManager", "hitPoints": 30}]},
+    {"name": "Walker", "components": [{"type": "Animation", "rig": "deer", "clips": ["Walk", "Run"], "clip": "Walk"}]}
+  ]})");
+  // Registered here while the platform's type list does not name them yet.
+  if (!Registry::global().find("AudioSource")) registerAudioTypes(Registry::global());
+  if (!Registry::global().find("Animator")) registerAnimationTypes(Registry::global());
+  start({}, scenes.path());
+  const Exchange table[] = {
+      // Audio source: volume and pitch, on the part and on its object.
+      {"get /Radio.volume", "ok 0.5"},
+      {"get /Radio:AudioSource.pitch", "ok 2"},
+      {"set /Radio.volume 0.25", "ok"},
+      {"get /Radio:AudioSource.volume", "ok 0.25"},
+      // Animator: its parameters as params.NAME, read and written in their own kinds.
+      {"get /Deer.params.anim", "ok 2"},
+      {"get /Deer:Animator.params.DeathCheck", "ok false"},
+      {"get /Deer.params.speed", "ok 0"},
+      {"set /Deer.params.speed 1.5", "ok"},
+      {"get /Deer:Animator.params.speed", "ok 1.5"},
+      {"set /Deer:Animator.params.jump true", "ok"},
+      {"get /Deer.params.jump", "ok true"},
+      {"get Animator.state", "ok \"Idle\""},
+      {"set /Deer.params.anim 1", "ok"},
+      {"until /Deer:Animator.state \"Walk\" 1", "ok 0.016666666666666666"},
+      {"get /Deer.params.nope", "error /Deer:Animator has no parameter \"nope\" (it has anim, DeathCheck, speed, jump)"},
+      {"get /Deer.params", "error params is followed by a parameter's name: params.NAME (it has anim, DeathCheck, speed, jump)"},
+      {"get /Deer.params[0]", "error params is followed by a parameter's name: params.NAME"},
+      {"set /Deer.params.anim true", "error params.anim is an int: expected an integer"},
+      {"set /Deer.params.DeathCheck 1", "error params.DeathCheck is a bool: expected true or false"},
+      {"set /Deer.params.speed 1e300", "error params.speed: 1e+300 is out of the float range (-3.4028235e+38 to 3.4028235e+38)"},
+      {"set /Deer.params.nope 1", "error /Deer:Animator has no parameter \"nope\" (it has anim, DeathCheck, speed, jump)"},
+      {"set /Deer:Animator.params 1", "error params cannot be set; set params.NAME"},
+      {"get /Deer.params.speed", "ok 1.5"},
+      // Clip-list animation: the clip it last cross-faded to.
+      {"get /Walker.clip", "ok \"Walk\""},
+      {"call /Walker:Animation.CrossFade \"Run\"", "ok"},
+      {"get /Walker:Animation.clip", "ok \"Run\""},
+      // Damage receiver: hit points, and the dead and hit flags, which read but do not write.
+      {"get /Deer.hitPoints", "ok 30"},
+      {"get /Deer:DamageManager.dead", "ok false"},
+      {"get /Deer:DamageManager.hit", "ok false"},
+      {"call /Deer:DamageManager.ApplyDamage 40 [0,0,0] 10 0", "ok"},
+      {"get /Deer.hit", "ok true"},
+      {"step", "ok"},
+      {"get /Deer:DamageManager.dead", "ok true"},
+      {"set /Deer:DamageManager.dead false", "error dead is private and cannot be set"},
+      {"set /Deer.hitPoints 100", "ok"},
+      {"get /Deer:DamageManager.hitPoints", "ok 100"},
+  };
+  for (const Exchange& e : table) EXPECT_EQ(ask(e.command), e.answer) << e.command;
+  EXPECT_EQ(ask("log"), "ok []");
 }
 
 struct Write {

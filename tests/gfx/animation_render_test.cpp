@@ -1,6 +1,7 @@
 // What the renderer makes of animation and immediate labels, on the offscreen video driver: an
 // animated deer is drawn in its pose, thirty of them stay in the sniper view's budget, and the
-// frame's labels are drawn over the interface for that frame only.
+// frame's labels are drawn over the interface for that frame only. With BF_ANIM_SHOTS=DIR the
+// deer's poses are written there as PNG files.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -47,9 +48,14 @@ class AnimationRenderTest : public ::testing::Test {
     window.reset();
   }
 
-  void draw() {
+  void draw(const char* shot = nullptr) {
     renderer->drawFrame();
     ASSERT_TRUE(renderer->readPixels(pixels, width, height));
+    const char* dir = std::getenv("BF_ANIM_SHOTS");
+    std::string error;
+    if (dir && shot) {
+      EXPECT_TRUE(renderer->writeScreenshot((std::filesystem::path(dir) / shot).string(), error)) << error;
+    }
   }
   const uint8_t* at(int x, int y) const { return &pixels[(static_cast<size_t>(y) * width + x) * 4]; }
   bool lit(int x, int y) const {
@@ -94,11 +100,11 @@ TEST_F(AnimationRenderTest, DeerIsDrawnInItsPose) {
   Animation* deer = animatedDeer({0, 0, 5}, 90.0f);  // side-on, legs in view
   ASSERT_EQ(deer->activeRig(), findRig("deer"));
   deer->Play("Walk");
-  draw();
+  draw("deer_walk_0.png");
   int standing = topRow();
   std::vector<uint8_t> first = pixels;
   deer->advance(0.25);
-  draw();
+  draw("deer_walk_1.png");
   size_t moved = 0;
   for (size_t i = 0; i < pixels.size(); i += 4) moved += (pixels[i] > 20) != (first[i] > 20);
   EXPECT_GT(moved, 200u) << "the legs move between two moments of a stride";
@@ -106,7 +112,7 @@ TEST_F(AnimationRenderTest, DeerIsDrawnInItsPose) {
 
   deer->CrossFade("Death");
   deer->advance(2.0);
-  draw();
+  draw("deer_dead.png");
   int lying = topRow();
   ASSERT_GT(standing, 0);
   ASSERT_GT(lying, 0) << "the dead deer is still drawn";
@@ -119,6 +125,34 @@ TEST_F(AnimationRenderTest, DeerIsDrawnInItsPose) {
   deer->object().setActive(false);
   draw();
   EXPECT_EQ(renderer->lastFrameStats().drawCalls, 1);
+}
+
+TEST_F(AnimationRenderTest, WalkerDrivenByItsAnimatorFallsOnItsBack) {
+  GameObject* cam = engine->createObject("Camera");
+  addComponent<Camera>(*cam)->backgroundColor = {0, 0, 0, 1};
+  cam->setPosition({0, 1.0f, 0});
+  GameObject* walker = engine->createObject("Walker");
+  walker->setActive(false);
+  walker->setPosition({0, 0, 4});
+  walker->setEulerAngles({0, 90.0f, 0});
+  addComponent<MeshRenderer>(*walker)->mesh = "civilian";
+  auto a = std::make_unique<Animator>();
+  a->parameters = {"int anim = 2", "bool DeathCheck"};
+  a->states = {"Idle", "Walk", "Dead = Death Back"};
+  a->transitions = {"Any -> Dead when DeathCheck", "Idle -> Walk when anim == 1"};
+  auto* animator = static_cast<Animator*>(walker->addComponent(std::move(a), TypeOf<Animator>::info));
+  walker->setActive(true);
+  animator->SetInteger("anim", 1);
+  for (int i = 0; i < 20; ++i) engine->frame(0.05);
+  ASSERT_EQ(animator->currentState(), "Walk");
+  draw("walker_walk.png");
+  int upright = topRow();
+  animator->SetBool("DeathCheck", true);
+  for (int i = 0; i < 40; ++i) engine->frame(0.05);
+  draw("walker_dead.png");
+  int fallen = topRow();
+  ASSERT_GT(fallen, 0);
+  EXPECT_LT(fallen, upright - height / 5);
 }
 
 TEST_F(AnimationRenderTest, ThirtyAnimatedDeerStayInTheSniperViewsBudget) {

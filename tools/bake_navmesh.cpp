@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
       }
       doc = std::move(level);
     }
-    name = "bake_navmesh level";
+    name = levelFile.empty() ? inputFile : levelFile;  // names the file in messages
     library.addTemplate(name, std::move(doc));
   }
   std::unique_ptr<bf::GameObject> root = library.buildTemplate(engine, name, error);

@@ -10,6 +10,7 @@
 #include "platform/physics.h"
 #include "platform/registry.h"
 #include "platform/render.h"
+#include "platform/scene_loader.h"
 
 namespace {
 
@@ -262,6 +263,40 @@ TEST_F(PhysicsTest, RaysHitTheNearestColliderAndAllHitsComeNearestFirst) {
   // A moved object is seen where it is now, without waiting for a step.
   engine.find("Box5")->setPosition({3, 0, 0});
   EXPECT_NEAR(world().raycast({0, 0, 0}, {1, 0, 0}, 100.0f)->distance, 2.5f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, CollidersAndBodiesFromASceneFile) {
+  registry.component<TriggerProbe>("TriggerProbe");
+  bf::SceneLibrary library("/nonexistent", registry);
+  std::vector<std::unique_ptr<GameObject>> roots;
+  std::string error;
+  ASSERT_TRUE(library.buildDocument(engine, bf::Json::parse(R"({"name": "Walk", "objects": [
+    {"name": "Node", "position": [0, 0, 0], "components": [
+      {"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]}, {"type": "TriggerProbe"}]},
+    {"name": "Deer", "tag": "Deer", "position": [-6, 0, 0], "components": [
+      {"type": "Rigidbody", "isKinematic": true},
+      {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]}]}]})"),
+                                    "walk.json", roots, error))
+      << error;
+  for (auto& r : roots) {
+    GameObject* raw = r.get();
+    engine.attachRoot(std::move(r), false);
+    engine.activateTree(*raw);
+  }
+  frames(1);
+  GameObject* node = engine.find("Node");
+  EXPECT_EQ(entries(node), 0);
+  engine.find("Deer")->setPosition({0, -0.5f, 0});
+  frames(1);
+  ASSERT_EQ(entries(node), 1);
+  EXPECT_TRUE(node->getComponent<TriggerProbe>()->entered[0]->compareTag("Deer"));
+  // A field the scene cannot set is refused with the file, object and field.
+  roots.clear();
+  EXPECT_FALSE(library.buildDocument(engine, bf::Json::parse(R"({"name": "Bad", "objects": [
+    {"name": "Rock", "components": [{"type": "SphereCollider", "radus": 2}]}]})"),
+                                     "bad.json", roots, error));
+  EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("radus"), std::string::npos) << error;
 }
 
 class TerrainPhysicsTest : public PhysicsTest {

@@ -15,7 +15,10 @@
 //   Animation.clips        ["Walk", "Run", ...]; empty: every clip of the rig
 //   Animation.clip         the clip it starts with (playAutomatically), then the one it last
 //                          cross-faded to or plays
-//   rig                    "deer" or "human"; empty: from the rigged mesh on the object or below
+//   rig                    "deer", "human" or "ui"; empty: from the rigged mesh on the object or
+//                          below, else "ui" on a user-interface element; without any, an Animator
+//                          still runs its states (clips of any rig give their lengths) and poses
+//                          nothing
 //   events                 ["Walk at 0.5 call Step", "Death at 1 call Fallen 2"]
 //   Animator.parameters    ["int anim = 2", "bool DeathCheck", "float speed", "trigger jump"]
 //   Animator.states        ["Idle", "Walk", "Dead = Death Back"]: state, or state = clip; the
@@ -60,10 +63,12 @@ struct Rig {
   int part(std::string_view name) const;  // -1 when it has none of that name
 };
 
-// A part's turn about its pivot and its shift, relative to its parent (the body's to the model).
+// A part's turn and growth about its pivot and its shift, relative to its parent (the body's to
+// the model).
 struct PartPose {
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 offset{0.0f};
+  float scale = 1.0f;
 };
 
 struct Pose {
@@ -90,9 +95,14 @@ struct Clip {
 };
 
 const Rig* findRig(std::string_view name);
-// The rig a procedural mesh is built for ("deer" is the deer's, "civilian" a human's); null when
-// the mesh is not rigged.
+// The rig a procedural mesh is built for ("deer" is the deer's, "civilian" and "hunter_sniper" a
+// human's); null when the mesh is not rigged.
 const Rig* rigForMesh(std::string_view mesh);
+// The one-part rig of a user-interface element: its clips ("Pulse", "Still") grow and shrink the
+// element about the centre of its rectangle.
+const Rig& uiRig();
+// The clip of that name in any rig (for state machines without a rig of their own).
+const Clip* clipOfAnyRig(std::string_view name);
 const std::vector<std::string>& rigNames();
 const Clip* findClip(const Rig& rig, std::string_view name);
 const std::vector<Clip>& clipsOf(const Rig& rig);
@@ -116,8 +126,10 @@ class AnimatedBase : public Component {
 
  protected:
   void onCreate() override;
-  // Finds the rig, parses the events; false (logged) when unusable.
-  bool prepare();
+  // Finds the rig and parses the events.
+  void prepare();
+  // A clip by name: the rig's, or any rig's without one.
+  const Clip* clipNamed(std::string_view name) const;
   // Calls the events of a clip whose time went from `from` to `to` on its own timeline
   // (a fresh start includes `from` itself).
   void fireEvents(const Clip& clip, double from, double to, bool fresh);
@@ -285,8 +297,9 @@ class Animator : public AnimatedBase {
   double elapsed_ = 0.0;
 };
 
-// The pose of the nearest animation component with that rig on the object or its ancestors;
+// The nearest animation component with that rig on the object or its ancestors, and its pose;
 // null when none animates it.
+const AnimatedBase* animatorOf(const GameObject& object, const Rig& rig);
 const Pose* animatedPose(const GameObject& object, const Rig& rig);
 
 void registerAnimationTypes(Registry& registry);

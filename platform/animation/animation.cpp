@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/registry.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 
 namespace bf {
 
@@ -76,17 +77,22 @@ std::string rigList() {
   return s;
 }
 
-// The rig named by the field, else the one of the first rigged mesh on the object or below it.
-const Rig* inferRig(const std::string& named, const GameObject* object) {
-  if (!named.empty()) return findRig(named);
-  if (!object) return nullptr;
-  if (auto* mr = object->getComponent<MeshRenderer>()) {
+// The first rigged mesh on the object or below it.
+const Rig* meshRig(const GameObject& object) {
+  if (auto* mr = object.getComponent<MeshRenderer>()) {
     if (const Rig* r = rigForMesh(mr->mesh)) return r;
   }
-  for (const auto& child : object->children()) {
-    if (const Rig* r = inferRig(named, child.get())) return r;
+  for (const auto& child : object.children()) {
+    if (const Rig* r = meshRig(*child)) return r;
   }
   return nullptr;
+}
+
+// The rig named by the field, else the rigged mesh's, else a user-interface element's.
+const Rig* inferRig(const std::string& named, const GameObject& object) {
+  if (!named.empty()) return findRig(named);
+  if (const Rig* r = meshRig(object)) return r;
+  return object.getComponent<UiRect>() ? &uiRig() : nullptr;
 }
 
 // A literal argument of an event: an integer, a real, or else text.
@@ -129,19 +135,14 @@ void AnimatedBase::onCreate() {
   prepare();
 }
 
-bool AnimatedBase::prepare() {
-  rig_ = inferRig(rig, gameObject());
+void AnimatedBase::prepare() {
+  rig_ = inferRig(rig, object());
   const std::string where = typeName() + " on " + object().path();
-  if (!rig_) {
-    engine().log().error(
-        where + (rig.empty() ? ": no rig: set rig (" + rigList() +
-                                   ") or give the object a rigged mesh (deer, civilian)"
-                             : ": rig \"" + rig + "\" is not one of " + rigList()));
-    return false;
-  }
+  if (!rig_ && !rig.empty())
+    engine().log().error(where + ": rig \"" + rig + "\" is not one of " + rigList());
   pose_.rig = rig_;
   pose_.setRest();
-  pose_.compose();
+  if (rig_) pose_.compose();
   parsedEvents_.clear();
   for (const std::string& line : events) {
     Event e;
@@ -152,7 +153,10 @@ bool AnimatedBase::prepare() {
     }
     parsedEvents_.push_back(std::move(e));
   }
-  return true;
+}
+
+const Clip* AnimatedBase::clipNamed(std::string_view name) const {
+  return rig_ ? findClip(*rig_, name) : clipOfAnyRig(name);
 }
 
 void AnimatedBase::logOnce(const std::string& key, const std::string& message) {
@@ -218,10 +222,14 @@ void AnimatedBase::blend(const std::vector<Layer>& layers) {
   for (const Layer& l : layers) total += std::max(l.weight, 0.0f);
   std::array<glm::vec4, kMaxRigParts> rot{};
   std::array<glm::vec3, kMaxRigParts> off{};
+  std::array<float, kMaxRigParts> scale{};
   // The rest pose makes up whatever the clips leave short of full weight.
   float rest = std::max(0.0f, 1.0f - total);
   float norm = total > 1.0f ? 1.0f / total : 1.0f;
-  for (size_t i = 0; i < n; ++i) rot[i] = glm::vec4(0, 0, 0, rest);  // identity, stored x y z w
+  for (size_t i = 0; i < n; ++i) {
+    rot[i] = glm::vec4(0, 0, 0, rest);  // identity, stored x y z w
+    scale[i] = rest;
+  }
   Pose sample;
   sample.rig = rig_;
   for (const Layer& l : layers) {
@@ -235,6 +243,7 @@ void AnimatedBase::blend(const std::vector<Layer>& layers) {
       if (glm::dot(v, rot[i]) < 0.0f) v = -v;
       rot[i] += v * w;
       off[i] += sample.local[i].offset * w;
+      scale[i] += sample.local[i].scale * w;
     }
   }
   for (size_t i = 0; i < n; ++i) {
@@ -243,6 +252,7 @@ void AnimatedBase::blend(const std::vector<Layer>& layers) {
     pose_.local[i].rotation = len > 1e-6f ? glm::quat(v.w / len, v.x / len, v.y / len, v.z / len)
                                           : glm::quat(1, 0, 0, 0);
     pose_.local[i].offset = off[i];
+    pose_.local[i].scale = scale[i];
   }
   pose_.compose();
 }
@@ -252,16 +262,21 @@ void AnimatedBase::blend(const std::vector<Layer>& layers) {
 void Animation::onCreate() {
   AnimatedBase::onCreate();
   states_.clear();
-  if (!rig_) return;
   if (clips.empty()) {
+    if (!rig_) {
+      logOnce("rig", "holds no clips: give it clips, a rig (" + rigList() +
+                         ") or a rigged mesh (deer, civilian, hunter_sniper) on its object");
+      return;
+    }
     for (const Clip& c : clipsOf(*rig_)) states_.push_back({&c});
   } else {
     for (const std::string& name : clips) {
-      if (const Clip* c = findClip(*rig_, name)) {
+      if (const Clip* c = clipNamed(name)) {
         states_.push_back({c});
       } else {
-        logOnce("clip:" + name, "clips: the " + rig_->name + " rig has no clip \"" + name +
-                                    "\" (it has " + clipList(*rig_) + ")");
+        logOnce("clip:" + name, "clips: " + (rig_ ? "the " + rig_->name + " rig has" : std::string("no rig has")) +
+                                    " no clip \"" + name + "\"" +
+                                    (rig_ ? " (it has " + clipList(*rig_) + ")" : std::string()));
       }
     }
   }
@@ -273,7 +288,7 @@ Animation::State* Animation::state(std::string_view name, bool report) {
   for (State& s : states_) {
     if (s.clip->name == name) return &s;
   }
-  if (report && rig_) {
+  if (report) {
     std::string held;
     for (const State& s : states_) held += (held.empty() ? "\"" : ", \"") + s.clip->name + "\"";
     logOnce("clip:" + std::string(name), "no clip \"" + std::string(name) + "\" to play (it holds " +
@@ -433,14 +448,18 @@ void Animation::updatePose() {
 
 // --- the renderer's view ----------------------------------------------------------------------
 
-const Pose* animatedPose(const GameObject& object, const Rig& rig) {
+const AnimatedBase* animatorOf(const GameObject& object, const Rig& rig) {
   for (const GameObject* o = &object; o; o = o->parent()) {
     for (const auto& c : o->components()) {
-      if (auto* a = dynamic_cast<const AnimatedBase*>(c.get()); a && a->activeRig() == &rig)
-        return a->pose();
+      if (auto* a = dynamic_cast<const AnimatedBase*>(c.get()); a && a->activeRig() == &rig) return a;
     }
   }
   return nullptr;
+}
+
+const Pose* animatedPose(const GameObject& object, const Rig& rig) {
+  const AnimatedBase* a = animatorOf(object, rig);
+  return a ? a->pose() : nullptr;
 }
 
 // --- registration ---------------------------------------------------------------------------

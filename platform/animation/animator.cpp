@@ -195,7 +195,6 @@ std::string Animator::check(const Animator& a, const Rig* rig) {
 void Animator::onCreate() {
   AnimatedBase::onCreate();
   ready_ = false;
-  if (!rig_) return;
   std::string error = parse(*this, rig_, machine_);
   if (!error.empty()) {
     logOnce("parse", error);

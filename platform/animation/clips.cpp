@@ -56,6 +56,14 @@ float ease(float x) {
   return x * x * (3.0f - 2.0f * x);
 }
 
+// --- user-interface elements ---
+
+void uiPulse(double t, Pose& p) {
+  p.local[0].scale = 1.0f + 0.04f * (1.0f - std::cos(static_cast<float>(t / 1.2) * 2.0f * kPi));
+}
+
+void uiStill(double, Pose&) {}
+
 // --- deer ---
 
 void deerWalk(double t, Pose& p) {
@@ -172,6 +180,12 @@ void humanJump(double t, Pose& p) {
   p.local[kHumanArmR].rotation = turn(-150.0f * air, 0.0f, 10.0f);
 }
 
+const std::vector<Clip>& uiClips() {
+  static const std::vector<Clip> clips = {{"Pulse", 1.2, WrapMode::Loop, uiPulse},
+                                          {"Still", 1.0, WrapMode::Loop, uiStill}};
+  return clips;
+}
+
 const std::vector<Clip>& deerClips() {
   static const std::vector<Clip> clips = {
       {"Idle", 3.0, WrapMode::Loop, deerIdle},  {"Walk", 1.0, WrapMode::Loop, deerWalk},
@@ -209,6 +223,7 @@ void Pose::compose() {
   auto about = [](const PartPose& p, glm::vec3 pivot) {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), p.offset + pivot);
     m = m * glm::mat4_cast(p.rotation);
+    if (p.scale != 1.0f) m = glm::scale(m, glm::vec3(p.scale));
     return glm::translate(m, -pivot);
   };
   const size_t n = rig->parts.size();
@@ -216,25 +231,40 @@ void Pose::compose() {
   for (size_t i = 1; i < n; ++i) model[i] = model[0] * about(local[i], rig->parts[i].pivot);
 }
 
+const Rig& uiRig() {
+  static const Rig rig{"ui", {{"rect", {0.0f, 0.0f, 0.0f}}}};
+  return rig;
+}
+
 const Rig* findRig(std::string_view name) {
   if (name == "deer") return &deerRig();
   if (name == "human") return &humanRig();
+  if (name == "ui") return &uiRig();
   return nullptr;
 }
 
 const Rig* rigForMesh(std::string_view mesh) {
   if (mesh == "deer") return &deerRig();
-  if (mesh == "civilian") return &humanRig();
+  if (mesh == "civilian" || mesh == "hunter_sniper") return &humanRig();
   return nullptr;
 }
 
 const std::vector<std::string>& rigNames() {
-  static const std::vector<std::string> names = {"deer", "human"};
+  static const std::vector<std::string> names = {"deer", "human", "ui"};
   return names;
 }
 
 const std::vector<Clip>& clipsOf(const Rig& rig) {
-  return &rig == &deerRig() ? deerClips() : humanClips();
+  if (&rig == &deerRig()) return deerClips();
+  if (&rig == &uiRig()) return uiClips();
+  return humanClips();
+}
+
+const Clip* clipOfAnyRig(std::string_view name) {
+  for (const std::string& r : rigNames()) {
+    if (const Clip* c = findClip(*findRig(r), name)) return c;
+  }
+  return nullptr;
 }
 
 const Clip* findClip(const Rig& rig, std::string_view name) {

@@ -270,6 +270,9 @@ MeshData civilianPart(int part) {
 }
 constexpr int kCivilianParts = 6;
 
+MeshData hunterPart(int part);
+constexpr int kHunterParts = 6;
+
 MeshData joined(MeshData (*part)(int), int count) {
   MeshData whole;
   for (int i = 0; i < count; ++i) {
@@ -281,34 +284,40 @@ MeshData joined(MeshData (*part)(int), int count) {
 }
 
 MeshData makeDeer() { return joined(deerPart, kDeerParts); }
+MeshData makeHunter() { return joined(hunterPart, kHunterParts); }
 MeshData makeCivilian() { return joined(civilianPart, kCivilianParts); }
 
-MeshData makeHunter() {
-  MeshBuilder m(23);
+// The hunter in the parts of the human rig. His arms hold the rifle at the ready, so they and the
+// rifle go with the body; the rig's arm parts are empty.
+MeshData hunterPart(int part) {
+  MeshBuilder m(23 + 3 * static_cast<uint32_t>(part));
   const vec3 boots(0.16f, 0.13f, 0.10f), trousers(0.30f, 0.33f, 0.22f), jacket(0.28f, 0.36f, 0.20f);
   const vec3 jacket2(0.40f, 0.38f, 0.26f), skin(0.86f, 0.66f, 0.52f), hat(0.44f, 0.30f, 0.16f),
       pack(0.32f, 0.26f, 0.18f);
-  for (float sx : {-1.0f, 1.0f}) {
+  if (part == 4 || part == 5) {
+    float sx = part == 4 ? -1.0f : 1.0f;
     m.box({sx * 0.11f, 0.06f, 0.04f}, {0.07f, 0.06f, 0.13f}, boots);
     m.beam({sx * 0.11f, 0.10f, 0.0f}, {sx * 0.11f, 0.95f, 0.0f}, 0.075f, trousers);
+  } else if (part == 1) {
+    tube(m, {0, 1.52f, 0}, {0, 1.60f, 0}, 0.08f, 0.07f, 5, skin, false);  // neck
+    m.blob({0, 1.72f, 0.01f}, {0.11f, 0.13f, 0.12f}, 0.04f, skin);
+    tube(m, {0, 1.76f, 0}, {0, 1.88f, 0}, 0.13f, 0.10f, 6, hat, true);
+    tube(m, {0, 1.76f, 0}, {0, 1.78f, 0}, 0.21f, 0.21f, 8, hat * 0.9f, true);  // brim
+  } else if (part == 0) {
+    m.box({0, 1.02f, 0}, {0.19f, 0.1f, 0.12f}, trousers);
+    tube(m, {0, 1.05f, 0}, {0, 1.52f, 0}, 0.21f, 0.25f, 6, jacket, true, 0.52f);
+    m.box({0.08f, 1.3f, 0.2f}, {0.07f, 0.09f, 0.03f}, jacket2);  // pocket
+    m.box({0, 1.25f, -0.27f}, {0.17f, 0.22f, 0.09f}, pack);
+    // Arms holding the rifle at the ready.
+    m.beam({0.24f, 1.48f, 0}, {0.20f, 1.22f, 0.22f}, 0.055f, jacket);
+    m.beam({0.20f, 1.22f, 0.22f}, {0.06f, 1.25f, 0.42f}, 0.045f, jacket);
+    m.beam({-0.24f, 1.48f, 0}, {-0.16f, 1.26f, 0.14f}, 0.055f, jacket);
+    m.beam({-0.16f, 1.26f, 0.14f}, {0.02f, 1.28f, 0.16f}, 0.045f, jacket);
+    const vec3 wood(0.42f, 0.26f, 0.13f), metal(0.16f, 0.17f, 0.18f);
+    m.box({0.02f, 1.27f, 0.08f}, {0.03f, 0.05f, 0.16f}, wood);
+    m.beam({0.02f, 1.30f, 0.2f}, {0.02f, 1.31f, 0.95f}, 0.014f, metal);
+    tube(m, {0.02f, 1.37f, 0.12f}, {0.02f, 1.37f, 0.42f}, 0.025f, 0.025f, 6, metal, true);
   }
-  m.box({0, 1.02f, 0}, {0.19f, 0.1f, 0.12f}, trousers);
-  tube(m, {0, 1.05f, 0}, {0, 1.52f, 0}, 0.21f, 0.25f, 6, jacket, true, 0.52f);
-  m.box({0.08f, 1.3f, 0.2f}, {0.07f, 0.09f, 0.03f}, jacket2);  // pocket
-  m.box({0, 1.25f, -0.27f}, {0.17f, 0.22f, 0.09f}, pack);
-  tube(m, {0, 1.52f, 0}, {0, 1.60f, 0}, 0.08f, 0.07f, 5, skin, false);  // neck
-  m.blob({0, 1.72f, 0.01f}, {0.11f, 0.13f, 0.12f}, 0.04f, skin);
-  tube(m, {0, 1.76f, 0}, {0, 1.88f, 0}, 0.13f, 0.10f, 6, hat, true);
-  tube(m, {0, 1.76f, 0}, {0, 1.78f, 0}, 0.21f, 0.21f, 8, hat * 0.9f, true);  // brim
-  // Arms holding the rifle at the ready.
-  m.beam({0.24f, 1.48f, 0}, {0.20f, 1.22f, 0.22f}, 0.055f, jacket);
-  m.beam({0.20f, 1.22f, 0.22f}, {0.06f, 1.25f, 0.42f}, 0.045f, jacket);
-  m.beam({-0.24f, 1.48f, 0}, {-0.16f, 1.26f, 0.14f}, 0.055f, jacket);
-  m.beam({-0.16f, 1.26f, 0.14f}, {0.02f, 1.28f, 0.16f}, 0.045f, jacket);
-  const vec3 wood(0.42f, 0.26f, 0.13f), metal(0.16f, 0.17f, 0.18f);
-  m.box({0.02f, 1.27f, 0.08f}, {0.03f, 0.05f, 0.16f}, wood);
-  m.beam({0.02f, 1.30f, 0.2f}, {0.02f, 1.31f, 0.95f}, 0.014f, metal);
-  tube(m, {0.02f, 1.37f, 0.12f}, {0.02f, 1.37f, 0.42f}, 0.025f, 0.025f, 6, metal, true);
   return m.finish();
 }
 
@@ -671,7 +680,9 @@ const std::vector<const MeshData*>* riggedParts(std::string_view name) {
     int count;
   };
   static const std::map<std::string, Rigged, std::less<>> kRigged = {
-      {"deer", {deerPart, kDeerParts}}, {"civilian", {civilianPart, kCivilianParts}}};
+      {"deer", {deerPart, kDeerParts}},
+      {"civilian", {civilianPart, kCivilianParts}},
+      {"hunter_sniper", {hunterPart, kHunterParts}}};
   auto rig = kRigged.find(name);
   if (rig == kRigged.end()) return nullptr;
   Library& lib = library();

@@ -525,8 +525,10 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
         if (parts) {
           glm::mat4 model = o.localToWorld();
           uint32_t tint = packTint(mr->color);
-          for (size_t i = 0; i < parts->size() && i < pose->model.size(); ++i)
-            add((*parts)[i], nullptr, model * pose->model[i], tint, false);
+          for (size_t i = 0; i < parts->size() && i < pose->model.size(); ++i) {
+            if (!(*parts)[i]->vertices.empty())
+              add((*parts)[i], nullptr, model * pose->model[i], tint, false);
+          }
         } else if (const gfx::MeshData* m = lookup(mr->mesh)) {
           add(m, gfx::farMesh(mr->mesh), o.localToWorld(), packTint(mr->color), false);
         }

@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/gfx/pictures.h"
 #include "platform/gfx/ui_walk.h"
@@ -508,6 +509,19 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
     if (!rect) return;
     Rect r = rect->screenRect(screen_);
     float scale = rect->scale(screen_);
+    // An animated element (a pulsing level button) grows about its centre, and its children
+    // with it.
+    if (const AnimatedBase* anim = animatorOf(o, uiRig())) {
+      const UiRect* owner = anim->object().getComponent<UiRect>();
+      float grow = anim->pose() ? anim->pose()->local[0].scale : 1.0f;
+      if (owner && grow != 1.0f) {
+        Rect o2 = owner->screenRect(screen_);
+        glm::vec2 c = (o2.min + o2.max) * 0.5f;
+        r.min = c + (r.min - c) * grow;
+        r.max = c + (r.max - c) * grow;
+        scale *= grow;
+      }
+    }
     if (auto* image = o.getComponent<Image>(); image && image->enabled()) {
       glm::vec4 color = image->color;
       if (auto* button = o.getComponent<Button>()) {

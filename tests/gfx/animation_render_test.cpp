@@ -155,6 +155,48 @@ TEST_F(AnimationRenderTest, WalkerDrivenByItsAnimatorFallsOnItsBack) {
   EXPECT_LT(fallen, upright - height / 5);
 }
 
+TEST_F(AnimationRenderTest, PulsingButtonGrowsAboutItsCentreWithItsChildren) {
+  GameObject* canvas = engine->createObject("Canvas");
+  addComponent<Canvas>(*canvas)->referenceResolution = {static_cast<float>(kW), static_cast<float>(kH)};
+  GameObject* button = engine->createObject("Level1Button", canvas);
+  button->setActive(false);
+  auto* r = addComponent<UiRect>(*button);
+  r->sizeDelta = {100, 60};
+  addComponent<Image>(*button)->color = {1, 1, 1, 1};
+  auto a = std::make_unique<Animator>();
+  a->states = {"Pulse"};
+  auto* pulse = static_cast<Animator*>(button->addComponent(std::move(a), TypeOf<Animator>::info));
+  GameObject* mark = engine->createObject("Mark", button);
+  auto* mr = addComponent<UiRect>(*mark);
+  mr->anchorMin = {0, 0};
+  mr->anchorMax = {0, 0};
+  mr->pivot = {0, 0};
+  mr->sizeDelta = {10, 10};
+  addComponent<Image>(*mark)->color = {1, 0, 0, 1};
+  button->setActive(true);
+  ASSERT_EQ(pulse->activeRig(), &uiRig());
+  // The lit columns across the middle row, and whether the mark's corner moved out with them.
+  auto litWidth = [&] {
+    int n = 0;
+    for (int x = 0; x < width; ++x) n += lit(x, height / 2);
+    return n;
+  };
+  draw();
+  int still = litWidth();
+  bool redAtCorner = at(kW / 2 - 50 + 2, kH / 2 - 30 + 2)[1] < 100;
+  for (int i = 0; i < 12; ++i) engine->frame(0.05);  // half a pulse: at its largest
+  draw();
+  EXPECT_NEAR(still, 100, 2);
+  EXPECT_GT(litWidth(), still + 4);
+  EXPECT_TRUE(redAtCorner);
+  EXPECT_LT(at(kW / 2 - 54 + 1, kH / 2 - 33 + 1)[1], 100) << "the mark moves out with the corner";
+  pulse->setEnabled(false);  // the level select switches it off on other buttons: it holds
+  int held = litWidth();
+  for (int i = 0; i < 6; ++i) engine->frame(0.05);
+  draw();
+  EXPECT_EQ(litWidth(), held);
+}
+
 TEST_F(AnimationRenderTest, ThirtyAnimatedDeerStayInTheSniperViewsBudget) {
   SceneLibrary library(std::filesystem::path(BF_SOURCE_DIR) / "scenes", registry);
   std::string error;

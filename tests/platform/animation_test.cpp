@@ -441,7 +441,27 @@ TEST_F(AnimationTest, RigIsFoundFromTheMeshBelowTheAnimatedObject) {
   EXPECT_EQ(none->pose(), nullptr);
   std::vector<std::string> e = errors();
   ASSERT_EQ(e.size(), 1u);
-  EXPECT_NE(e[0].find("no rig"), std::string::npos) << e[0];
+  EXPECT_NE(e[0].find("holds no clips"), std::string::npos) << e[0];
+}
+
+TEST_F(AnimationTest, AnimatorWithoutARigStillRunsItsStates) {
+  // The hunter in the aeroplane or a level button: the parameters and states matter, the pose not.
+  GameObject* o = engine->createObject("ScenePlayer");
+  o->setActive(false);
+  auto a = std::make_unique<Animator>();
+  a->parameters = {"bool complete"};
+  a->states = {"Idle", "Jump"};
+  a->transitions = {"Idle -> Jump when complete over 0", "Jump -> Idle after 1 over 0"};
+  auto* m = static_cast<Animator*>(o->addComponent(std::move(a), TypeOf<Animator>::info));
+  o->setActive(true);
+  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(m->pose(), nullptr);
+  m->SetBool("complete", true);
+  run(0.05);
+  EXPECT_EQ(m->currentState(), "Jump");
+  m->SetBool("complete", false);
+  run(1.05);  // the jump's clip lasts a second
+  EXPECT_EQ(m->currentState(), "Idle");
 }
 
 }  // namespace

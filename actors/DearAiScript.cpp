@@ -2,13 +2,6 @@
 
 #include "level/sniperLevelScript.h"
 
-void DearAiScript::SetTarget1(bf::Ref<bf::GameObject> targett, bf::Ref<bf::GameObject> RunawayNodett,
-                              bf::Ref<sniperLevelScript> sLSt) {
-  target = targett;
-  runawayTarget = RunawayNodett;
-  sLS = sLSt;
-}
-
-void DearAiScript::onStart() {
-  if (auto* ens = getComponent<enemyNaviagtorScript>()) ENS = ens->refAs<enemyNaviagtorScript>();
-}
+// The sniper deer's behaviour is all in the template; this unit instantiates it where the
+// controller's type is complete.
+template class DeerBehaviour<sniperLevelScript>;

@@ -1,15 +1,64 @@
 #include "actors/types.h"
 
+#include "actors/CiviliaAnimationScript.h"
 #include "actors/DearAiScript.h"
 #include "actors/ScoreManager.h"
 #include "actors/enemyNaviagtorScript.h"
 #include "actors/movers.h"
+#include "actors/walkingNodes.h"
+#include "actors/wanderers.h"
 #include "actors/walkingStateScript.h"
 #include "level/sniperLevelScript.h"
 #include "platform/registry.h"
 #include "story/GameSceneManager.h"
 
 namespace bf {
+
+namespace {
+
+// A member of the deer's behaviour template as a member of the registered class.
+template <class D, class M, class B>
+M D::*as(M B::*member) {
+  return static_cast<M D::*>(member);
+}
+
+template <class D>
+void registerDeer(Registry& registry, const char* name) {
+  registry.component<D>(name)
+      .privateField("Anim", as<D>(&D::Anim))
+      .field("target", as<D>(&D::target))
+      .field("runawayTarget", as<D>(&D::runawayTarget))
+      .privateField("NMA", as<D>(&D::NMA))
+      .privateField("GDM", as<D>(&D::GDM))
+      .privateField("ENS", as<D>(&D::ENS))
+      .privateField("sLS", as<D>(&D::sLS))
+      .privateField("check", as<D>(&D::check))
+      .privateField("deathCall", as<D>(&D::deathCall))
+      .field("WalkAnimation", as<D>(&D::WalkAnimation))
+      .field("RunAnimation", as<D>(&D::RunAnimation))
+      .field("IdleAnimation", as<D>(&D::IdleAnimation))
+      .field("DeathAnimation", as<D>(&D::DeathAnimation))
+      .privateField("tempTarget", as<D>(&D::tempTarget))
+      .op("SetTarget1", as<D>(&D::SetTarget1))
+      .op("messageFromNodeToTarget", as<D>(&D::messageFromNodeToTarget))
+      .op("setAgentSpeed", as<D>(&D::setAgentSpeed))
+      .op("DeathCall", as<D>(&D::DeathCall))
+      .op("RunAwayCall", as<D>(&D::RunAwayCall))
+      .op("SetTarget", as<D>(&D::SetTarget))
+      .op("CallDeath", as<D>(&D::CallDeath));
+}
+
+template <class N>
+void registerNode(Registry& registry, const char* name) {
+  registry.component<N>(name)
+      .field("State", as<N>(&N::State))
+      .field("NextNode", as<N>(&N::NextNode))
+      .field("PreviousNode", as<N>(&N::PreviousNode))
+      .field("Civilian", as<N>(&N::Civilian))
+      .privateField("tempTrans", as<N>(&N::tempTrans));
+}
+
+}  // namespace
 
 void registerActorTypes(Registry& registry) {
   registry.component<enemyNaviagtorScript>("enemyNaviagtorScript")
@@ -27,20 +76,18 @@ void registerActorTypes(Registry& registry) {
       .field("walkState", &walkingStateScript::walkState)
       .op("ChangeState", &walkingStateScript::ChangeState)
       .op("GetWalkingState", &walkingStateScript::GetWalkingState);
-  registry.component<DearAiScript>("DearAiScript")
-      .field("target", &DearAiScript::target)
-      .field("runawayTarget", &DearAiScript::runawayTarget)
-      .privateField("ENS", &DearAiScript::ENS)
-      .privateField("sLS", &DearAiScript::sLS)
-      .privateField("check", &DearAiScript::check)
-      .privateField("deathCall", &DearAiScript::deathCall)
-      .field("WalkAnimation", &DearAiScript::WalkAnimation)
-      .field("RunAnimation", &DearAiScript::RunAnimation)
-      .field("IdleAnimation", &DearAiScript::IdleAnimation)
-      .field("DeathAnimation", &DearAiScript::DeathAnimation)
-      .privateField("tempTarget", &DearAiScript::tempTarget)
-      .op("SetTarget1", &DearAiScript::SetTarget1)
-      .op("SetTarget", &DearAiScript::SetTarget);
+  registerDeer<DearAiScript>(registry, "DearAiScript");
+  registerNode<CivilianWalkingNodeScript>(registry, "CivilianWalkingNodeScript");
+  registry.component<CiviliaAnimationScript>("CiviliaAnimationScript")
+      .privateField("target", &CiviliaAnimationScript::target)
+      .privateField("tempTarget", &CiviliaAnimationScript::tempTarget)
+      .privateField("NMG", &CiviliaAnimationScript::NMG)
+      .privateField("check", &CiviliaAnimationScript::check)
+      .op("setAgentSpeed", &CiviliaAnimationScript::setAgentSpeed)
+      .op("messageFromNodeToTarget", &CiviliaAnimationScript::messageFromNodeToTarget)
+      .op("RunAwayCall", &CiviliaAnimationScript::RunAwayCall)
+      .op("SetTarget", &CiviliaAnimationScript::SetTarget)
+      .op("CallDeath", &CiviliaAnimationScript::CallDeath);
 
   registry.component<ScoreManager>("ScoreManager")
       .field("skin", &ScoreManager::skin)
@@ -51,6 +98,36 @@ void registerActorTypes(Registry& registry) {
       .privateField("showdistance", &ScoreManager::showdistance)
       .privateField("scorePlus", &ScoreManager::scorePlus)
       .op("AddScore", &ScoreManager::AddScore);
+
+  registry.component<Enemy>("Enemy")
+      .field("GravityMult", &Enemy::GravityMult)
+      .field("Slip", &Enemy::Slip)
+      .privateField("fallvelocity", &Enemy::fallvelocity)
+      .privateField("moveDirection", &Enemy::moveDirection)
+      .field("Myself", &Enemy::Myself)
+      .field("Speed", &Enemy::Speed)
+      .field("targetPosition", &Enemy::targetPosition)
+      .field("timethink", &Enemy::timethink)
+      .field("RunPose", &Enemy::RunPose)
+      .field("IdlePose", &Enemy::IdlePose)
+      .privateField("state", &Enemy::state)
+      .privateField("characterController", &Enemy::characterController)
+      .field("DistanceToGround", &Enemy::DistanceToGround)
+      .privateField("isGrounded", &Enemy::isGrounded)
+      .op("GroundChecking", &Enemy::GroundChecking);
+  registry.component<EnemySpawner>("EnemySpawner")
+      .field("Objectman", &EnemySpawner::Objectman)
+      .field("TimeSpawn", &EnemySpawner::TimeSpawn)
+      .field("MaxObject", &EnemySpawner::MaxObject)
+      .field("PlayerTag", &EnemySpawner::PlayerTag)
+      .field("PlayerEnter", &EnemySpawner::PlayerEnter)
+      .privateField("timetemp", &EnemySpawner::timetemp)
+      .privateField("indexSpawn", &EnemySpawner::indexSpawn)
+      .privateField("spawnList", &EnemySpawner::spawnList)
+      .field("OnActive", &EnemySpawner::OnActive)
+      .privateField("ObjectsNumber", &EnemySpawner::ObjectsNumber)
+      .op("ObjectExistCheck", &EnemySpawner::ObjectExistCheck)
+      .op("DetectGround", &EnemySpawner::DetectGround);
 
   registry.component<movetoApointScript>("movetoApointScript")
       .field("spawnpoint", &movetoApointScript::spawnpoint)

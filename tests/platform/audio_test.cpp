@@ -194,6 +194,30 @@ TEST(Mixer, MasterVolumesApplyToTheirOwnGroupAndSlideWhenChanged) {
   EXPECT_NEAR(out[2 * (kSlide + 15)], 0.2f + 0.4f, 1e-6);
 }
 
+// The device asks for blocks of whatever size it likes: the sound must not depend on it.
+TEST(Mixer, OutputDoesNotDependOnTheBlockSize) {
+  auto run = [](int block) {
+    Mixer mixer;
+    ClipPtr hum = makeClip(ramp(300, 0.002f), bf::kAudioSampleRate, true);
+    Mixer::VoiceId a = mixer.start(hum, params(0.9f, 1.3f, true));
+    mixer.start(makeClip(level(700, 0.3f)), params(0.5f, 0.7f, false, AudioGroup::Music));
+    std::vector<float> all;
+    for (int done = 0; done < 2000; done += block) {  // 2000 frames, or a block more
+      if (done >= 600 && done < 600 + block) {
+        // Changes land between blocks, so they fall on the same frame for every block size used.
+        mixer.update(a, params(0.1f, 2.0f, true));
+        mixer.setMasterVolume(AudioGroup::Music, 0.2f);
+      }
+      std::vector<float> out = pull(mixer, block);
+      all.insert(all.end(), out.begin(), out.end());
+    }
+    all.resize(2 * 2000);
+    return all;
+  };
+  std::vector<float> whole = run(600);
+  for (int block : {1, 8, 40, 120}) EXPECT_EQ(run(block), whole) << "blocks of " << block;
+}
+
 TEST(Mixer, ALoudSumIsSqueezedInsideFullScaleAndAQuietOneIsUntouched) {
   Mixer mixer;
   mixer.start(makeClip(level(1000, 0.5f)), params(1.0f));

@@ -128,6 +128,7 @@ TEST_F(PhysicsTest, WhichPairsReportAnEntry) {
     bool otherHasBody;
     bool otherIsTrigger;
     int expected;  // reports to the trigger's object
+    bool otherIsCharacter = false;
   };
   const Case cases[] = {
       {"static trigger, static collider", false, false, false, 0},
@@ -135,6 +136,8 @@ TEST_F(PhysicsTest, WhichPairsReportAnEntry) {
       {"kinematic trigger, static collider", true, false, false, 1},
       {"kinematic trigger, kinematic body", true, true, false, 1},
       {"static trigger, static trigger", false, false, true, 0},
+      {"static trigger, kinematic trigger", false, true, true, 1},
+      {"static trigger, character controller", false, false, false, 1, true},
   };
   float x = 0.0f;
   std::vector<std::pair<const Case*, GameObject*>> made;
@@ -142,7 +145,11 @@ TEST_F(PhysicsTest, WhichPairsReportAnEntry) {
     GameObject* t = triggerAt(std::string("T_") + c.what, {x, 0, 0});
     if (c.triggerHasBody) add<bf::Rigidbody>(t)->isKinematic = true;
     GameObject* o = object(std::string("O_") + c.what, {x, 0.5f, 0});
-    add<bf::SphereCollider>(o)->isTrigger = c.otherIsTrigger;
+    if (c.otherIsCharacter) {
+      add<bf::CharacterController>(o);
+    } else {
+      add<bf::SphereCollider>(o)->isTrigger = c.otherIsTrigger;
+    }
     if (c.otherHasBody) add<bf::Rigidbody>(o)->isKinematic = true;
     made.push_back({&c, t});
     x += 20.0f;

@@ -126,8 +126,13 @@ class AnimatedBase : public Component {
 
  protected:
   void onCreate() override;
-  // Finds the rig and parses the events.
-  void prepare();
+  // Fields may also be set in code after create (tests, tools): every use first catches up with
+  // them, building again what they describe.
+  void catchUp();
+  void catchUp() const { const_cast<AnimatedBase*>(this)->catchUp(); }
+  virtual bool fieldsChanged() const;
+  // Finds the rig and parses the events; the components add their own parts.
+  virtual void rebuild();
   // A clip by name: the rig's, or any rig's without one.
   const Clip* clipNamed(std::string_view name) const;
   // Calls the events of a clip whose time went from `from` to `to` on its own timeline
@@ -154,6 +159,9 @@ class AnimatedBase : public Component {
   };
   std::vector<Event> parsedEvents_;
   std::vector<std::string> reported_;
+  bool built_ = false;
+  std::string builtRig_;
+  std::vector<std::string> builtEvents_;
 };
 
 class Animation : public AnimatedBase {
@@ -187,6 +195,8 @@ class Animation : public AnimatedBase {
 
  protected:
   void onCreate() override;
+  bool fieldsChanged() const override;
+  void rebuild() override;
 
  private:
   struct State {
@@ -211,6 +221,7 @@ class Animation : public AnimatedBase {
 
   std::vector<State> states_;
   std::vector<Queued> queue_;
+  std::vector<std::string> builtClips_;
 };
 
 class Animator : public AnimatedBase {
@@ -238,8 +249,14 @@ class Animator : public AnimatedBase {
 
   // The state playing now (the destination during a transition), and whether one is under way.
   const std::string& currentState() const;
-  bool inTransition() const { return transition_ >= 0; }
-  double stateTime() const { return time_; }
+  bool inTransition() const {
+    catchUp();
+    return transition_ >= 0;
+  }
+  double stateTime() const {
+    catchUp();
+    return time_;
+  }
 
   void advance(double seconds) override;
 
@@ -248,6 +265,8 @@ class Animator : public AnimatedBase {
 
  protected:
   void onCreate() override;
+  bool fieldsChanged() const override;
+  void rebuild() override;
 
  public:
   // Parsed form (public for the checker; not part of the component's interface).
@@ -287,6 +306,7 @@ class Animator : public AnimatedBase {
   void updatePose();
 
   Machine machine_;
+  std::vector<std::string> builtParameters_, builtStates_, builtTransitions_;
   bool ready_ = false;
   int state_ = -1;
   double time_ = 0.0;

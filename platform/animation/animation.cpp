@@ -132,10 +132,24 @@ static std::string parseEvent(const std::string& line, const Rig* rig, std::stri
 
 void AnimatedBase::onCreate() {
   serviceFor(engine()).add(*this);
-  prepare();
+  rebuild();
 }
 
-void AnimatedBase::prepare() {
+void AnimatedBase::catchUp() {
+  if (!created()) return;
+  // A rigged mesh put on the object later counts as much as one that was there at create.
+  bool rigArrived = !rig_ && rig.empty() && inferRig(rig, object());
+  if (!built_ || rigArrived || fieldsChanged()) rebuild();
+}
+
+bool AnimatedBase::fieldsChanged() const {
+  return rig != builtRig_ || events != builtEvents_;
+}
+
+void AnimatedBase::rebuild() {
+  built_ = true;
+  builtRig_ = rig;
+  builtEvents_ = events;
   rig_ = inferRig(rig, object());
   const std::string where = typeName() + " on " + object().path();
   if (!rig_ && !rig.empty())
@@ -261,14 +275,24 @@ void AnimatedBase::blend(const std::vector<Layer>& layers) {
 
 void Animation::onCreate() {
   AnimatedBase::onCreate();
+  if (playAutomatically && !clip.empty()) Play(clip);
+  updatePose();
+}
+
+bool Animation::fieldsChanged() const {
+  return AnimatedBase::fieldsChanged() || clips != builtClips_;
+}
+
+void Animation::rebuild() {
+  AnimatedBase::rebuild();
+  builtClips_ = clips;
+  // Clips held before keep their state.
+  std::vector<State> before = std::move(states_);
   states_.clear();
   if (clips.empty()) {
-    if (!rig_) {
-      logOnce("rig", "holds no clips: give it clips, a rig (" + rigList() +
-                         ") or a rigged mesh (deer, civilian, hunter_sniper) on its object");
-      return;
+    if (rig_) {
+      for (const Clip& c : clipsOf(*rig_)) states_.push_back({&c});
     }
-    for (const Clip& c : clipsOf(*rig_)) states_.push_back({&c});
   } else {
     for (const std::string& name : clips) {
       if (const Clip* c = clipNamed(name)) {
@@ -280,15 +304,24 @@ void Animation::onCreate() {
       }
     }
   }
-  if (playAutomatically && !clip.empty()) Play(clip);
+  for (State& s : states_) {
+    for (const State& old : before) {
+      if (old.clip->name == s.clip->name) s = {s.clip, old.time, old.weight, old.target, old.rate, old.playing, old.fresh};
+    }
+  }
   updatePose();
 }
 
 Animation::State* Animation::state(std::string_view name, bool report) {
+  catchUp();
   for (State& s : states_) {
     if (s.clip->name == name) return &s;
   }
-  if (report) {
+  if (report && states_.empty() && !rig_) {
+    logOnce("clip:" + std::string(name), "no clip \"" + std::string(name) +
+                                             "\" to play: it has no rig (set rig to one of " + rigList() +
+                                             ", or give its object a rigged mesh) and no clips");
+  } else if (report) {
     std::string held;
     for (const State& s : states_) held += (held.empty() ? "\"" : ", \"") + s.clip->name + "\"";
     logOnce("clip:" + std::string(name), "no clip \"" + std::string(name) + "\" to play (it holds " +
@@ -298,6 +331,7 @@ Animation::State* Animation::state(std::string_view name, bool report) {
 }
 
 const Animation::State* Animation::state(std::string_view name) const {
+  catchUp();
   for (const State& s : states_) {
     if (s.clip->name == name) return &s;
   }
@@ -359,6 +393,7 @@ bool Animation::Play(const std::string& name) {
 }
 
 void Animation::Stop() {
+  catchUp();
   for (State& s : states_) stopState(s);
   queue_.clear();
   updatePose();
@@ -375,6 +410,7 @@ bool Animation::IsPlaying(const std::string& name) {
 }
 
 bool Animation::isPlaying() const {
+  catchUp();
   return std::any_of(states_.begin(), states_.end(), [](const State& s) { return s.playing; });
 }
 
@@ -396,6 +432,7 @@ void Animation::queue(const std::string& name, float fade) {
 }
 
 void Animation::advance(double seconds) {
+  catchUp();
   if (seconds > 0.0) {
     for (State& s : states_) {
       if (!s.playing) continue;

@@ -194,15 +194,47 @@ std::string Animator::check(const Animator& a, const Rig* rig) {
 
 void Animator::onCreate() {
   AnimatedBase::onCreate();
+  updatePose();
+}
+
+bool Animator::fieldsChanged() const {
+  return AnimatedBase::fieldsChanged() || parameters != builtParameters_ || states != builtStates_ ||
+         transitions != builtTransitions_;
+}
+
+void Animator::rebuild() {
+  AnimatedBase::rebuild();
+  builtParameters_ = parameters;
+  builtStates_ = states;
+  builtTransitions_ = transitions;
+  // Parameters and the state that are still there keep their values.
+  Machine before = std::move(machine_);
+  std::string current = state_ >= 0 && state_ < static_cast<int>(before.states.size()) ? before.states[state_].name : "";
+  machine_ = {};
   ready_ = false;
+  state_ = -1;
+  transition_ = from_ = -1;
   std::string error = parse(*this, rig_, machine_);
   if (!error.empty()) {
-    logOnce("parse", error);
+    logOnce("parse:" + error, error);
     return;
   }
   ready_ = true;
-  if (!machine_.states.empty()) enter(0);
-  updatePose();
+  for (Param& p : machine_.params) {
+    for (const Param& old : before.params) {
+      if (old.name == p.name && old.kind == p.kind) p.value = old.value;
+    }
+  }
+  if (machine_.states.empty()) return;
+  int keep = 0;
+  for (size_t i = 0; i < machine_.states.size(); ++i) {
+    if (machine_.states[i].name == current) keep = static_cast<int>(i);
+  }
+  if (current.empty() || machine_.states[keep].name != current) {
+    enter(keep);
+  } else {
+    state_ = keep;  // same state: its time goes on
+  }
 }
 
 void Animator::enter(int s) {
@@ -212,6 +244,7 @@ void Animator::enter(int s) {
 }
 
 Animator::Param* Animator::param(std::string_view name, ParamKind kind, const char* op) {
+  catchUp();
   for (Param& p : machine_.params) {
     if (p.name != name) continue;
     if (p.kind == kind) return &p;
@@ -240,6 +273,7 @@ void Animator::ResetTrigger(const std::string& name) {
   if (Param* p = param(name, ParamKind::Trigger, "ResetTrigger")) p->value = 0.0;
 }
 bool Animator::GetBool(const std::string& name) {
+  catchUp();
   for (const Param& p : machine_.params) {
     if (p.name == name && p.kind == ParamKind::Trigger) return p.value != 0.0;
   }
@@ -256,6 +290,7 @@ float Animator::GetFloat(const std::string& name) {
 }
 
 std::optional<Value> Animator::parameter(std::string_view name) const {
+  catchUp();
   for (const Param& p : machine_.params) {
     if (p.name != name) continue;
     switch (p.kind) {
@@ -269,6 +304,7 @@ std::optional<Value> Animator::parameter(std::string_view name) const {
 }
 
 bool Animator::setParameter(std::string_view name, const Value& value, std::string& error) {
+  catchUp();
   for (Param& p : machine_.params) {
     if (p.name != name) continue;
     if (p.kind == ParamKind::Bool || p.kind == ParamKind::Trigger) {
@@ -299,12 +335,14 @@ bool Animator::setParameter(std::string_view name, const Value& value, std::stri
 }
 
 std::vector<std::string> Animator::parameterNames() const {
+  catchUp();
   std::vector<std::string> out;
   for (const Param& p : machine_.params) out.push_back(p.name);
   return out;
 }
 
 const std::string& Animator::currentState() const {
+  catchUp();
   static const std::string none;
   return state_ >= 0 ? machine_.states[state_].name : none;
 }
@@ -333,6 +371,7 @@ bool Animator::holds(const Transition& t) const {
 }
 
 void Animator::advance(double seconds) {
+  catchUp();
   if (!ready_ || state_ < 0 || !(seconds > 0.0)) return;
   // Transitions are chosen from the parameters as they stand, one at a time; the triggers a
   // transition used are spent once it is chosen.

@@ -439,9 +439,43 @@ TEST_F(AnimationTest, RigIsFoundFromTheMeshBelowTheAnimatedObject) {
   log.take();
   auto* none = static_cast<Animation*>(bare->addComponent(std::make_unique<Animation>(), TypeOf<Animation>::info));
   EXPECT_EQ(none->pose(), nullptr);
+  EXPECT_TRUE(errors().empty()) << "its fields may still come";
+  none->CrossFade("Walk");
+  none->CrossFade("Walk");
   std::vector<std::string> e = errors();
   ASSERT_EQ(e.size(), 1u);
-  EXPECT_NE(e[0].find("holds no clips"), std::string::npos) << e[0];
+  EXPECT_NE(e[0].find("it has no rig"), std::string::npos) << e[0];
+}
+
+TEST_F(AnimationTest, FieldsSetAfterCreateAreTakenUpAtTheNextUse) {
+  // Added to a live object first, given its data after, as code (not the scene loader) does it.
+  GameObject* o = engine->createObject("Deer");
+  auto* a = addComponent<Animation>(*o);
+  a->rig = "deer";
+  a->clips = {"Walk", "Run"};
+  a->CrossFade("Walk", 0.0f);
+  EXPECT_EQ(a->clip, "Walk");
+  EXPECT_TRUE(a->IsPlaying("Walk"));
+  run(0.5);
+  a->clips = {"Walk", "Run", "Death"};
+  EXPECT_NEAR(a->time("Walk"), 0.5, 1e-9) << "a clip still held keeps playing";
+  a->CrossFade("Death");
+  EXPECT_TRUE(a->IsPlaying("Death"));
+
+  GameObject* p = engine->createObject("Walker");
+  auto* m = addComponent<Animator>(*p);
+  m->rig = "human";
+  m->parameters = {"int anim"};
+  m->states = {"Idle", "Walk"};
+  m->transitions = {"Idle -> Walk when anim == 1"};
+  m->SetInteger("anim", 1);
+  EXPECT_EQ(m->GetInteger("anim"), 1);
+  run(0.1);
+  EXPECT_EQ(m->currentState(), "Walk");
+  m->parameters = {"int anim", "bool DeathCheck"};
+  EXPECT_EQ(m->GetInteger("anim"), 1) << "a parameter still there keeps its value";
+  EXPECT_EQ(m->currentState(), "Walk") << "and the state its place";
+  EXPECT_TRUE(errors().empty());
 }
 
 TEST_F(AnimationTest, AnimatorWithoutARigStillRunsItsStates) {

@@ -1,4 +1,8 @@
+#include "platform/animation.h"
+#include "platform/audio.h"
 #include "platform/camera.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
 #include "platform/registry.h"
 #include "platform/render.h"
 #include "platform/scene_tools.h"
@@ -13,6 +17,10 @@ void registerPlatformTypes(Registry& registry) {
   registerShooterTypes(registry);
   registerRenderTypes(registry);
   registerSceneTools(registry);
+  registerPhysicsTypes(registry);
+  registerNavigationTypes(registry);
+  registerAnimationTypes(registry);
+  registerAudioTypes(registry);
 }
 
 }  // namespace bf

@@ -64,15 +64,16 @@ struct VoiceParams {
 class Mixer {
  public:
   using VoiceId = std::uint64_t;  // 0: no voice
-  static constexpr int kMaxVoices = 64;
+  // Room beyond the system's voices for those still fading out or playing out their last samples.
+  static constexpr int kMaxVoices = 96;
   static constexpr int kSlideFrames = 240;  // full-scale gain change, 5 ms at 48 kHz
   static constexpr float kLimiterKnee = 0.8f;
 
   explicit Mixer(int outputRate = kAudioSampleRate);
 
   int outputRate() const { return outputRate_; }
-  // Starts a voice at its gain at once (clips begin at silence). When all voices are busy the
-  // oldest sound effect (else the oldest voice) gives way.
+  // Starts a voice at its gain at once (clips begin at silence). When all voices are busy one
+  // gives way: the oldest of those stopping, else the oldest sound effect, else the oldest.
   VoiceId start(ClipPtr clip, const VoiceParams& params);
   void update(VoiceId id, const VoiceParams& params);
   // Fades the voice out and frees it; an unknown or finished voice is ignored.
@@ -178,6 +179,9 @@ struct AudioOptions {
 // mirrors a mixer voice while there is something to mix into.
 class AudioSystem {
  public:
+  // Voices at once; past this the oldest one-shot gives way (else the oldest voice).
+  static constexpr int kMaxVoices = 64;
+
   AudioSystem(Engine& engine, const AudioOptions& options);
   ~AudioSystem();
   AudioSystem(const AudioSystem&) = delete;

@@ -10,9 +10,6 @@ namespace bf {
 
 namespace {
 
-// Voices on the frame's clock; past this the oldest one-shot gives way.
-constexpr size_t kMaxVoices = Mixer::kMaxVoices;
-
 std::mutex gAttachedMutex;
 std::vector<std::pair<const Engine*, AudioSystem*>> gAttached;
 
@@ -93,6 +90,13 @@ VoiceParams AudioSystem::paramsFor(const AudioSource& source, const Voice& voice
 
 void AudioSystem::play(AudioSource& source, const ClipPtr& clip, bool oneShot, float volumeScale) {
   if (!oneShot) stop(source, false);
+  // Room first, so the mixer sees the voice that gives way as stopping, not as one to keep.
+  if (voices_.size() >= static_cast<size_t>(kMaxVoices)) {
+    auto oldest = std::find_if(voices_.begin(), voices_.end(), [](const Voice& o) { return o.oneShot; });
+    if (oldest == voices_.end()) oldest = voices_.begin();
+    mixer_.stop(oldest->mixerVoice);
+    voices_.erase(oldest);
+  }
   Voice v;
   v.source = source.refAs<AudioSource>();
   v.clip = clip;
@@ -101,12 +105,6 @@ void AudioSystem::play(AudioSource& source, const ClipPtr& clip, bool oneShot, f
   v.startFrame = engine_->time().frameCount;
   if (mixing_) v.mixerVoice = mixer_.start(clip, paramsFor(source, v));
   voices_.push_back(std::move(v));
-  if (voices_.size() > kMaxVoices) {
-    auto oldest = std::find_if(voices_.begin(), voices_.end(), [](const Voice& o) { return o.oneShot; });
-    if (oldest == voices_.end()) oldest = voices_.begin();
-    mixer_.stop(oldest->mixerVoice);
-    voices_.erase(oldest);
-  }
 }
 
 void AudioSystem::stop(const AudioSource& source, bool oneShotsToo) {

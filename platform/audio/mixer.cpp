@@ -52,11 +52,10 @@ Mixer::VoiceId Mixer::start(ClipPtr clip, const VoiceParams& params) {
     }
   }
   if (!slot) {
-    // Ids grow with age: the smallest is the oldest.
+    // Ranks who gives way first; ids grow with age, so among equals the smallest goes.
+    auto rank = [](const Voice& v) { return v.stopping ? 0 : v.params.group == AudioGroup::Sound ? 1 : 2; };
     for (Voice& v : voices_) {
-      bool sound = v.params.group == AudioGroup::Sound;
-      bool slotSound = slot && slot->params.group == AudioGroup::Sound;
-      if (!slot || (sound && !slotSound) || (sound == slotSound && v.id < slot->id)) slot = &v;
+      if (!slot || rank(v) < rank(*slot) || (rank(v) == rank(*slot) && v.id < slot->id)) slot = &v;
     }
   }
   *slot = Voice{};
@@ -117,12 +116,12 @@ void Mixer::render(Voice& v, float* out, int frames) {
     gain += std::clamp(goal - gain, -kSlideStep, kSlideStep);
     if (gain <= 0.0f && goal <= 0.0f) {
       gain = 0.0f;
-      // Faded out: a stopped voice is done, a paused one holds its place.
+      // Faded out: a stopped voice is done, a paused one holds its place; one at no volume plays on.
       if (v.stopping) {
         v = Voice{};
         return;
       }
-      break;
+      if (v.params.paused) break;
     }
     size_t i0 = static_cast<size_t>(pos);
     float frac = static_cast<float>(pos - static_cast<double>(i0));

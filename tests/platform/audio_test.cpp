@@ -120,6 +120,12 @@ TEST(Mixer, OneShotEndsAndFreesItsVoiceWithSilenceAfter) {
   EXPECT_FALSE(mixer.playing(id));
   EXPECT_EQ(mixer.activeVoices(), 0);
   for (int k = 40; k < 60; ++k) ASSERT_EQ(second[2 * k], 0.0f) << "frame " << k;
+  // A voice at no volume plays on unheard and ends at the same time.
+  Mixer::VoiceId silent = mixer.start(makeClip(level(100, 0.5f)), params(0.0f));
+  EXPECT_EQ(pull(mixer, 60)[0], 0.0f);
+  EXPECT_TRUE(mixer.playing(silent));
+  pull(mixer, 60);
+  EXPECT_FALSE(mixer.playing(silent));
   // Stopping or changing a finished voice is harmless.
   mixer.stop(id);
   mixer.update(id, params(1.0f));
@@ -431,6 +437,18 @@ TEST_F(AudioScene, OneShotsOverlapAndPlayLeavesThemAloneWhileReplacingItsOwnClip
   s->Stop();
   EXPECT_FALSE(s->isPlaying());
   EXPECT_EQ(audio->voices(), 0);
+}
+
+TEST_F(AudioScene, TooManyOneShotsDropTheOldestOneShotNeverTheLoop) {
+  loadSources({{"Radio", R"("clip": "Hum", "loop": true)"}, {"Gun", R"("volume": 0)"}});
+  bf::AudioSource* gun = source("/Gun");
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < bf::AudioSystem::kMaxVoices; ++i) gun->PlayOneShot("Long");
+    EXPECT_EQ(audio->voices(), bf::AudioSystem::kMaxVoices);
+    EXPECT_TRUE(source("/Radio")->isPlaying());
+    // The one-shots are silent: what sounds is the loop alone, still in the mixer.
+    EXPECT_NEAR(settledLevel(), 0.4f, 1e-6) << "round " << round;
+  }
 }
 
 // Volume and pitch are what the drive protocol reads and writes; a change reaches the voice that

@@ -7,6 +7,36 @@
 
 namespace bf {
 
+namespace {
+
+using Objects = std::vector<std::unique_ptr<GameObject>>;
+
+// Scene order: depth first, parent before children, children and roots in order. `fn` returns
+// true to stop the walk. Indices, not iterators, so a callback may add objects as it goes.
+template <class Fn>
+bool walk(const Objects& list, Fn& fn) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    GameObject& o = *list[i];
+    if (fn(o) || walk(o.children(), fn)) return true;
+  }
+  return false;
+}
+
+// `rest` is a path without its leading slash. Names need not be unique: the first match in scene
+// order wins, searching depth first.
+GameObject* findPath(const Objects& list, std::string_view rest) {
+  size_t slash = rest.find('/');
+  std::string_view name = rest.substr(0, slash);
+  for (const auto& o : list) {
+    if (o->name() != name) continue;
+    if (slash == std::string_view::npos) return o.get();
+    if (GameObject* hit = findPath(o->children(), rest.substr(slash + 1))) return hit;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 Engine::Engine(Registry& registry, Log& log) : registry_(&registry), log_(&log) {
   for (const char* t : {"Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player",
                         "GameController", "Deer", "Enemy", "Node", "Ground"}) {
@@ -248,17 +278,7 @@ void Engine::flushDestroys() {
 
 void Engine::removeObject(GameObject* object) {
   if (object->activeInHierarchy_) object->propagateDeactivation();
-  // Destroy callbacks, parent first, for components that were ever created.
-  std::function<void(GameObject&)> finish = [&](GameObject& o) {
-    o.destroyPending_ = true;
-    for (auto& c : o.components_) {
-      scheduler_.stopAll(*c);
-      scheduler_.cancelCalls(*c);
-      if (c->created_) c->onDestroy();
-    }
-    for (auto& child : o.children_) finish(*child);
-  };
-  finish(*object);
+  runDestroyCallbacks(*object);
   auto& list = object->parent_ ? object->parent_->children_ : roots_;
   std::unique_ptr<GameObject> owned;
   for (auto it = list.begin(); it != list.end(); ++it) {
@@ -272,43 +292,38 @@ void Engine::removeObject(GameObject* object) {
   componentsDirty_ = true;
 }
 
+void Engine::runDestroyCallbacks(GameObject& object) {
+  // Parent first, for components that were ever created.
+  object.destroyPending_ = true;
+  for (auto& c : object.components_) {
+    scheduler_.stopAll(*c);
+    scheduler_.cancelCalls(*c);
+    if (c->created_) c->onDestroy();
+  }
+  for (auto& child : object.children_) runDestroyCallbacks(*child);
+}
+
 void Engine::visit(const std::function<void(GameObject&)>& fn) const {
-  std::function<void(GameObject&)> walk = [&](GameObject& o) {
+  auto each = [&](GameObject& o) {
     fn(o);
-    for (size_t i = 0; i < o.children_.size(); ++i) walk(*o.children_[i]);
+    return false;
   };
-  for (size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i]);
+  walk(roots_, each);
 }
 
 GameObject* Engine::find(std::string_view name) const {
   GameObject* found = nullptr;
-  visit([&](GameObject& o) {
-    if (!found && o.activeInHierarchy_ && o.name_ == name) found = &o;
-  });
+  auto match = [&](GameObject& o) {
+    if (o.activeInHierarchy_ && o.name_ == name) found = &o;
+    return found != nullptr;
+  };
+  walk(roots_, match);
   return found;
 }
 
 GameObject* Engine::findByPath(std::string_view path) const {
   if (path.empty() || path[0] != '/') return nullptr;
-  std::vector<std::string_view> parts;
-  size_t pos = 1;
-  while (pos <= path.size()) {
-    size_t next = path.find('/', pos);
-    if (next == std::string_view::npos) next = path.size();
-    parts.push_back(path.substr(pos, next - pos));
-    pos = next + 1;
-  }
-  // Names need not be unique: the first match in scene order wins, searching depth first.
-  std::function<GameObject*(const std::vector<std::unique_ptr<GameObject>>&, size_t)> search =
-      [&](const std::vector<std::unique_ptr<GameObject>>& list, size_t depth) -> GameObject* {
-    for (const auto& o : list) {
-      if (o->name_ != parts[depth]) continue;
-      if (depth + 1 == parts.size()) return o.get();
-      if (GameObject* hit = search(o->children_, depth + 1)) return hit;
-    }
-    return nullptr;
-  };
-  return search(roots_, 0);
+  return findPath(roots_, path.substr(1));
 }
 
 GameObject* Engine::findWithTag(std::string_view tag) const {
@@ -317,9 +332,11 @@ GameObject* Engine::findWithTag(std::string_view tag) const {
     return nullptr;
   }
   GameObject* found = nullptr;
-  visit([&](GameObject& o) {
-    if (!found && o.activeInHierarchy_ && o.tag_ == tag) found = &o;
-  });
+  auto match = [&](GameObject& o) {
+    if (o.activeInHierarchy_ && o.tag_ == tag) found = &o;
+    return found != nullptr;
+  };
+  walk(roots_, match);
   return found;
 }
 
@@ -329,20 +346,24 @@ std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
     log_->error("Tag \"" + std::string(tag) + "\" is not declared");
     return out;
   }
-  visit([&](GameObject& o) {
+  auto collect = [&](GameObject& o) {
     if (o.activeInHierarchy_ && o.tag_ == tag) out.push_back(&o);
-  });
+    return false;
+  };
+  walk(roots_, collect);
   return out;
 }
 
 std::vector<Component*> Engine::componentsOfType(const TypeInfo& type, bool includeInactive) const {
   std::vector<Component*> out;
-  visit([&](GameObject& o) {
-    if (!includeInactive && !o.activeInHierarchy_) return;
+  auto collect = [&](GameObject& o) {
+    if (!includeInactive && !o.activeInHierarchy_) return false;
     for (auto& c : o.components_) {
       if (type.isInstance && type.isInstance(c.get())) out.push_back(c.get());
     }
-  });
+    return false;
+  };
+  walk(roots_, collect);
   return out;
 }
 

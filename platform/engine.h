@@ -149,6 +149,7 @@ class Engine {
   void runDelayedDestroys();
   void flushDestroys();
   void removeObject(GameObject* object);
+  void runDestroyCallbacks(GameObject& object);
 
   Registry* registry_;
   Log* log_;

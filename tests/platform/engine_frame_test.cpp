@@ -144,6 +144,8 @@ TEST_F(WaitArmingTest, WaitsArmedAnywhereInAFrameEndInALaterFrame) {
   std::vector<Case> cases = {
       {"create during the scene load of step 1", "create", {}},
       {"enable during the scene load of step 1", "enable", {}},
+      {"input from the platform's event source, step 2", "",
+       [](WaitArmingTest& t) { t.engine.pollEvents = [] { Armer::instance->arm(); }; }},
       {"a posted background result, step 2", "",
        [](WaitArmingTest& t) { t.engine.post([] { Armer::instance->arm(); }); }},
       {"start, step 4", "start", {}},
@@ -185,6 +187,7 @@ TEST_F(WaitArmingTest, WaitsArmedAnywhereInAFrameEndInALaterFrame) {
     engine.fixedStepHooks.clear();
     engine.advanceHooks.clear();
     engine.render = nullptr;
+    engine.pollEvents = nullptr;
 
     ASSERT_GE(arming.nextFrame, 2) << "never armed";
     int next = arming.nextFrame;

@@ -1,0 +1,308 @@
+#pragma once
+// The remote-configuration client: defaults, fetch with a cache expiry, activation, values read
+// as booleans, the last fetch's status, failure reason, throttled-until time and fetch time, and
+// a dependency check, as a real client has them. Its tasks' continuations run on the frame thread
+// (through the engine's main-thread queue), never inside the call that started the task.
+//
+// Where values come from is a RemoteSource:
+// - UrlSource fetches a JSON document of switches, an object of booleans such as
+//   {"GameEasy":false,"ShowAdsAndroid":true,"ShowAdsIOS":true}, from an http://, https:// or
+//   file:// URL on a background thread, with connect, read and total time-outs and a size limit.
+//   An HTTP 429 answer is throttling, until the time its Retry-After gives. Anything else that is
+//   not such a document fails the fetch with a reason that names the URL and what was wrong.
+// - BundledSource is in-process: values and a behaviour (ok, error, throttle, slow) that the
+//   drive protocol's `remote set/unset/mode` change. It answers on the frame, in frame time, so a
+//   drive script replays identically. It is the game's default source.
+//
+// No frame ever waits on the network. Background fetches count as the engine's background tasks
+// until their result is in the main-thread queue; waitForBackgroundTasks() is the drive's `sync`.
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace bf {
+class Engine;
+}
+
+namespace bf::remote {
+
+using Json = nlohmann::json;
+using WallClock = std::chrono::system_clock;
+
+// --- tasks ------------------------------------------------------------------------------------------
+
+enum class TaskState { Running, Completed, Faulted, Cancelled };
+
+namespace detail {
+template <class T>
+struct TaskShared {
+  TaskState state = TaskState::Running;
+  T result{};
+  std::string error;
+  std::vector<std::function<void()>> continuations;
+  Engine* engine = nullptr;
+};
+void postToFrame(Engine& engine, std::function<void()> fn);
+}  // namespace detail
+
+// The handle of an asynchronous operation of the client. Frame thread only.
+template <class T>
+class Task {
+ public:
+  Task() = default;
+  TaskState state() const { return shared_ ? shared_->state : TaskState::Cancelled; }
+  bool isCompleted() const { return state() != TaskState::Running; }  // ended, in any way
+  bool isFaulted() const { return state() == TaskState::Faulted; }
+  bool isCanceled() const { return state() == TaskState::Cancelled; }
+  const T& result() const { return shared_->result; }
+  // Why the task faulted.
+  const std::string& error() const { return shared_->error; }
+
+  // Runs `fn` on the frame thread once the task has ended: in the frame step that ends it, or,
+  // when it has already ended, in the next frame. Never inside this call.
+  void continueWithOnMainThread(std::function<void(const Task&)> fn) {
+    if (!shared_ || !fn) return;
+    auto run = [task = *this, fn = std::move(fn)] { fn(task); };
+    if (shared_->state == TaskState::Running) {
+      shared_->continuations.push_back(std::move(run));
+    } else {
+      detail::postToFrame(*shared_->engine, std::move(run));
+    }
+  }
+
+  // The client's side: makes a running task, and ends it (runs its continuations now).
+  static Task start(Engine& engine) {
+    Task t;
+    t.shared_ = std::make_shared<detail::TaskShared<T>>();
+    t.shared_->engine = &engine;
+    return t;
+  }
+  void finish(TaskState state, T result = {}, std::string error = {}) const {
+    if (!shared_ || shared_->state != TaskState::Running) return;
+    shared_->state = state;
+    shared_->result = std::move(result);
+    shared_->error = std::move(error);
+    auto continuations = std::move(shared_->continuations);
+    shared_->continuations.clear();
+    for (auto& c : continuations) c();
+  }
+
+ private:
+  std::shared_ptr<detail::TaskShared<T>> shared_;
+};
+
+// --- the client's types -----------------------------------------------------------------------------
+
+// What the dependency check reports. On the desktop everything the client needs is built in.
+enum class DependencyStatus {
+  Available,
+  UnavailableDisabled,
+  UnavailableInvalid,
+  UnavailableMissing,
+  UnavailablePermission,
+  UnavailableUpdating,
+  UnavailableUpdaterequired,
+  UnavailableOther,
+};
+const char* dependencyStatusName(DependencyStatus status);  // "Available", "UnavailableOther", ...
+
+// NoFetchYet until a fetch ends; Pending while any fetch is in flight.
+enum class LastFetchStatus { NoFetchYet, Success, Failure, Pending };
+// Invalid: no failure has happened yet.
+enum class FetchFailureReason { Invalid, Throttled, Error };
+const char* lastFetchStatusName(LastFetchStatus status);
+const char* fetchFailureReasonName(FetchFailureReason reason);
+
+struct ConfigInfo {
+  LastFetchStatus lastFetchStatus = LastFetchStatus::NoFetchYet;
+  FetchFailureReason lastFetchFailureReason = FetchFailureReason::Invalid;
+  std::string lastFailureMessage;      // why the last failed fetch failed, naming the source
+  WallClock::time_point throttledEndTime{};  // fetches before this fail at once, unasked
+  WallClock::time_point fetchTime{};         // of the last successful fetch
+};
+
+// A value read through the client: the activated remote value, else the default, else none.
+struct ConfigValue {
+  enum class Source { Static, Default, Remote };
+  Json value;  // null when Static
+  Source source = Source::Static;
+  // true/false as themselves; numbers: not 0; strings: "true" or "1" (any case for "true").
+  bool asBool() const;
+  double asDouble() const;
+  std::string asString() const;
+};
+
+// The platform's date-and-time text of a wall-clock time: "2024-12-24 04:10:00 UTC".
+std::string dateTimeText(WallClock::time_point t);
+
+// --- sources ----------------------------------------------------------------------------------------
+
+// One source's answer to one fetch.
+struct SourceAnswer {
+  enum class Kind { Values, Error, Throttled };
+  Kind kind = Kind::Error;
+  std::map<std::string, bool> values;  // Values
+  std::string error;                   // Error and Throttled: what happened, naming the source
+  double retryAfterSeconds = 0.0;      // Throttled
+
+  static SourceAnswer ok(std::map<std::string, bool> values);
+  static SourceAnswer failed(std::string error);
+  static SourceAnswer throttled(double retryAfterSeconds, std::string error);
+};
+
+class RemoteSource {
+ public:
+  virtual ~RemoteSource() = default;
+  // Starts one fetch; `done` is called exactly once with its answer. A background source calls
+  // it from its own thread, at any time; a frame source calls it on the frame thread, in a later
+  // frame (never inside fetch()).
+  virtual void fetch(std::function<void(SourceAnswer)> done) = 0;
+  // Whether done comes from a background thread (so the fetch counts for `sync`).
+  virtual bool background() const = 0;
+  // For messages: the URL, or "the bundled source".
+  virtual std::string describe() const = 0;
+};
+
+struct TransportOptions {
+  double connectTimeoutSeconds = 5.0;
+  double readTimeoutSeconds = 10.0;    // each wait for data
+  double totalTimeoutSeconds = 20.0;   // the whole fetch, however the server drips
+  size_t maxBytes = 64 * 1024;         // larger documents fail
+  double defaultRetryAfterSeconds = 60.0;  // a 429 without a readable Retry-After
+};
+
+// Checks a document of switches: JSON, an object, every member a boolean, within maxBytes.
+// `where` names the source in the error.
+SourceAnswer parseSwitchDocument(std::string_view text, const std::string& where, size_t maxBytes);
+
+// Fetches from an http://, https:// or file:// URL on background threads. Its destructor stops
+// fetches in flight (closing their connections) and waits for its threads.
+class UrlSource : public RemoteSource {
+ public:
+  // Null, with the reason, for a URL that is not absolute http, https or file (file:///abs/path),
+  // or https when this build has no TLS support.
+  static std::shared_ptr<UrlSource> create(const std::string& url, TransportOptions options, std::string& error);
+  ~UrlSource() override;
+
+  void fetch(std::function<void(SourceAnswer)> done) override;
+  bool background() const override { return true; }
+  std::string describe() const override { return url_; }
+
+  struct Impl;
+
+ private:
+  UrlSource() = default;
+  std::string url_;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Whether this build can fetch https:// (cpp-httplib compiled with OpenSSL).
+bool httpsAvailable();
+
+// The in-process source (drive: `remote set KEY VALUE`, `remote unset KEY`, `remote mode M`).
+// Its answer is fixed when a fetch asks and handed over in the next frame; in slow mode only
+// once `slowSeconds` of the engine's real time have passed.
+class BundledSource : public RemoteSource {
+ public:
+  enum class Mode { Ok, Error, Throttle, Slow };
+  static std::optional<Mode> parseMode(std::string_view name);  // "ok", "error", "throttle", "slow"
+
+  BundledSource(Engine& engine, std::map<std::string, bool> values = {});
+
+  void set(const std::string& key, bool value);
+  void unset(const std::string& key);
+  // Parses VALUE as the drive writes booleans; false (and unchanged) unless "true" or "false".
+  bool set(const std::string& key, std::string_view value);
+  const std::map<std::string, bool>& values() const { return values_; }
+  void setMode(Mode mode) { mode_ = mode; }
+  Mode mode() const { return mode_; }
+  void setSlowSeconds(double seconds) { slowSeconds_ = seconds; }          // default 8
+  void setThrottleSeconds(double seconds) { throttleSeconds_ = seconds; }  // default 60
+  int fetchesAsked() const { return fetches_; }
+
+  void fetch(std::function<void(SourceAnswer)> done) override;
+  bool background() const override { return false; }
+  std::string describe() const override { return "the bundled source"; }
+
+ private:
+  Engine& engine_;
+  std::map<std::string, bool> values_;
+  Mode mode_ = Mode::Ok;
+  double slowSeconds_ = 8.0;
+  double throttleSeconds_ = 60.0;
+  int fetches_ = 0;
+};
+
+// The source a settings value names: "bundled" (or empty) gives the bundled one, anything else
+// must be a URL for UrlSource. Null with the reason otherwise.
+std::shared_ptr<RemoteSource> makeSource(const std::string& urlOrBundled, Engine& engine,
+                                         std::map<std::string, bool> bundledValues, TransportOptions options,
+                                         std::string& error);
+
+// --- the client -------------------------------------------------------------------------------------
+
+using DependencyTask = Task<DependencyStatus>;
+using FetchTask = Task<std::monostate>;
+
+class RemoteConfig {
+ public:
+  using Clock = std::function<WallClock::time_point()>;
+  // `clock` gives the wall-clock time for fetch and throttle times (default: the system's; drive
+  // mode may pin it so logs replay identically). The engine must outlive the client.
+  RemoteConfig(Engine& engine, std::shared_ptr<RemoteSource> source, Clock clock = {});
+  // Fetches in flight are dropped: their continuations never run.
+  ~RemoteConfig();
+  RemoteConfig(const RemoteConfig&) = delete;
+  RemoteConfig& operator=(const RemoteConfig&) = delete;
+
+  // The client the game's class-wide code uses: the program binds its own.
+  static void bind(RemoteConfig* client) { bound_ = client; }
+  static RemoteConfig* current() { return bound_; }
+
+  // Reports `dependencyStatus()` (Available unless a test says otherwise) in the next frame.
+  DependencyTask checkAndFixDependencies();
+  void setDependencyStatus(DependencyStatus status) { dependencyStatus_ = status; }
+
+  // Replaces the defaults; the value applies while the activated values have none for a key.
+  void setDefaults(const std::vector<std::pair<std::string, Json>>& defaults);
+
+  // Fetches unless the last successful fetch is younger than cacheExpiration (zero: always
+  // ask the source). While throttled, fails at once without asking. The task completes when the
+  // values are in (waiting for activate()), faults with the reason otherwise.
+  FetchTask fetch(std::chrono::duration<double> cacheExpiration);
+  // Makes the last fetched values the ones read; false when there was nothing new to activate.
+  bool activate();
+
+  ConfigValue getValue(std::string_view key) const;
+  ConfigInfo info() const;
+  int fetchesInFlight() const;
+
+  RemoteSource& source() { return *source_; }
+
+  struct State;  // what the frame-thread continuations reach
+  struct Link;   // what background threads reach: closed once the client is gone
+
+ private:
+  Engine& engine_;
+  std::shared_ptr<RemoteSource> source_;
+  std::shared_ptr<State> state_;
+  std::shared_ptr<Link> link_;
+  DependencyStatus dependencyStatus_ = DependencyStatus::Available;
+  static inline RemoteConfig* bound_ = nullptr;
+};
+
+// The drive's `sync`: waits, in wall-clock time and at most `timeout`, until no background task
+// of the engine is in flight (every fetch has handed its result to the main-thread queue). False
+// on time-out. The results are run by the next frame.
+bool waitForBackgroundTasks(Engine& engine, std::chrono::milliseconds timeout);
+
+}  // namespace bf::remote

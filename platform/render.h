@@ -24,7 +24,10 @@ class Registry;
 
 class MeshRenderer : public Component {
  public:
-  std::string mesh;       // a procedural mesh name: "deer", "hunter_sniper", "rifle", "pine", ...
+  // A procedural mesh name: "deer", "civilian", "hunter_sniper", "rifle", "pine", ... The rigged
+  // ones (deer, civilian, hunter_sniper) are drawn in the pose of an Animation or Animator on the
+  // object or above it (animation.h).
+  std::string mesh;
   glm::vec4 color{1.0f};  // tint multiplied with the vertex colours
 };
 

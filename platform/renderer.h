@@ -1,7 +1,8 @@
 #pragma once
 // The renderer: a small forward renderer on OpenGL ES 3.0. It draws the 3D view through the
-// active camera (ground, water, sky, flat-shaded meshes, instanced props, fog, weather) and then
-// the user interface over it. It needs the window's GL context current, so make it after the
+// active camera (ground, water, sky, flat-shaded meshes, instanced props, fog, weather; animated
+// rigged meshes part by part, each part of all copies one instanced draw), then the user
+// interface over it and last the frame's immediate labels (labels.h). It needs the window's GL context current, so make it after the
 // Window and destroy it before.
 //
 // Each frame of the window front end:

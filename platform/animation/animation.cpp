@@ -105,10 +105,8 @@ Value eventArgument(const std::string& text) {
   return text;
 }
 
-}  // namespace
-
 // Parses one event line: "CLIP at SECONDS call OPERATION [ARG]" (the clip name may have spaces).
-static std::string parseEvent(const std::string& line, const Rig* rig, std::string& clip,
+std::string parseEvent(const std::string& line, const Rig* rig, std::string& clip,
                               double& time, std::string& op, std::vector<Value>& args) {
   std::vector<std::string> w = words(line);
   auto at = std::find(w.begin(), w.end(), "at");
@@ -127,6 +125,8 @@ static std::string parseEvent(const std::string& line, const Rig* rig, std::stri
   if (a + 4 < w.size()) args.push_back(eventArgument(join(w, a + 4, w.size())));
   return {};
 }
+
+}  // namespace
 
 // --- AnimatedBase ---------------------------------------------------------------------------
 

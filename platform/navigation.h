@@ -80,7 +80,8 @@ bool bakeNavMesh(const NavBakeInput& input, const std::filesystem::path& file, s
 // The navigation mesh of a level. Put it on the level's root (the object whose subtree holds its
 // ground and obstacles).
 //   bakedFile  the baked file; a relative name is looked up in the navigation directory
-//              (NavigationSystem::setBakedDirectory, else $BF_NAVMESH_DIR, else the working dir)
+//              (NavigationSystem::setBakedDirectory, else $BF_NAVMESH_DIR, else the build's
+//              navmesh directory when it defines BF_NAVMESH_BUILD_DIR, else the working dir)
 //   the settings fields: those of NavBakeSettings that the bake used
 class NavMeshSurface : public Component {
  public:

@@ -227,7 +227,13 @@ bool NavAgent::Warp(glm::vec3 position) {
 // --- NavigationSystem -------------------------------------------------------------------------
 
 NavigationSystem::NavigationSystem(Engine& engine) : engine_(&engine) {
-  if (const char* dir = std::getenv("BF_NAVMESH_DIR")) bakedDir_ = dir;
+  if (const char* dir = std::getenv("BF_NAVMESH_DIR")) {
+    bakedDir_ = dir;
+  } else {
+#ifdef BF_NAVMESH_BUILD_DIR
+    bakedDir_ = BF_NAVMESH_BUILD_DIR;  // where the build bakes the levels' meshes
+#endif
+  }
 }
 
 namespace {

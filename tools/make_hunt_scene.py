@@ -53,8 +53,115 @@ def panel(name, title, children, tint):
             "children": [text("Title", title, (0.5, 0.5), (0, 190), (800, 90), 64)] + children}
 
 
-def level(name, deer, clock, reward, spawns, look):
+# Walking-node chains. Each spawn point starts a chain; a chain's pattern says what its deer does.
+# Node kinds: 1 walk on forward, 2 turn back, 3 walk on in the deer's direction, 4 stop at the
+# node, 5 stop and face a civilian, 6 run to the next, 7 pause 5 s then walk back, 8 fail the
+# level, 9 stop, 10 only note the next node. Every level's last chain leads to a fail node.
+PATTERNS = {
+    "patrol": [1, 3, 3, 2],     # back and forth for ever
+    "graze": [1, 3, 7],         # walks out, pauses, walks back, and again
+    "face": [1, 3, 5],          # walks to a walker on the fell and watches them
+    "dash": [1, 3, 6, 9],       # walks, then runs off and stops
+    "settle": [1, 3, 4],        # walks to a spot and stands there
+    "escape": [1, 3, 3, 6, 3, 3, 8],  # the long way out of the level: a deer that gets there is lost
+}
+PATTERN_CYCLE = ["patrol", "graze", "face", "dash", "settle"]
+LEG = 24.0  # metres between nodes of a chain
+
+
+def chain_kinds(level_index, chain_index, chains):
+    if chain_index == chains - 1:
+        return "escape", PATTERNS["escape"]
+    name = PATTERN_CYCLE[(level_index + chain_index) % len(PATTERN_CYCLE)]
+    return name, PATTERNS[name]
+
+
+def chain_nodes(level_index, chain_index, chains, spawn):
+    """The node objects of one chain, with the civilian its kind-5 node points at."""
+    name, kinds = chain_kinds(level_index, chain_index, chains)
+    sx, sz = spawn
+    # Chains fan out sideways from their spawn point, away from the level's middle; the escape
+    # chain zig-zags up the fell, away from the hunter.
+    side = -1.0 if sx < 0 else 1.0
+    points = []
+    for k in range(len(kinds)):
+        if name == "escape":
+            points.append((sx + (12.0 if k % 2 else -12.0) * side, sz + k * LEG))
+        else:
+            points.append((sx + side * k * LEG, sz + (k % 2) * 8.0))
+    prefix = "C%d" % chain_index
+    objects = []
+    civilians = []
+    for k, kind in enumerate(kinds):
+        node = {"type": "CivilianWalkingNodeScript", "State": kind}
+        if k + 1 < len(kinds):
+            node["NextNode"] = "../%s_%d" % (prefix, k + 1)
+        if k > 0:
+            node["PreviousNode"] = "../%s_%d" % (prefix, k - 1)
+        x, z = points[k]
+        if kind == 5:
+            civ = "Walker%d" % chain_index
+            node["Civilian"] = "../../Civilians/" + civ
+            civilians.append(civilian(civ, (x + 7.0 * side, z + 5.0)))
+        objects.append({"name": "%s_%d" % (prefix, k), "position": [x, 0, z],
+                        "components": [{"type": "BoxCollider", "isTrigger": True, "size": [3, 80, 3]}, node]})
+    # A note-only node on the first leg: a deer walking through it keeps going as it was.
+    if len(kinds) > 2:
+        (x0, z0), (x1, z1) = points[1], points[2]
+        objects.append({"name": "%s_note" % prefix, "position": [(x0 + x1) / 2, 0, (z0 + z1) / 2],
+                        "components": [{"type": "BoxCollider", "isTrigger": True, "size": [3, 80, 3]},
+                                       {"type": "CivilianWalkingNodeScript", "State": 10,
+                                        "NextNode": "../%s_2" % prefix, "PreviousNode": "../%s_1" % prefix}]})
+    return objects, civilians
+
+
+def civilian(name, at):
+    x, z = at
+    return {"name": name, "position": [x, 0, z], "rotation": [0, 180, 0], "components": [
+        {"type": "NavAgent", "speed": 0, "radius": 0.4, "height": 1.8},
+        {"type": "Animator", "rig": "human", "parameters": ["int anim = 2", "bool DeathCheck"],
+         "states": ["Idle", "Walk", "Run", "Dead = Death Back"],
+         "transitions": ["Any -> Walk when anim == 1", "Any -> Idle when anim == 2",
+                         "Any -> Run when anim == 3", "Any -> Dead when DeathCheck"]},
+        {"type": "walkingStateScript"},
+        {"type": "CiviliaAnimationScript"}],
+        "children": [{"name": "Body", "components": [{"type": "MeshRenderer", "mesh": "civilian"}]}]}
+
+
+# Levels that also have wandering roe deer and a kill score, and levels with something moving in
+# the sky.
+WANDERER_LEVELS = {2}
+PLANE_LEVELS = {1, 5}
+
+
+def wanderer_area():
+    return [{"name": "ScoreManager", "components": [{"type": "ScoreManager"}]},
+            {"name": "RoeArea", "position": [-60, 40, 90], "scale": [90, 1, 60],
+             "components": [{"type": "EnemySpawner", "Objectman": [{"template": "Roe"}],
+                             "TimeSpawn": 6, "MaxObject": 4, "PlayerTag": "Player", "PlayerEnter": True}]}]
+
+
+def plane():
+    ring = [(-120, 150), (120, 150), (120, 260), (-120, 260)]
+    return [{"name": "SkyRoute", "children": [
+        {"name": "Way%d" % i, "position": [x, 70, z]} for i, (x, z) in enumerate(ring)]},
+        {"name": "Plane", "position": [-120, 70, 150], "scale": [3, 3, 3],
+         "components": [{"type": "ObjectMoveToScript",
+                         "MoveToPoints": ["../SkyRoute/Way%d" % i for i in range(len(ring))]}],
+         "children": [{"name": "Body", "components": [{"type": "MeshRenderer", "mesh": "aeroplane"}]},
+                      {"name": "Propeller", "position": [0, 0, 2.2], "scale": [0.08, 1.4, 0.05],
+                       "components": [{"type": "roateAlongZScript", "rotateSpeedz": 900},
+                                      {"type": "MeshRenderer", "mesh": "wall", "color": [0.2, 0.2, 0.2, 1]}]}]}]
+
+
+def level(name, deer, clock, reward, spawns, look, index):
     points = [{"name": "Spawn%d" % i, "position": [x, 0, z]} for i, (x, z) in enumerate(spawns)]
+    nodes, civilians = [], []
+    for c, spawn in enumerate(spawns):
+        n, cv = chain_nodes(index, c, len(spawns), spawn)
+        nodes += n
+        civilians += cv
+    extras = (wanderer_area() if index in WANDERER_LEVELS else []) + (plane() if index in PLANE_LEVELS else [])
     return {
         "template": "SniperLevel", "name": name,
         "components": [{"type": "sniperLevelScript", "playersniper": "/SniperPlayer", "GLMS": "/GameManager",
@@ -68,7 +175,9 @@ def level(name, deer, clock, reward, spawns, look):
                 {"name": "Clock", "components": [{"type": "Text", "text": str(clock)}]},
                 {"name": "DeerCounter", "components": [{"type": "Text", "text": str(deer)}]}]},
             {"template": look, "name": "Look"},
-        ],
+            {"name": "Nodes", "children": nodes},
+            {"name": "Civilians", "children": civilians},
+        ] + extras,
     }
 
 
@@ -108,7 +217,7 @@ def main():
                                             for i in range(5)]}]}]},
             {"name": "Levels", "children": [
                 {"name": "SniperLevels", "active": False,
-                 "children": [level(*l, look="Look%d" % (i + 1)) for i, l in enumerate(LEVELS)]},
+                 "children": [level(*l, look="Look%d" % (i + 1), index=i) for i, l in enumerate(LEVELS)]},
                 {"name": "AssaultLevels", "active": False}]},
             {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}], "children": [
                 text("LevelCaption", "", (0, 1), (170, -30), (320, 44), 26),

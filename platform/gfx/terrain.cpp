@@ -159,9 +159,11 @@ float Terrain::heightAt(float x, float z) const {
 
 const Terrain* PropScatter::ground() const {
   if (!gameObject()) return nullptr;
-  GameObject* top = &object();
-  while (top->parent()) top = top->parent();
-  if (auto* t = top->getComponentInChildren<Terrain>()) return t;
+  // The nearest ground: that of the smallest enclosing subtree that has one. Going straight to the
+  // top would give every level of a scene the first level's ground.
+  for (GameObject* p = &object(); p; p = p->parent()) {
+    if (auto* t = p->getComponentInChildren<Terrain>()) return t;
+  }
   return object().engine().findObjectOfType<Terrain>();
 }
 

@@ -135,9 +135,11 @@ class AnimatedBase : public Component {
   virtual void rebuild();
   // A clip by name: the rig's, or any rig's without one.
   const Clip* clipNamed(std::string_view name) const;
-  // Calls the events of a clip whose time went from `from` to `to` on its own timeline
-  // (a fresh start includes `from` itself).
-  void fireEvents(const Clip& clip, double from, double to, bool fresh);
+  // Notes that a clip's time went from `from` to `to` on its own timeline (a fresh start includes
+  // `from` itself); firePending then calls the events passed. They are called once the step is
+  // done, so an operation they call may use this component again.
+  void queueEvents(const Clip& clip, double from, double to, bool fresh);
+  void firePending();
   // Blends the given clips with their weights (the rest pose fills up to a total of 1).
   struct Layer {
     const Clip* clip;
@@ -157,7 +159,14 @@ class AnimatedBase : public Component {
     std::string operation;
     std::vector<Value> args;
   };
+  struct Passage {
+    const Clip* clip;
+    double from, to;
+    bool fresh;
+  };
+  void fireEvents(const Clip& clip, double from, double to, bool fresh);
   std::vector<Event> parsedEvents_;
+  std::vector<Passage> pending_;
   std::vector<std::string> reported_;
   bool built_ = false;
   std::string builtRig_;

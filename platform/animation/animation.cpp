@@ -179,10 +179,21 @@ void AnimatedBase::logOnce(const std::string& key, const std::string& message) {
   engine().log().error(typeName() + " on " + object().path() + ": " + message);
 }
 
+void AnimatedBase::queueEvents(const Clip& clip, double from, double to, bool fresh) {
+  if (!parsedEvents_.empty() && to >= from) pending_.push_back({&clip, from, to, fresh});
+}
+
+void AnimatedBase::firePending() {
+  std::vector<Passage> passages;
+  passages.swap(pending_);
+  for (const Passage& p : passages) fireEvents(*p.clip, p.from, p.to, p.fresh);
+}
+
 void AnimatedBase::fireEvents(const Clip& clip, double from, double to, bool fresh) {
-  if (parsedEvents_.empty() || to < from) return;
-  for (size_t i = 0; i < parsedEvents_.size(); ++i) {
-    const Event& e = parsedEvents_[i];
+  // A copy: an operation called may change the component's events.
+  const std::vector<Event> events = parsedEvents_;
+  for (size_t i = 0; i < events.size(); ++i) {
+    const Event& e = events[i];
     if (e.clip != clip.name) continue;
     // Passes through the event's time on the clip's own timeline: every loop passes it again.
     int passes = 0;
@@ -442,7 +453,7 @@ void Animation::advance(double seconds) {
       s.fresh = false;
       // The clip's events up to its end; a clip that ends stops and rewinds.
       double to = s.clip->wrap == WrapMode::Once ? std::min(s.time, s.clip->length) : s.time;
-      fireEvents(*s.clip, from, to, fresh);
+      queueEvents(*s.clip, from, to, fresh);
       if (s.rate > 0.0f) {
         float step = static_cast<float>(seconds) * s.rate;
         s.weight = s.weight < s.target ? std::min(s.target, s.weight + step)
@@ -472,6 +483,7 @@ void Animation::advance(double seconds) {
     }
   }
   updatePose();
+  firePending();
 }
 
 void Animation::updatePose() {

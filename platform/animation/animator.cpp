@@ -398,11 +398,11 @@ void Animator::advance(double seconds) {
   time_ += seconds;
   bool fresh = fresh_;
   fresh_ = false;
-  if (const Clip* c = machine_.states[state_].clip) fireEvents(*c, start, time_, fresh);
+  if (const Clip* c = machine_.states[state_].clip) queueEvents(*c, start, time_, fresh);
   if (transition_ >= 0) {
     double fromStart = fromTime_;
     fromTime_ += seconds;
-    if (const Clip* c = machine_.states[from_].clip) fireEvents(*c, fromStart, fromTime_, false);
+    if (const Clip* c = machine_.states[from_].clip) queueEvents(*c, fromStart, fromTime_, false);
     elapsed_ += seconds;
     if (elapsed_ + kTimeEpsilon >= machine_.transitions[transition_].duration) {
       transition_ = -1;
@@ -410,6 +410,7 @@ void Animator::advance(double seconds) {
     }
   }
   updatePose();
+  firePending();
 }
 
 void Animator::updatePose() {

@@ -22,6 +22,19 @@ class Listener : public Component {
   std::vector<int> landings;
   void Step() { ++steps; }
   void Landed(int how) { landings.push_back(how); }
+  // Turns the animation of its object to another clip and gives it new events, as a game
+  // component answering an event may.
+  void Turn() {
+    if (auto* a = getComponent<Animation>()) {
+      a->events = {"Run at 0.1 call Step"};
+      a->clips = {"Run"};
+      a->Play("Run");
+    }
+    if (auto* m = getComponent<Animator>()) {
+      m->states = {"Walk", "Idle"};
+      m->SetBool("go", false);
+    }
+  }
 };
 
 class AnimationTest : public ::testing::Test {
@@ -29,7 +42,10 @@ class AnimationTest : public ::testing::Test {
   void SetUp() override {
     registerPlatformTypes(registry);
     registerAnimationTypes(registry);
-    registry.component<Listener>("Listener").op("Step", &Listener::Step).op("Landed", &Listener::Landed);
+    registry.component<Listener>("Listener")
+        .op("Step", &Listener::Step)
+        .op("Landed", &Listener::Landed)
+        .op("Turn", &Listener::Turn);
     log.setEcho(false);
     engine = std::make_unique<Engine>(registry, log);
   }
@@ -297,6 +313,23 @@ TEST_F(AnimationTest, EventFiresOncePerPassAndCallsTheOperationByName) {
   a->Play("Death");  // holds at its end: the event at its last moment comes once
   for (int i = 0; i < 10; ++i) a->advance(0.3);
   EXPECT_EQ(listener->landings, std::vector<int>{2});
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(AnimationTest, EventOperationMayRebuildTheComponentThatCalledIt) {
+  Animation* a = deer({"Walk at 0.2 call Turn", "Walk at 0.2 call Step"});
+  a->Play("Walk");
+  run(0.25);
+  EXPECT_TRUE(a->IsPlaying("Run"));
+  EXPECT_EQ(listener->steps, 1) << "the events of the step were those it started with";
+  run(0.3);
+  EXPECT_EQ(listener->steps, 2) << "then the new ones";
+
+  Animator* m = animator({"bool go"}, {"Idle", "Walk"}, {"Idle -> Walk when go over 0.5"}, {"Walk at 0.1 call Turn"});
+  m->SetBool("go", true);
+  run(0.5);
+  EXPECT_EQ(m->currentState(), "Walk");
+  EXPECT_FALSE(m->GetBool("go"));
   EXPECT_TRUE(errors().empty());
 }
 

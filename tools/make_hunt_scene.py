@@ -56,7 +56,7 @@ def panel(name, title, children, tint):
 # Walking-node chains. Each spawn point starts a chain; a chain's pattern says what its deer does.
 # Node kinds: 1 walk on forward, 2 turn back, 3 walk on in the deer's direction, 4 stop at the
 # node, 5 stop and face a civilian, 6 run to the next, 7 pause 5 s then walk back, 8 fail the
-# level, 9 stop, 10 only note the next node. Every level's last chain leads to a fail node.
+# level, 9 stop, 10 only note the next node. Every level's second chain leads to a fail node.
 PATTERNS = {
     "patrol": [1, 3, 3, 2],     # back and forth for ever
     "graze": [1, 3, 7],         # walks out, pauses, walks back, and again
@@ -69,8 +69,13 @@ PATTERN_CYCLE = ["patrol", "graze", "face", "dash", "settle"]
 LEG = 24.0  # metres between nodes of a chain
 
 
+# Deer take the spawn points in turn, so the second chain is walked in every level (each has at
+# least two deer), and by the second deer, which comes out later than the first.
+ESCAPE_CHAIN = 1
+
+
 def chain_kinds(level_index, chain_index, chains):
-    if chain_index == chains - 1:
+    if chain_index == ESCAPE_CHAIN:
         return "escape", PATTERNS["escape"]
     name = PATTERN_CYCLE[(level_index + chain_index) % len(PATTERN_CYCLE)]
     return name, PATTERNS[name]
@@ -86,7 +91,8 @@ def chain_nodes(level_index, chain_index, chains, spawn):
     points = []
     for k in range(len(kinds)):
         if name == "escape":
-            points.append((sx + (12.0 if k % 2 else -12.0) * side, sz + k * LEG))
+            weave = 0.0 if k == 0 else (12.0 if k % 2 else -12.0)  # the first node is the spawn point
+            points.append((sx + weave * side, sz + k * LEG))
         else:
             points.append((sx + side * k * LEG, sz + (k % 2) * 8.0))
     prefix = "C%d" % chain_index

@@ -267,8 +267,9 @@ std::string Drive::cmdSync(const std::vector<std::string>& w) {
   double limit = 10.0;
   std::string error;
   if (w.size() == 2 && !parseSeconds(w[1], limit, error)) return err(error);
-  if (limit > kSyncLimitSeconds) {
-    return err(jsonQuote(w[1]) + " s is past the limit of " + formatDouble(kSyncLimitSeconds) + " s for sync");
+  if (limit > syncLimitSeconds) {
+    return err(jsonQuote(w.size() == 2 ? w[1] : "10") + " s is past the limit of " + formatDouble(syncLimitSeconds) +
+               " s for sync");
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
   while (engine_.backgroundTasks() > 0) {

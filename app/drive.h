@@ -32,8 +32,9 @@ class Drive {
   std::function<void()> advance;
   // Takes a screenshot of the next rendered frame; null when there is no window.
   std::function<bool(const std::string& file, std::string& error)> screenshot;
-  // The frame limit in force; a fuzz build lowers it so that every input answers quickly.
+  // The limits in force; the fuzz target lowers them so that every input answers quickly.
   long long frameLimit = kFrameLimit;
+  double syncLimitSeconds = kSyncLimitSeconds;
 
  private:
   std::string dispatch(const std::vector<std::string>& w);

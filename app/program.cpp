@@ -1,9 +1,12 @@
 #include "app/program.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
-#include <unistd.h>
+
+#include "platform/audio.h"
 
 namespace bf {
 
@@ -64,6 +67,10 @@ std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::str
                       ? 1u
                       : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   p->engine->random().seed(seed);
+  // Headless drive runs stay off the sound card; a window plays through it, or silently without.
+  AudioOptions audio;
+  audio.output = options.drive && !options.window ? AudioOptions::Output::Silent : AudioOptions::Output::Device;
+  attachAudio(*p->engine, audio);
   return p;
 }
 

@@ -19,9 +19,6 @@
 
 #include "app/drive.h"
 #include "app/program.h"
-#include "platform/animation.h"
-#include "platform/audio.h"
-#include "platform/registry.h"
 #include "state/GameConstants.h"
 #include "tests/support/game_state.h"
 #include "tests/support/temp_dir.h"
@@ -234,8 +231,8 @@ struct Exchange {
   std::string answer;
 };
 
-// The members of the engine's components that the hunt scene does not carry, on a scene of their
-// own. (The scripts cover those of objects, UI parts, components and cameras on the hunt.)
+// The members of the engine's audio, animation, navigation and damage components, on a scene of
+// their own. (The scripts cover those of objects, UI parts, components and cameras on the hunt.)
 TEST_F(DriveProtocolTest, EngineComponentsAnswerTheirMembers) {
   test::TempDir scenes;
   scenes.write("build.json", R"({"scenes": [{"name": "Members", "file": "members.json"}]})");
@@ -245,11 +242,9 @@ TEST_F(DriveProtocolTest, EngineComponentsAnswerTheirMembers) {
       {"type": "Animator", "rig": "deer", "parameters": ["int anim = 2", "bool DeathCheck", "float speed", "trigger jump"],
        "states": ["Idle", "Walk"], "transitions": ["Idle -> Walk when anim == 1 over 0"]},
       {"type": "DamageManager", "hitPoints": 30}]},
-    {"name": "Walker", "components": [{"type": "Animation", "rig": "deer", "clips": ["Walk", "Run"], "clip": "Walk"}]}
+    {"name": "Walker", "components": [{"type": "Animation", "rig": "deer", "clips": ["Walk", "Run"], "clip": "Walk"},
+                                      {"type": "NavAgent", "speed": 3.5, "acceleration": 8}]}
   ]})");
-  // Registered here while the platform's type list does not name them yet.
-  if (!Registry::global().find("AudioSource")) registerAudioTypes(Registry::global());
-  if (!Registry::global().find("Animator")) registerAnimationTypes(Registry::global());
   start({}, scenes.path());
   const Exchange table[] = {
       // Audio source: volume and pitch, on the part and on its object.
@@ -281,6 +276,15 @@ TEST_F(DriveProtocolTest, EngineComponentsAnswerTheirMembers) {
       {"get /Walker.clip", "ok \"Walk\""},
       {"call /Walker:Animation.CrossFade \"Run\"", "ok"},
       {"get /Walker:Animation.clip", "ok \"Run\""},
+      // Navigation agent: enabled, speed, acceleration and destination (here with no surface to walk).
+      {"get /Walker:NavAgent.enabled", "ok true"},
+      {"get /Walker.speed", "ok 3.5"},
+      {"set /Walker:NavAgent.speed 2", "ok"},
+      {"get /Walker:NavAgent.speed", "ok 2"},
+      {"get /Walker:NavAgent.acceleration", "ok 8"},
+      {"set /Walker:NavAgent.enabled false", "ok"},
+      {"get /Walker:NavAgent.enabled", "ok false"},
+      {"get /Walker:NavAgent.destination", "ok [0,0,0]"},
       // Damage receiver: hit points, and the dead and hit flags, which read but do not write.
       {"get /Deer.hitPoints", "ok 30"},
       {"get /Deer:DamageManager.dead", "ok false"},

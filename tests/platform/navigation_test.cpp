@@ -91,8 +91,12 @@ class NavigationTest : public ::testing::Test {
   bf::NavMeshSurface* surface = nullptr;
 };
 
-TEST_F(NavigationTest, AgentWalksAroundTheWallToItsDestinationOnTheGround) {
+class NavigationWallTest : public NavigationTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(NavigationWallTest, AgentWalksAroundTheWallToItsDestinationOnTheGround) {
+  const float yaw = GetParam();
   buildLevel();
+  wall->setEulerAngles({0, yaw, 0});
   bake();
   level->setActive(true);
   ASSERT_TRUE(surface->loaded()) << surface->loadError();
@@ -107,8 +111,11 @@ TEST_F(NavigationTest, AgentWalksAroundTheWallToItsDestinationOnTheGround) {
   for (; steps < 60 * 30 && (steps < 2 || agent->hasPath() || agent->pathPending()); ++steps) {
     frames(1);
     glm::vec3 p = deer.position();
-    widest = std::max(widest, std::abs(p.z));
-    if (std::abs(p.x) < 0.5f && std::abs(p.z) < 15.0f) crossed = true;
+    // In the wall's own frame: across it is x, along it z.
+    float c = std::cos(glm::radians(yaw)), s = std::sin(glm::radians(yaw));
+    glm::vec2 w{p.x * c - p.z * s, p.x * s + p.z * c};
+    widest = std::max(widest, std::abs(w.y));
+    if (std::abs(w.x) < 0.5f && std::abs(w.y) < 15.0f) crossed = true;
     // Standing on the drawn ground all the way.
     ASSERT_NEAR(p.y, terrain->heightAt(p.x, p.z), 1e-3f);
   }
@@ -123,9 +130,9 @@ TEST_F(NavigationTest, AgentWalksAroundTheWallToItsDestinationOnTheGround) {
   glm::vec3 end = deer.position();
   frames(30);
   EXPECT_LT(glm::length(deer.position() - end), 1e-3f);
-  // Faces the way it went (it came down towards +x on the far side).
   EXPECT_EQ(errors(), "");
 }
+INSTANTIATE_TEST_SUITE_P(Turned, NavigationWallTest, ::testing::Values(0.0f, 45.0f, -30.0f));
 
 TEST_F(NavigationTest, StopsAtTheStoppingDistance) {
   buildLevel();

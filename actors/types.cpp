@@ -45,7 +45,22 @@ void registerDeer(Registry& registry, const char* name) {
       .op("DeathCall", as<D>(&D::DeathCall))
       .op("RunAwayCall", as<D>(&D::RunAwayCall))
       .op("SetTarget", as<D>(&D::SetTarget))
-      .op("CallDeath", as<D>(&D::CallDeath));
+      .op("CallDeath", as<D>(&D::CallDeath))
+      .info()
+      .validate = [](const Component& c) -> std::string {
+    // The deer finds these on its own object at its first activation and cannot do without them.
+    const GameObject& o = c.object();
+    std::string missing;
+    auto need = [&](bool has, const char* what) {
+      if (!has) missing += (missing.empty() ? "" : ", ") + std::string(what);
+    };
+    need(o.getComponent<NavAgent>(), "NavAgent");
+    need(o.getComponent<DamageManager>(), "DamageManager");
+    need(o.getComponent<Animation>(), "Animation");
+    need(o.getComponent<enemyNaviagtorScript>(), "enemyNaviagtorScript");
+    need(o.getComponent<walkingStateScript>(), "walkingStateScript");
+    return missing.empty() ? "" : "the deer needs beside it on its object: " + missing;
+  };
 }
 
 template <class N>
@@ -55,7 +70,14 @@ void registerNode(Registry& registry, const char* name) {
       .field("NextNode", as<N>(&N::NextNode))
       .field("PreviousNode", as<N>(&N::PreviousNode))
       .field("Civilian", as<N>(&N::Civilian))
-      .privateField("tempTrans", as<N>(&N::tempTrans));
+      .privateField("tempTrans", as<N>(&N::tempTrans))
+      .info()
+      .warn = [](const Component& c) -> std::string {
+    const auto& node = static_cast<const N&>(c);
+    std::string lacks = N::missing(node);
+    return lacks.empty() ? "" : "a node of kind " + std::to_string(node.State) + " without " + lacks +
+                                    " sends nothing";
+  };
 }
 
 }  // namespace

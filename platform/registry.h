@@ -59,6 +59,9 @@ struct TypeInfo {
   // Checks a component's scene data once its fields are set at load; a non-empty answer refuses
   // the scene (or the copy) with that message.
   std::function<std::string(const Component&)> validate;
+  // Like validate, for scene data that is allowed but likely a mistake: a non-empty answer is
+  // logged once, at load, naming the object, and the load goes on.
+  std::function<std::string(const Component&)> warn;
 
   const FieldInfo* field(std::string_view name) const;
   // Operations may share a name with different parameter counts.

@@ -399,6 +399,10 @@ bool assignFields(Build& b) {
         std::string msg = c->type()->validate(*c);
         if (!msg.empty()) return b.fail(&o, c->typeName(), msg);
       }
+      if (c->type() && c->type()->warn) {
+        std::string msg = c->type()->warn(*c);
+        if (!msg.empty()) b.engine.log().error(b.file + ": " + o.path() + " " + c->typeName() + ": " + msg);
+      }
     }
     for (const auto& ch : o.children()) {
       if (!check(*ch)) return false;

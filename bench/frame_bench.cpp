@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "app/program.h"
+#include "actors/DearAiScript.h"
+#include "level/sniperLevelScript.h"
+#include "platform/engine.h"
 #include "state/GameConstants.h"
 
 namespace {
@@ -52,6 +55,45 @@ void BM_HuntFrame(benchmark::State& state) {
   }();
 }
 BENCHMARK(BM_HuntFrame)->Arg(0)->Arg(7)->Iterations(3600);  // a minute of play, inside both clocks
+
+// A sniper level with 30 deer walking their node chains, each with its indicator step: physics,
+// navigation, animation and sound mixing are all in the frame.
+void BM_HuntFrame30Deer(benchmark::State& state) {
+  bf::ProgramOptions options;
+  options.drive = true;
+  options.memoryStore = true;
+  options.scene = std::to_string(2);  // (a literal here trips a false -Wrestrict in GCC 12)
+  std::string error;
+  auto program = bf::Program::create(options, error);
+  if (!program) return state.SkipWithError(error.c_str());
+  program->log.setEcho(false);
+  GameConstants::modeSelected = 0;
+  GameConstants::setSniperLevelSelected(7);
+  if (!program->loadStartScene(error)) return state.SkipWithError(error.c_str());
+  bf::Engine& engine = *program->engine;
+  auto* level = engine.findByPath("/Levels/SniperLevels/Sniper8")->getComponent<sniperLevelScript>();
+  level->enemycount = 30;
+  level->LevelTimer = 100000;  // the clock must not end the level while measuring
+  level->spawnmin = level->spawnMax = 1;
+  for (int i = 0; i < 60 * 40 && level->counter < 30; ++i) engine.frame(1.0 / 60.0);
+  for (int i = 0; i < 60 * 3; ++i) engine.frame(1.0 / 60.0);
+  int deer = 0;
+  engine.visit([&](bf::GameObject& o) { deer += o.getComponent<DearAiScript>() ? 1 : 0; });
+  if (deer < 30) return state.SkipWithError("fewer than 30 deer came out");
+  std::vector<double> us;
+  us.reserve(1 << 16);
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    engine.frame(1.0 / 60.0);
+    auto t1 = std::chrono::steady_clock::now();
+    us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+  }
+  std::sort(us.begin(), us.end());
+  state.counters["median_us"] = us[us.size() / 2];
+  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  state.counters["deer"] = deer;
+}
+BENCHMARK(BM_HuntFrame30Deer)->Iterations(1800)->Unit(benchmark::kMicrosecond);
 
 void BM_RegistryFind(benchmark::State& state) {
   bf::Registry& registry = bf::Registry::global();

@@ -240,6 +240,35 @@ TEST_F(PhysicsTest, DestroyedOrDisabledCollidersLeaveTheWorldWithoutReports) {
   EXPECT_EQ(entries(stag), 2);
 }
 
+// Switches off and destroys what enters it, as a trap would.
+class Trap : public bf::Component, public bf::TriggerListener {
+ public:
+  int caught = 0;
+  void onTriggerEnter(Collider& other) override {
+    ++caught;
+    other.setEnabled(false);
+    engine().destroy(other.gameObject());
+  }
+};
+
+TEST_F(PhysicsTest, ReportsMaySwitchOffAndDestroyWhatTheyAreAbout) {
+  GameObject* a = triggerAt("TrapA", {0, 0, 0});
+  GameObject* b = triggerAt("TrapB", {0.5f, 0, 0});  // overlapping: the deer enters both at once
+  auto* trapA = add<Trap>(a);
+  auto* trapB = add<Trap>(b);
+  GameObject* deer = moverAt("Deer", {-5, 0, 0});
+  frames(1);
+  deer->setPosition({0.2f, 0, 0});
+  frames(1);
+  // Each trap heard of the deer's collider, switched off by then or not; the deer heard of both.
+  EXPECT_EQ(trapA->caught + trapB->caught, 2);
+  EXPECT_EQ(entries(a) + entries(b), 2);
+  frames(2);
+  EXPECT_EQ(engine.find("Deer"), nullptr);
+  EXPECT_EQ(world().colliderCount(), 2u);
+  EXPECT_EQ(trapA->caught + trapB->caught, 2);
+}
+
 TEST_F(PhysicsTest, RaysHitTheNearestColliderAndAllHitsComeNearestFirst) {
   for (float x : {15.0f, 5.0f, 10.0f}) add<BoxCollider>(object("Box" + std::to_string(int(x)), {x, 0, 0}));
   GameObject* trig = triggerAt("Volume", {2, 0, 0});

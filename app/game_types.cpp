@@ -1,4 +1,5 @@
 #include "actors/types.h"
+#include "ads/types.h"
 #include "app/program.h"
 #include "level/types.h"
 #include "platform/registry.h"
@@ -13,6 +14,7 @@ void registerGameTypes(Registry& registry) {
   registerLevelTypes(registry);
   registerActorTypes(registry);
   registerStoryTypes(registry);
+  registerAdsTypes(registry);
 }
 
 }  // namespace bf

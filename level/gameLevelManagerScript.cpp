@@ -1,5 +1,7 @@
 #include "level/gameLevelManagerScript.h"
 
+#include "ads/AdsPlugin.h"
+#include "ads/MediationSettings.h"
 #include "platform/engine.h"
 #include "platform/number_text.h"
 #include "platform/shooter.h"
@@ -162,3 +164,10 @@ void gameLevelManagerScript::leave(int buildIndex) {
 
 void gameLevelManagerScript::HomeJump() { leave(1); }
 void gameLevelManagerScript::LevelRestart() { leave(2); }
+
+void gameLevelManagerScript::InGameInterstitialCall() {
+  AdsPlugin* ads = AdsPlugin::Instance(engine());
+  if (!ads) return;
+  ads->requestInterstitialPreLoadAd(MediationSettings::rectangleAdUnitId);
+  ads->showInterstitialPreLoadAd(MediationSettings::rectangleAdUnitId);
+}

@@ -33,6 +33,8 @@ class gameLevelManagerScript : public bf::Component {
   void DeActivatePause();
   void HomeJump();
   void LevelRestart();
+  // An in-game interstitial with its loading overlay, if the ad manager lets one through.
+  void InGameInterstitialCall();
 
  protected:
   void onStart() override;

@@ -31,7 +31,8 @@ void registerLevelTypes(Registry& registry) {
       .op("ActivatePause", &M::ActivatePause)
       .op("DeActivatePause", &M::DeActivatePause)
       .op("HomeJump", &M::HomeJump)
-      .op("LevelRestart", &M::LevelRestart);
+      .op("LevelRestart", &M::LevelRestart)
+      .op("InGameInterstitialCall", &M::InGameInterstitialCall);
 
   registry.component<GameplayManager>("GameplayManager")
       .field("LevelText", &GameplayManager::LevelText)

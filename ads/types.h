@@ -1,0 +1,5 @@
+#pragma once
+namespace bf {
+class Registry;
+void registerAdsTypes(Registry& registry);
+}  // namespace bf

@@ -380,7 +380,8 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     btVector3 n = normalInWorld ? r.m_hitNormalLocal
                                 : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    if (n.dot(dir_) > 0.0f) return m_closestHitFraction;  // moving away from it
+    // Moving away from it, or along it (touching a wall while sliding down or past it).
+    if (n.normalized().dot(dir_) > -0.01f) return m_closestHitFraction;
     return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
   }
   const Collider::Body* self_;
@@ -543,13 +544,14 @@ int PhysicsWorld::moveCharacter(CharacterController& cc, glm::vec3 motion, bool&
     }
     float len = across.length();
     pos += across / len * std::max(0.0f, len * s.fraction - skin);
+    // Whatever it met on the way across is in the way: ground it can walk is taken by the lift
+    // above and the drop below, so that the edge of a step higher than stepOffset (whose contact
+    // normal leans up on the round foot) does not let it slide up.
+    flags |= CharacterController::Sides;
     btVector3 n = s.normal;
-    if (n.y() < minUp) {  // a wall (or too steep): slide sideways only
-      flags |= CharacterController::Sides;
-      n.setY(0.0f);
-      if (n.length2() < 1e-8f) break;
-      n.normalize();
-    }
+    n.setY(0.0f);
+    if (n.length2() < 1e-8f) break;
+    n.normalize();
     btVector3 rest = across * (1.0f - s.fraction);
     across = rest - n * rest.dot(n);
   }
@@ -557,19 +559,29 @@ int PhysicsWorld::moveCharacter(CharacterController& cc, glm::vec3 motion, bool&
   // Down: back the step height, plus any downward part of the motion.
   grounded = false;
   float drop = std::max(climbed, 0.0f) + std::max(-motion.y, 0.0f);
-  if (drop > 0.0f) {
+  btVector3 lifted = pos;
+  for (int attempt = 0; attempt < 2 && drop > 0.0f; ++attempt) {
     Sweep s = sweep(impl.world, shape, &b, pos, pos - up * drop);
-    if (s.hit) {
-      pos -= up * std::max(0.0f, drop * s.fraction - skin);
-      if (s.normal.y() >= minUp) {
-        grounded = true;
-        flags |= CharacterController::Below;
-      } else {
-        flags |= CharacterController::Sides;
-      }
-    } else {
+    if (!s.hit) {
       pos -= up * drop;
+      break;
     }
+    btVector3 landed = pos - up * std::max(0.0f, drop * s.fraction - skin);
+    if (s.normal.y() >= minUp) {
+      pos = landed;
+      grounded = true;
+      flags |= CharacterController::Below;
+      break;
+    }
+    flags |= CharacterController::Sides;
+    if (attempt == 0 && landed.y() > start.y() + 1e-3f && (lifted - start).length2() > 0.0f) {
+      // Onto a slope too steep to climb: it does not go across, only down.
+      btVector3 back(start.x(), lifted.y(), start.z());
+      pos = back;
+      continue;
+    }
+    pos = landed;
+    break;
   }
 
   glm::vec3 delta = gl(pos - start);

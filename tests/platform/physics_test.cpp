@@ -403,6 +403,68 @@ TEST_F(TerrainPhysicsTest, CharacterStandsOnTheGroundAndIsStoppedByAWall) {
   EXPECT_LT(enemy->position().x, 5.1f);
 }
 
+TEST_F(PhysicsTest, CharacterClimbsStepsUpToItsStepOffsetOnly) {
+  struct Case {
+    float step;
+    bool climbs;
+  };
+  for (Case c : {Case{0.2f, true}, Case{0.5f, false}}) {
+    SCOPED_TRACE(c.step);
+    GameObject* floor = object("Floor", {0, -0.5f, 0});
+    add<BoxCollider>(floor)->size = {40, 1, 40};
+    GameObject* step = object("Step", {5, c.step * 0.5f, 0});
+    add<BoxCollider>(step)->size = {4, c.step, 4};
+    GameObject* walker = object("Walker", {0, 1.05f, 0});
+    auto* cc = add<bf::CharacterController>(walker);
+    cc->stepOffset = 0.3f;
+    for (int i = 0; i < 60; ++i) {
+      cc->move({0.1f, -0.2f, 0});
+      frames(1);
+    }
+    EXPECT_TRUE(cc->isGrounded());
+    if (c.climbs) {
+      EXPECT_GT(walker->position().x, 5.0f);
+      EXPECT_NEAR(walker->position().y, 1.0f + c.step, 0.05f);
+    } else {
+      EXPECT_NEAR(walker->position().x, 5.0f - 2.0f - 0.5f, 0.05f);
+      EXPECT_NEAR(walker->position().y, 1.0f, 0.05f);
+    }
+    engine.destroy(floor);
+    engine.destroy(step);
+    engine.destroy(walker);
+    frames(1);
+  }
+}
+
+TEST_F(PhysicsTest, CharacterWalksUpSlopesWithinItsSlopeLimitOnly) {
+  for (float degrees : {30.0f, 60.0f}) {
+    SCOPED_TRACE(degrees);
+    GameObject* floor = object("Floor", {0, -0.5f, 0});
+    add<BoxCollider>(floor)->size = {60, 1, 40};
+    GameObject* ramp = object("Ramp", {8, 0, 0});
+    ramp->setEulerAngles({0, 0, degrees});  // rises towards +x
+    add<BoxCollider>(ramp)->size = {10, 1, 10};
+    GameObject* walker = object("Walker", {0, 1.05f, 0});
+    auto* cc = add<bf::CharacterController>(walker);
+    for (int i = 0; i < 100; ++i) {  // 10 m: onto the ramp, not off its far end
+      cc->move({0.1f, -0.2f, 0});
+      frames(1);
+    }
+    if (degrees < 45.0f) {
+      EXPECT_GT(walker->position().x, 9.0f);
+      EXPECT_GT(walker->position().y, 2.0f);
+      EXPECT_TRUE(cc->isGrounded());
+    } else {
+      EXPECT_LT(walker->position().x, 7.5f);
+      EXPECT_LT(walker->position().y, 1.6f);
+    }
+    engine.destroy(floor);
+    engine.destroy(ramp);
+    engine.destroy(walker);
+    frames(1);
+  }
+}
+
 TEST_F(TerrainPhysicsTest, DynamicBodyFallsToTheGroundAndRests) {
   GameObject* rock = object("Rock", {10, terrain->heightAt(10, 10) + 5.0f, 10});
   add<bf::Rigidbody>(rock);

@@ -502,6 +502,10 @@ void PhysicsWorld::step(double seconds) {
   }
 }
 
+namespace {
+int moveCharacterOnce(PhysicsWorld::Impl& impl, CharacterController& cc, glm::vec3 motion, bool& grounded);
+}  // namespace
+
 int PhysicsWorld::moveCharacter(CharacterController& cc, glm::vec3 motion, bool& grounded) {
   Impl& impl = *impl_;
   if (!cc.body_ || !cc.body_->inWorld) return CharacterController::None;
@@ -514,12 +518,28 @@ int PhysicsWorld::moveCharacter(CharacterController& cc, glm::vec3 motion, bool&
     impl.world.removeCollisionObject(&b.object);
     impl.world.addCollisionObject(&b.object, b.group, maskOf(b.group));
   }
+  b.object.setWorldTransform(worldTransformOf(cc));  // where game code has put it by now
+  // A long move (a slow frame) goes in pieces no longer than the step height, so that a slope it
+  // can walk rises less than the lift in each piece.
+  const float piece = std::max(cc.stepOffset * 0.9f, 0.05f);
+  const float across = glm::length(glm::vec2(motion.x, motion.z));
+  const int pieces = std::clamp(static_cast<int>(std::ceil(across / piece)), 1, 64);
+  int flags = CharacterController::None;
+  for (int i = 0; i < pieces; ++i) flags |= moveCharacterOnce(impl, cc, motion / static_cast<float>(pieces), grounded);
+  if (!grounded) flags &= ~CharacterController::Below;
+  return flags;
+}
+
+namespace {
+
+int moveCharacterOnce(PhysicsWorld::Impl& impl, CharacterController& cc, glm::vec3 motion, bool& grounded) {
+  Collider::Body& b = *cc.body();
   auto* shape = static_cast<btConvexShape*>(b.shape.get());
   const float skin = std::max(cc.skinWidth, 1e-4f);
   const float minUp = std::cos(glm::radians(std::clamp(cc.slopeLimit, 0.0f, 90.0f)));
   const btVector3 up(0, 1, 0);
   int flags = CharacterController::None;
-  btVector3 start = worldTransformOf(cc).getOrigin();
+  btVector3 start = b.object.getWorldTransform().getOrigin();
   btVector3 pos = start;
 
   // Up: the step height, plus any upward part of the motion.
@@ -592,8 +612,6 @@ int PhysicsWorld::moveCharacter(CharacterController& cc, glm::vec3 motion, bool&
   impl.world.updateSingleAabb(&b.object);
   return flags;
 }
-
-namespace {
 
 struct AllHits : btCollisionWorld::RayResultCallback {
   AllHits(const btVector3& from, const btVector3& to, const RayQuery& q) : from_(from), to_(to), query_(q) {}

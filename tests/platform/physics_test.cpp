@@ -454,6 +454,13 @@ TEST_F(PhysicsTest, CharacterWalksUpSlopesWithinItsSlopeLimitOnly) {
       EXPECT_GT(walker->position().x, 9.0f);
       EXPECT_GT(walker->position().y, 2.0f);
       EXPECT_TRUE(cc->isGrounded());
+      // One long move, as in a slow frame, climbs as far as the short ones.
+      walker->setPosition({5.0f, 1.05f, 0});
+      frames(1);
+      cc->move({4.0f, -1.0f, 0});
+      EXPECT_NEAR(walker->position().x, 9.0f, 0.05f);
+      EXPECT_GT(walker->position().y, 2.0f);
+      EXPECT_TRUE(cc->isGrounded());
     } else {
       EXPECT_LT(walker->position().x, 7.5f);
       EXPECT_LT(walker->position().y, 1.6f);

@@ -90,7 +90,7 @@ void Engine::frame(double realDeltaSeconds) {
       Tracked& t = components_[i];
       if (t.life->alive && t.c->live_ && t.c->started_) t.c->onFixedStep();
     }
-    for (auto& hook : fixedStepHooks) hook(time_.fixedDeltaTime);
+    for (size_t h = 0; h < fixedStepHooks.size(); ++h) fixedStepHooks[h](time_.fixedDeltaTime);
   }
 
   // 6. Update.
@@ -104,7 +104,7 @@ void Engine::frame(double realDeltaSeconds) {
   runDelayedDestroys();
 
   // 8. Navigation agents and animation.
-  for (auto& hook : advanceHooks) hook(time_.deltaTime);
+  for (size_t h = 0; h < advanceHooks.size(); ++h) advanceHooks[h](time_.deltaTime);
 
   // 9. Late update.
   for (size_t i = 0; i < components_.size(); ++i) {

@@ -2,6 +2,7 @@
 // The engine: the one frame function, the objects of the loaded scenes with their lifecycle and
 // deferred destroy, and the owner of the services the frame runs: the scheduler (timed sequences
 // and delayed calls), the scene manager, the random generator and the main-thread queue.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -106,8 +107,10 @@ class Engine {
   void endBackgroundTask() { mainThread_.endTask(); }
   int backgroundTasks() const { return mainThread_.tasksInFlight(); }
   // Hooks of the physics, navigation and animation services, run in their places in the frame.
-  std::vector<std::function<void(double)>> fixedStepHooks;   // each fixed step, scaled seconds
-  std::vector<std::function<void(double)>> advanceHooks;     // once a frame, scaled seconds
+  // Deques, walked by index: a service made inside a hook (a first physics body, a first label)
+  // adds its hook while the list is walked, and the running hook must not move meanwhile.
+  std::deque<std::function<void(double)>> fixedStepHooks;   // each fixed step, scaled seconds
+  std::deque<std::function<void(double)>> advanceHooks;     // once a frame, scaled seconds
 
   // --- sequences and delayed calls (scheduler.h), used through Component ---
   SequenceHandle startSequence(Component& owner, Sequence sequence) {

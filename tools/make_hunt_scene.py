@@ -127,8 +127,8 @@ def civilian(name, at):
         {"type": "NavAgent", "speed": 0, "radius": 0.4, "height": 1.8},
         {"type": "Animator", "rig": "human", "parameters": ["int anim = 2", "bool DeathCheck"],
          "states": ["Idle", "Walk", "Run", "Dead = Death Back"],
-         "transitions": ["Any -> Walk when anim == 1", "Any -> Idle when anim == 2",
-                         "Any -> Run when anim == 3", "Any -> Dead when DeathCheck"]},
+         "transitions": ["Any -> Dead when DeathCheck over 0.1", "Any -> Walk when anim == 1 and !DeathCheck",
+                         "Any -> Idle when anim == 2 and !DeathCheck", "Any -> Run when anim == 3 and !DeathCheck"]},
         {"type": "walkingStateScript"},
         {"type": "CiviliaAnimationScript"}],
         "children": [{"name": "Body", "components": [{"type": "MeshRenderer", "mesh": "civilian"}]}]}

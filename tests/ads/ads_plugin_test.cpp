@@ -1,0 +1,458 @@
+// The ad manager: the ad switch in front of every banner and interstitial, the banner registry
+// by identifier and every banner kind, ad requests and consent, the two interstitial families
+// with their waits, rewarded video and its reward list, and calls in any order.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/ads/ads_fixture.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using P = bf::ads::AdPosition;
+
+class AdsPluginTest : public bf::test::AdsFixture {};
+
+struct GatedCase {
+  const char* name;
+  std::function<void(AdsPlugin&)> call;
+  bool hides;  // the one operation that logs before the switch
+};
+
+std::vector<GatedCase> gatedOperations() {
+  const std::string id = "u-id";
+  return {
+      {"requestBannerAd(id,size,pos)", [](AdsPlugin& a) { a.requestBannerAd("u-id", {320, 50}, P::Top); }, false},
+      {"showBannerAd(id)", [](AdsPlugin& a) { a.showBannerAd(std::string("u-id")); }, false},
+      {"hideBannerAd(id)", [](AdsPlugin& a) { a.hideBannerAd(std::string("u-id")); }, true},
+      {"requestBannerAd", [](AdsPlugin& a) { a.requestBannerAd(); }, false},
+      {"showBannerAd", [](AdsPlugin& a) { a.showBannerAd(); }, false},
+      {"hideBannerAd", [](AdsPlugin& a) { a.hideBannerAd(); }, true},
+      {"requestBigBannerAd", [](AdsPlugin& a) { a.requestBigBannerAd(); }, false},
+      {"showBigBannerAd", [](AdsPlugin& a) { a.showBigBannerAd(); }, false},
+      {"hideBigBannerAd", [](AdsPlugin& a) { a.hideBigBannerAd(); }, true},
+      {"requestExtraBigBannerAdLeft", [](AdsPlugin& a) { a.requestExtraBigBannerAdLeft(); }, false},
+      {"showExtraBigBannerAdLeft", [](AdsPlugin& a) { a.showExtraBigBannerAdLeft(); }, false},
+      {"hideExtraBigBannerAdLeft", [](AdsPlugin& a) { a.hideExtraBigBannerAdLeft(); }, true},
+      {"requestExtraBigBannerAdRight", [](AdsPlugin& a) { a.requestExtraBigBannerAdRight(); }, false},
+      {"showExtraBigBannerAdRight", [](AdsPlugin& a) { a.showExtraBigBannerAdRight(); }, false},
+      {"hideExtraBigBannerAdRight", [](AdsPlugin& a) { a.hideExtraBigBannerAdRight(); }, true},
+      {"requestExtraBigBannerAdLeftWithID", [](AdsPlugin& a) { a.requestExtraBigBannerAdLeftWithID("u-id"); }, false},
+      {"showExtraBigBannerAdLeftWithID", [](AdsPlugin& a) { a.showExtraBigBannerAdLeftWithID("u-id"); }, false},
+      {"hideExtraBigBannerAdLeftWithID", [](AdsPlugin& a) { a.hideExtraBigBannerAdLeftWithID("u-id"); }, true},
+      {"requestExtraBigBannerAdRightWithID", [](AdsPlugin& a) { a.requestExtraBigBannerAdRightWithID("u-id"); }, false},
+      {"showExtraBigBannerAdRightWithID", [](AdsPlugin& a) { a.showExtraBigBannerAdRightWithID("u-id"); }, false},
+      {"hideExtraBigBannerAdRightWithID", [](AdsPlugin& a) { a.hideExtraBigBannerAdRightWithID("u-id"); }, true},
+      {"requestGameBanner", [](AdsPlugin& a) { a.requestGameBanner("u-id"); }, false},
+      {"showGameBanner", [](AdsPlugin& a) { a.showGameBanner("u-id"); }, false},
+      {"hideGameBanner", [](AdsPlugin& a) { a.hideGameBanner("u-id"); }, true},
+      {"requestRectangleAd", [](AdsPlugin& a) { a.requestRectangleAd(P::Center); }, false},
+      {"showRectangleAd", [](AdsPlugin& a) { a.showRectangleAd(); }, false},
+      {"hideRectangleAd", [](AdsPlugin& a) { a.hideRectangleAd(); }, true},
+      {"requestInterstitialAd", [](AdsPlugin& a) { a.requestInterstitialAd("u-id"); }, false},
+      {"showInterstitialAd", [](AdsPlugin& a) { a.showInterstitialAd("u-id"); }, false},
+      {"requestInterstitialPreLoadAd", [](AdsPlugin& a) { a.requestInterstitialPreLoadAd("u-id"); }, false},
+      {"showInterstitialPreLoadAd", [](AdsPlugin& a) { a.showInterstitialPreLoadAd("u-id"); }, false},
+  };
+}
+
+TEST_F(AdsPluginTest, TheSwitchOffStopsEveryBannerAndInterstitialOperation) {
+  initialise();
+  // Never written (a first launch before any fetch), and a value that is not 1.
+  for (int stored : {-1, 0, 2}) {
+    if (stored >= 0) state.store.setInt("RemoteConfigCheck", stored);
+    for (const GatedCase& c : gatedOperations()) {
+      SCOPED_TRACE(std::string(c.name) + " with RemoteConfigCheck " + std::to_string(stored));
+      c.call(*plugin);
+      EXPECT_THAT(takeCalls(), IsEmpty());
+      if (c.hides) {
+        EXPECT_THAT(takeLog(), ElementsAre("hideBanner called"));
+      } else {
+        EXPECT_THAT(takeLog(), IsEmpty());
+      }
+    }
+  }
+  settle();
+  EXPECT_THAT(takeCalls(), IsEmpty());
+  EXPECT_THAT(onScreen(), IsEmpty());
+  EXPECT_EQ(engine.runningSequences(), 0u);
+  EXPECT_TRUE(AdsPlugin::_bannerPluginsDict.empty());
+  EXPECT_TRUE(AdsPlugin::_interstitialPluginsDict.empty());
+  EXPECT_TRUE(AdsPlugin::_interstitialPluginsDict1.empty());
+}
+
+TEST_F(AdsPluginTest, HideWithTheSwitchOffLeavesABannerOnScreen) {
+  initialise();
+  adsOn();
+  plugin->requestBannerAd();
+  settle();
+  ASSERT_THAT(onScreen(), ElementsAre("house-test/banner 400x45 top-left"));
+  state.store.setInt("RemoteConfigCheck", 0);
+  takeLog();
+  plugin->hideBannerAd();
+  settle();
+  EXPECT_THAT(takeLog(), ElementsAre("hideBanner called"));
+  EXPECT_THAT(onScreen(), ElementsAre("house-test/banner 400x45 top-left"));
+}
+
+TEST_F(AdsPluginTest, TheFirstRequestForAnIdentifierFixesItsBanner) {
+  initialise();
+  adsOn();
+  plugin->requestExtraBigBannerAdLeftWithID("shared");
+  plugin->requestExtraBigBannerAdRightWithID("shared");  // another size and corner: ignored
+  plugin->requestGameBanner("shared");
+  EXPECT_THAT(takeCalls(), ElementsAre("banner.create shared 250x210 bottom-left",
+                                       ::testing::StartsWith("banner.load shared")));
+  settle();
+  EXPECT_THAT(onScreen(), ElementsAre("shared 250x210 bottom-left"));
+  // Show and hide of any kind reach the one view under that identifier.
+  plugin->hideGameBanner("shared");
+  EXPECT_THAT(onScreen(), IsEmpty());
+  plugin->showExtraBigBannerAdRightWithID("shared");
+  EXPECT_THAT(onScreen(), ElementsAre("shared 250x210 bottom-left"));
+  EXPECT_THAT(takeLog(), ::testing::Contains("HandleAdLoaded event received"));
+}
+
+TEST_F(AdsPluginTest, EveryBannerKindHasItsIdentifierSizeAndCorner) {
+  struct Kind {
+    const char* name;
+    std::function<void(AdsPlugin&)> request;
+    std::string expected;
+  };
+  const std::vector<Kind> kinds = {
+      {"banner", [](AdsPlugin& a) { a.requestBannerAd(); }, "house-test/banner 400x45 top-left"},
+      {"big banner", [](AdsPlugin& a) { a.requestBigBannerAd(); }, "house-test/big-banner 80x50 bottom-left"},
+      {"extra-big left", [](AdsPlugin& a) { a.requestExtraBigBannerAdLeft(); },
+       "house-test/extra-big-left 300x250 bottom-left"},
+      {"extra-big right", [](AdsPlugin& a) { a.requestExtraBigBannerAdRight(); },
+       "house-test/extra-big-right 300x250 bottom-right"},
+      {"left by id", [](AdsPlugin& a) { a.requestExtraBigBannerAdLeftWithID("L"); }, "L 250x210 bottom-left"},
+      {"right by id", [](AdsPlugin& a) { a.requestExtraBigBannerAdRightWithID("R"); }, "R 250x210 bottom-right"},
+      {"game banner", [](AdsPlugin& a) { a.requestGameBanner("G"); }, "G 400x45 bottom-left"},
+      {"rectangle", [](AdsPlugin& a) { a.requestRectangleAd(P::Top); }, "house-test/interstitial 300x250 top"},
+  };
+  initialise();
+  adsOn();
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    k.request(*plugin);
+    settle();
+    EXPECT_THAT(onScreen(), ElementsAre(k.expected));
+    // Each kind's destroy, or the plain hide, takes it off again.
+    for (const auto& [unit, view] : AdsPlugin::_bannerPluginsDict) view->hide();
+  }
+  plugin->destroyBannerAd();
+  plugin->destroyRectangleAd();
+  EXPECT_FALSE(AdsPlugin::_bannerPluginsDict.contains("house-test/banner"));
+  EXPECT_FALSE(AdsPlugin::_bannerPluginsDict.contains("house-test/interstitial"));
+  EXPECT_EQ(AdsPlugin::_bannerPluginsDict.size(), kinds.size() - 2);
+}
+
+TEST_F(AdsPluginTest, EveryRequestCarriesTheConsentAsNpa) {
+  adsOn();
+  for (bool consent : {true, false}) {
+    SCOPED_TRACE(consent);
+    AdsPlugin::_bannerPluginsDict.clear();
+    initialise(consent);
+    plugin->requestBannerAd();
+    plugin->requestInterstitialAd("i");
+    plugin->requestRewardedVideo("r");
+    int loads = 0;
+    for (const auto& c : service.calls()) {
+      if (!c.request) continue;
+      ++loads;
+      EXPECT_EQ(c.request->extra("npa"), consent ? "0" : "1") << c.text();
+      EXPECT_THAT(c.request->keywords(), ElementsAre("game"));
+      EXPECT_THAT(c.request->testDevices(), ElementsAre("SIMULATOR", "house-test-device"));
+    }
+    EXPECT_EQ(loads, 3);
+  }
+  // A change of the flag later in the run reaches the next request.
+  service.clearCalls();
+  MediationSettings::userConsent = true;
+  plugin->requestInterstitialAd("other");
+  ASSERT_FALSE(service.calls().empty());
+  EXPECT_EQ(service.calls().back().request->extra("npa"), "0");
+}
+
+TEST_F(AdsPluginTest, InitialisationPassesTheConsentToTheServiceAndTheNetworks) {
+  plugin->initiliazePlugin(false);
+  EXPECT_THAT(takeCalls(), ElementsAre("setiOSAppPauseOnBackground true", "initialize house-test-app~brackenfell",
+                                       "networkA.restrictDataCollection true", "networkB.gdprConsent false",
+                                       "networkC.consent false"));
+  EXPECT_THAT(takeLog(), ElementsAre("initiliazePlugin with consent: False"));
+  EXPECT_FALSE(MediationSettings::userConsent);
+  plugin->initiliazePlugin(true);
+  EXPECT_TRUE(MediationSettings::userConsent);
+  EXPECT_EQ(service.mediationConsent().networkARestrictDataCollection, false);
+  EXPECT_THAT(takeLog(), ElementsAre("initiliazePlugin with consent: True"));
+}
+
+TEST_F(AdsPluginTest, AMenuInterstitialShownBeforeItLoadedWaitsInScaledTime) {
+  initialise();
+  adsOn();
+  plugin->showInterstitialAd("never-requested");
+  EXPECT_EQ(engine.runningSequences(), 0u);
+  EXPECT_THAT(takeLog(), IsEmpty());
+
+  plugin->requestInterstitialAd("menu");
+  plugin->showInterstitialAd("menu");
+  EXPECT_THAT(takeLog(), ElementsAre("requestInterstitialAd(): with AdUnit: menu",
+                                     "createInterstitialAd() with adUnit: menu",
+                                     "Interstitial video ad is not ready yet"));
+  engine.setTimeScale(0.0);
+  seconds(3);  // loaded long ago, but the wait does not advance at time scale 0
+  ASSERT_TRUE(AdsPlugin::_interstitialPluginsDict.at("menu")->isLoaded());
+  EXPECT_FALSE(service.fullScreen());
+  engine.setTimeScale(1.0);
+  seconds(0.2);
+  ASSERT_TRUE(service.fullScreen());
+  EXPECT_EQ(service.fullScreen()->unit, "menu");
+  EXPECT_EQ(plugin->_tempid, "menu");
+
+  // Closing it asks for a fresh one under the identifier last shown.
+  takeLog();
+  ASSERT_TRUE(service.close());
+  frames(2);
+  EXPECT_THAT(takeLog(), ElementsAre("requestInterstitialAd(): isLoaded False",
+                                     "requestInterstitialAd(): with AdUnit: menu",
+                                     "createInterstitialAd() with adUnit: menu", "HandleInterstitialClosed event received"));
+}
+
+TEST_F(AdsPluginTest, AWaitKeepsTheInterstitialItWasStartedFor) {
+  initialise();
+  adsOn();
+  plugin->requestInterstitialAd("menu");
+  plugin->showInterstitialAd("menu");
+  plugin->requestInterstitialAd("menu");  // not loaded yet: replaced, and the wait's ad destroyed
+  seconds(3);
+  EXPECT_FALSE(service.fullScreen());
+  EXPECT_EQ(engine.runningSequences(), 1u);
+  plugin->showInterstitialAd("menu");  // the new one has loaded: shown at once
+  ASSERT_TRUE(service.fullScreen());
+}
+
+TEST_F(AdsPluginTest, ThePreLoadGuardPairsOneRequestWithOneShow) {
+  initialise();
+  adsOn();
+  plugin->showInterstitialPreLoadAd("game");  // no request before it
+  EXPECT_FALSE(plugin->check);
+  EXPECT_THAT(takeCalls(), IsEmpty());
+
+  plugin->requestInterstitialPreLoadAd("game");
+  plugin->requestInterstitialPreLoadAd("game");  // the guard holds: one interstitial
+  EXPECT_TRUE(plugin->check);
+  int creates = 0;
+  for (const auto& c : service.calls()) creates += c.op == "interstitial.create";
+  EXPECT_EQ(creates, 1);
+  plugin->showInterstitialPreLoadAd("game");
+  EXPECT_FALSE(plugin->check);
+  plugin->showInterstitialPreLoadAd("game");  // a second show without a request: nothing more
+  EXPECT_EQ(engine.runningSequences(), 1u);
+
+  // With the switch off a request still sets the guard; its show clears it and shows nothing.
+  settle();
+  takeCalls();
+  state.store.setInt("RemoteConfigCheck", 0);
+  plugin->requestInterstitialPreLoadAd("game");
+  EXPECT_TRUE(plugin->check);
+  plugin->showInterstitialPreLoadAd("game");
+  EXPECT_FALSE(plugin->check);
+  EXPECT_THAT(takeCalls(), IsEmpty());
+}
+
+TEST_F(AdsPluginTest, AnInGameInterstitialShowsInRealTimeWithTheOverlayForOneSecond) {
+  bf::GameObject* loader = engine.createObject("Loader");
+  auto* image = bf::addComponent<bf::Image>(*loader);
+  image->setEnabled(false);
+  bf::GameObject* spinner = engine.createObject("Spinner", loader);
+  spinner->setActive(false);
+  plugin->Loader = loader->ref();
+  initialise();
+  adsOn();
+
+  // Loaded already: shown at once, also while the hunt is paused.
+  plugin->requestInterstitialPreLoadAd("game");
+  settle();
+  engine.setTimeScale(0.0);
+  frames(1);
+  plugin->showInterstitialPreLoadAd("game");
+  EXPECT_TRUE(image->enabled());
+  EXPECT_TRUE(spinner->activeSelf());
+  ASSERT_TRUE(service.fullScreen());
+  seconds(0.9);
+  EXPECT_TRUE(image->enabled());
+  seconds(0.2);
+  EXPECT_FALSE(image->enabled());
+  EXPECT_FALSE(spinner->activeSelf());
+  ASSERT_TRUE(service.close());
+
+  // Not loaded yet: polled in real time, then the same overlay.
+  plugin->requestInterstitialPreLoadAd("game");  // the shown one is spent: replaced
+  plugin->showInterstitialPreLoadAd("game");
+  EXPECT_FALSE(image->enabled());
+  EXPECT_THAT(takeLog(), ::testing::Contains("Interstitial video ad is not ready yet"));
+  settle();
+  EXPECT_TRUE(image->enabled());
+  ASSERT_TRUE(service.fullScreen());
+  seconds(1.1);
+  EXPECT_FALSE(image->enabled());
+  EXPECT_EQ(engine.runningSequences(), 0u);
+}
+
+TEST_F(AdsPluginTest, AFailedInGameInterstitialIsAskedForAgainOnlyAfterAShow) {
+  initialise();
+  adsOn();
+  service.setFill(false);
+  plugin->requestInterstitialPreLoadAd(MediationSettings::interOnGpEndAdUnitId);
+  settle();  // fails while the guard is set: the handler's request does nothing
+  int creates = 0;
+  for (const auto& c : service.calls()) creates += c.op == "interstitial.create";
+  EXPECT_EQ(creates, 1);
+  EXPECT_THAT(takeLog(), ::testing::Contains("HandleInterstitialFailedToLoad event received with message: No fill"));
+
+  plugin->showInterstitialPreLoadAd(MediationSettings::interOnGpEndAdUnitId);  // clears the guard; waits
+  takeCalls();
+  // A pair whose load fails: the show has cleared the guard, so the handler's request replaces
+  // the failed entry with a new interstitial and sets the guard for the next pair.
+  plugin->requestInterstitialPreLoadAd(MediationSettings::interOnGpEndAdUnitId);
+  plugin->showInterstitialPreLoadAd(MediationSettings::interOnGpEndAdUnitId);
+  settle();  // fails with the guard clear: the handler replaces the entry
+  creates = 0;
+  for (const auto& c : service.calls()) creates += c.op == "interstitial.create";
+  EXPECT_EQ(creates, 2);
+  EXPECT_TRUE(plugin->check);
+}
+
+TEST_F(AdsPluginTest, ARewardPaysEveryReceiverOnce) {
+  // Before start-up nothing happens and nothing is logged.
+  plugin->showRewardedVideo();
+  plugin->requestRewardedVideo("r");
+  EXPECT_FALSE(plugin->rewardedAvailable());
+  EXPECT_THAT(takeLog(), IsEmpty());
+  EXPECT_THAT(takeCalls(), IsEmpty());
+
+  initialise();  // the switch stays off: rewarded video does not depend on it
+  std::vector<std::string> paid;
+  int owner1 = 0, owner2 = 0;
+  plugin->requestRewardedVideo("r");
+  plugin->showRewardedVideo();
+  EXPECT_THAT(takeLog(), ElementsAre("requestRewardedVideo(): isLoaded False", "Reward based video ad is not ready yet"));
+  settle();
+  EXPECT_TRUE(plugin->rewardedAvailable());
+
+  // No receiver: nothing is paid.
+  plugin->showRewardedVideo();
+  frames(1);
+  ASSERT_TRUE(service.watch());
+  frames(2);
+  EXPECT_THAT(takeLog(), ::testing::Contains("HandleRewardBasedVideoRewarded event received for 10 coins"));
+
+  plugin->onCompleteRewardedVideo.add(&owner1, "Reward", [&] { paid.push_back("menu"); });
+  plugin->onCompleteRewardedVideo.add(&owner2, "Reward", [&] { paid.push_back("ammo"); });
+  plugin->requestRewardedVideo("r");
+  settle();
+  plugin->showRewardedVideo();
+  frames(1);
+  ASSERT_TRUE(service.watch());
+  frames(2);
+  EXPECT_THAT(paid, ElementsAre("menu", "ammo"));
+
+  // A receiver that left is not paid; one closed early pays nobody.
+  paid.clear();
+  plugin->onCompleteRewardedVideo.remove(&owner1, "Reward");
+  plugin->requestRewardedVideo("r");
+  settle();
+  plugin->showRewardedVideo();
+  frames(1);
+  ASSERT_TRUE(service.watch());
+  frames(2);
+  EXPECT_THAT(paid, ElementsAre("ammo"));
+  paid.clear();
+  plugin->requestRewardedVideo("r");
+  settle();
+  plugin->showRewardedVideo();
+  frames(1);
+  ASSERT_TRUE(service.close());
+  frames(2);
+  EXPECT_THAT(paid, IsEmpty());
+}
+
+TEST_F(AdsPluginTest, ASecondStartUpDoesNotPayRewardsTwice) {
+  initialise();
+  initialise();
+  int paid = 0;
+  plugin->onCompleteRewardedVideo.add(this, "Reward", [&] { ++paid; });
+  plugin->requestRewardedVideo("r");
+  settle();
+  plugin->showRewardedVideo();
+  frames(1);
+  ASSERT_TRUE(service.watch());
+  frames(2);
+  EXPECT_EQ(paid, 1);
+}
+
+TEST_F(AdsPluginTest, HideAllAndShowAllCallTheirListsInOrder) {
+  std::vector<std::string> calls;
+  int a = 0, b = 0;
+  plugin->hideAllAds();  // empty lists: nothing
+  plugin->showAllAds();
+  AdsPlugin::HideAllAds.add(&a, "HideAd", [&] { calls.push_back("hide a"); });
+  AdsPlugin::HideAllAds.add(&b, "HideAd", [&] { calls.push_back("hide b"); });
+  AdsPlugin::ShowAllAds.add(&b, "ShowAd", [&] { calls.push_back("show b"); });
+  plugin->hideAllAds();
+  plugin->showAllAds();
+  EXPECT_THAT(calls, ElementsAre("hide a", "hide b", "show b"));
+}
+
+// The manager's every registered operation, in a seeded random order with frames between and
+// the switch and the service's fill turned on and off: nothing throws or crashes, and the
+// registries never hold an empty handle.
+TEST_F(AdsPluginTest, NoOrderOfCallsBreaksTheManager) {
+  const bf::TypeInfo& type = *bf::TypeOf<AdsPlugin>::info;
+  std::vector<const bf::OperationInfo*> ops;
+  for (const auto& op : type.operations) ops.push_back(&op);
+  std::mt19937 rng(7);
+  const std::vector<std::string> units = {"u1", "u2", "house-test/interstitial", ""};
+  auto arg = [&](const bf::FieldType& t) -> bf::Value {
+    switch (t.kind) {
+      case bf::FieldKind::Bool: return rng() % 2 == 0;
+      case bf::FieldKind::Double: return 2.5;
+      case bf::FieldKind::Vec2: return glm::vec2(300, 250);
+      case bf::FieldKind::String: return units[rng() % units.size()];
+      default: return bf::Value();
+    }
+  };
+  state.log.setEcho(false);
+  for (int i = 0; i < 3000; ++i) {
+    const bf::OperationInfo* op = ops[rng() % ops.size()];
+    std::vector<bf::Value> args;
+    for (const auto& p : op->params) args.push_back(arg(p));
+    // Positions are text: give the two position parameters a real one.
+    if (op->name == "requestRectangleAd") args[0] = std::string("center");
+    if (op->name == "requestBannerAd" && args.size() == 3) args[2] = std::string("bottom");
+    ASSERT_NO_THROW(op->invoke(plugin, args)) << op->name;
+    switch (rng() % 10) {
+      case 0: state.store.setInt("RemoteConfigCheck", static_cast<int>(rng() % 2)); break;
+      case 1: service.setFill(rng() % 2 == 0); break;
+      case 2: frames(static_cast<int>(rng() % 90)); break;
+      case 3: service.close(); break;
+      case 4: service.watch(); break;
+      case 5: engine.setTimeScale(rng() % 2 == 0 ? 0.0 : 1.0); break;
+      default: break;
+    }
+  }
+  for (const auto* dict : {&AdsPlugin::_interstitialPluginsDict, &AdsPlugin::_interstitialPluginsDict1}) {
+    for (const auto& [unit, ad] : *dict) EXPECT_NE(ad, nullptr) << unit;
+  }
+  for (const auto& [unit, view] : AdsPlugin::_bannerPluginsDict) EXPECT_NE(view, nullptr) << unit;
+  EXPECT_THAT(state.errors(), IsEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+// The consent scene as shipped: the question on the first launch, the hand-over to the main menu
+// on the consent scene's own timeline, the ad manager that survives the move, and the consent
+// screen in other scenes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ads/AdsPlugin.h"
+#include "ads/MediationSettings.h"
+#include "ads/UserConsentManager.h"
+#include "app/program.h"
+#include "platform/ads.h"
+#include "platform/engine.h"
+#include "platform/registry.h"
+#include "platform/remote_config.h"
+#include "platform/scene_loader.h"
+#include "platform/ui.h"
+#include "tests/ads/ads_fixture.h"
+#include "tests/support/game_state.h"
+
+namespace {
+
+using ::testing::IsEmpty;
+
+constexpr int kFps = 60;
+
+class ConsentSceneTest : public ::testing::Test {
+ protected:
+  ConsentSceneTest() : engine(bf::Registry::global(), state.log), library(bf::defaultScenesDir(), bf::Registry::global()) {
+    bf::test::resetAdState();
+    engine.setSceneLibrary(&library);
+    std::string error;
+    EXPECT_TRUE(library.loadBuildList(error)) << error;
+  }
+  ~ConsentSceneTest() override { bf::test::resetAdState(); }
+
+  void start() {
+    ASSERT_TRUE(engine.loadSceneNow(0)) << (state.errors().empty() ? "" : state.errors().back());
+    frames(1);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine.frame(1.0 / kFps);
+  }
+  // Runs until the active scene is `index`; the frames that took, or -1 after `limit` frames.
+  int framesUntilScene(int index, int limit) {
+    for (int f = 1; f <= limit; ++f) {
+      frames(1);
+      if (engine.activeSceneIndex() == index) return f;
+    }
+    return -1;
+  }
+  int framesUntilInitialised(int limit) {
+    for (int f = 1; f <= limit; ++f) {
+      frames(1);
+      if (bf::ads::HouseAds::current() && bf::ads::HouseAds::current()->initialized()) return f;
+    }
+    return -1;
+  }
+  bool shown(const std::string& path) const {
+    bf::GameObject* o = engine.findByPath(path);
+    return o && o->activeInHierarchy();
+  }
+  void press(const std::string& path) {
+    bf::GameObject* o = engine.findByPath(path);
+    ASSERT_NE(o, nullptr) << path;
+    std::string reason;
+    ASSERT_TRUE(o->getComponent<bf::Button>()->press(reason)) << reason;
+  }
+
+  bf::test::GameState state;
+  bf::Engine engine;
+  bf::SceneLibrary library;
+};
+
+TEST_F(ConsentSceneTest, FirstLaunchWaitsForTheAnswerThenTheMenuComesSixSecondsLater) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  EXPECT_TRUE(shown("/Canvas/TermsPanel"));
+  EXPECT_FALSE(shown("/Canvas/PrivacyButton"));
+  frames(60 * kFps);  // the question waits without limit
+  EXPECT_EQ(engine.activeSceneIndex(), 0);
+  ASSERT_NE(bf::ads::HouseAds::current(), nullptr) << "the ad manager attaches the ads service";
+  EXPECT_FALSE(bf::ads::HouseAds::current()->initialized());
+
+  ASSERT_NO_FATAL_FAILURE(press("/Canvas/TermsPanel/YesButton"));
+  EXPECT_EQ(state.store.getInt("userConsent"), 1);
+  EXPECT_EQ(state.store.getInt("TermsShown"), 1);
+  EXPECT_TRUE(MediationSettings::userConsent);
+  EXPECT_FALSE(shown("/Canvas/TermsPanel"));
+
+  // 1 s to the ad initialisation, 5 s more to the main menu (and one frame for the load).
+  int init = framesUntilInitialised(2 * kFps);
+  EXPECT_NEAR(init, 1 * kFps, 2);
+  int menu = framesUntilScene(1, 10 * kFps);
+  ASSERT_GT(menu, 0);
+  EXPECT_NEAR(init + menu, 6 * kFps, 2);
+  EXPECT_EQ(bf::ads::HouseAds::current()->mediationConsent().networkCConsent, true);
+
+  // The ad manager came along; the rest of the consent scene did not.
+  AdsPlugin* ads = AdsPlugin::Instance(engine);
+  ASSERT_NE(ads, nullptr);
+  EXPECT_EQ(ads->object().path(), "/AdsManager");
+  EXPECT_EQ(engine.findByPath("/ConsentManager"), nullptr);
+  EXPECT_THAT(state.errors(), IsEmpty());
+}
+
+TEST_F(ConsentSceneTest, LaterLaunchesMoveOnSevenSecondsAfterTheSceneStarts) {
+  struct Case {
+    int stored;  // "userConsent"; -1: never written
+    bool consent;
+  };
+  for (Case c : {Case{0, false}, Case{1, true}, Case{5, true}, Case{-1, false}}) {
+    SCOPED_TRACE(c.stored);
+    // Each launch starts without the manager the last one kept.
+    if (bf::GameObject* kept = engine.findByPath("/AdsManager")) {
+      engine.destroy(kept);
+      frames(1);
+    }
+    bf::test::resetAdState();
+    state.store.remove("userConsent");
+    state.store.setInt("TermsShown", 1);
+    if (c.stored >= 0) state.store.setInt("userConsent", c.stored);
+    MediationSettings::userConsent = !c.consent;
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_FALSE(shown("/Canvas/TermsPanel"));
+    EXPECT_EQ(MediationSettings::userConsent, c.consent);
+    int init = framesUntilInitialised(3 * kFps);
+    EXPECT_NEAR(init + 1, 2 * kFps, 2);
+    EXPECT_EQ(bf::ads::HouseAds::current()->mediationConsent().networkARestrictDataCollection, !c.consent);
+    int menu = framesUntilScene(1, 10 * kFps);
+    ASSERT_GT(menu, 0);
+    EXPECT_NEAR(init + 1 + menu, 7 * kFps, 2);
+  }
+}
+
+TEST_F(ConsentSceneTest, AnAnswerInAnotherSceneIsStoredAndNothingMoves) {
+  state.store.setInt("TermsShown", 1);
+  state.store.setInt("userConsent", 1);
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_GT(framesUntilScene(1, 10 * kFps), 0);
+  bf::ads::HouseAds* service = bf::ads::HouseAds::current();
+  ASSERT_NE(service, nullptr);
+  service->clearCalls();
+
+  // The menu's own consent screen: a panel, a privacy control and a backdrop.
+  bf::GameObject* holder = engine.createObject("Consent");
+  bf::GameObject* panel = engine.createObject("TermsPanel", holder);
+  bf::GameObject* privacy = engine.createObject("PrivacyButton", holder);
+  bf::GameObject* backdrop = engine.createObject("Background", holder);
+  privacy->setActive(false);
+  auto* consent = bf::addComponent<UserConsentManager>(*holder);
+  consent->TermsPanel = panel->ref();
+  consent->PrivacyButton = privacy->ref();
+  consent->Background = backdrop->ref();
+  frames(1);  // its first-scene check
+  EXPECT_TRUE(privacy->activeSelf());
+  EXPECT_FALSE(backdrop->activeSelf());
+
+  consent->OnClickNo();
+  EXPECT_EQ(state.store.getInt("userConsent"), 0);
+  EXPECT_EQ(state.store.getInt("TermsShown"), 1);
+  EXPECT_FALSE(MediationSettings::userConsent);
+  EXPECT_FALSE(panel->activeSelf());
+  frames(10 * kFps);
+  EXPECT_EQ(engine.activeSceneIndex(), 1);
+  EXPECT_FALSE(engine.sceneLoadPending());
+  for (const auto& c : service->calls()) EXPECT_NE(c.op, "initialize") << c.text();
+}
+
+TEST_F(ConsentSceneTest, TheConsentSceneLoadedAgainKeepsTheFirstAdManager) {
+  state.store.setInt("TermsShown", 1);
+  ASSERT_NO_FATAL_FAILURE(start());
+  AdsPlugin* first = AdsPlugin::Instance(engine);
+  ASSERT_NE(first, nullptr);
+  bf::ads::HouseAds* service = bf::ads::HouseAds::current();
+  ASSERT_GT(framesUntilScene(1, 10 * kFps), 0);
+  ASSERT_TRUE(engine.loadScene(0));
+  frames(2);
+  EXPECT_EQ(AdsPlugin::Instance(engine), first);
+  EXPECT_EQ(bf::ads::HouseAds::current(), service);
+  int managers = 0;
+  for (bf::Component* c : engine.componentsOfType(*bf::TypeOf<AdsPlugin>::info)) managers += c != nullptr;
+  EXPECT_EQ(managers, 1);
+}
+
+TEST_F(ConsentSceneTest, AMenuLoadedWithoutTheConsentSceneSkipsAdsWithOneErrorLine) {
+  ASSERT_TRUE(engine.loadSceneNow(1));
+  frames(1);
+  EXPECT_EQ(AdsPlugin::Instance(engine), nullptr);
+  EXPECT_EQ(AdsPlugin::Instance(engine), nullptr);
+  EXPECT_EQ(state.errors().size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// The remote switches: the fetch outcomes and what each writes to the ad switch
+// "RemoteConfigCheck", through the client's bundled source and through a loopback HTTP server.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ads/RemoteConfig_FB_Script.h"
+#include "platform/engine.h"
+#include "platform/registry.h"
+#include "platform/remote_config.h"
+#include "tests/support/game_state.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
+using namespace bf::remote;
+
+class RemoteSwitchTest : public ::testing::Test {
+ protected:
+  RemoteSwitchTest() : engine(bf::Registry::global(), state.log) {}
+  ~RemoteSwitchTest() override { RemoteConfig::bind(nullptr); }
+
+  void use(std::shared_ptr<RemoteSource> source) {
+    client = std::make_unique<RemoteConfig>(engine, std::move(source));
+    RemoteConfig::bind(client.get());
+  }
+  void startComponent() {
+    bf::GameObject* o = engine.createObject("RemoteConfig");
+    script = bf::addComponent<RemoteConfig_FB_Script>(*o);
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
+  }
+  std::vector<std::string> lines(bf::LogLevel level) {
+    std::vector<std::string> out;
+    for (const auto& l : state.log.pending())
+      if (l.level == level) out.push_back(l.text);
+    return out;
+  }
+
+  bf::test::GameState state;
+  bf::Engine engine;
+  std::unique_ptr<RemoteConfig> client;
+  RemoteConfig_FB_Script* script = nullptr;
+};
+
+TEST_F(RemoteSwitchTest, EachFetchOutcomeMapsToTheAdSwitch) {
+  struct Case {
+    const char* name;
+    BundledSource::Mode mode;
+    std::map<std::string, bool> values;
+    int before;  // the stored switch before the run; -1: never written
+    int after;   // -1: still never written
+    std::vector<std::string> log;
+  };
+  const std::vector<Case> cases = {
+      {"server says true", BundledSource::Mode::Ok, {{"ShowAdsAndroid", true}}, -1, 1, {}},
+      {"server says false", BundledSource::Mode::Ok, {{"ShowAdsAndroid", false}}, 1, 0, {}},
+      {"server without the key: the default", BundledSource::Mode::Ok, {{"GameEasy", true}}, 0, 1, {}},
+      {"error keeps the last value", BundledSource::Mode::Error, {{"ShowAdsAndroid", false}}, 1, 1,
+       {"Fetch encountered an error.", "Fetch failed for unknown reason"}},
+      {"error on a first launch", BundledSource::Mode::Error, {}, -1, -1,
+       {"Fetch encountered an error.", "Fetch failed for unknown reason"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.log.take();
+    state.store.remove("RemoteConfigCheck");
+    if (c.before >= 0) state.store.setInt("RemoteConfigCheck", c.before);
+    auto source = std::make_shared<BundledSource>(engine, c.values);
+    source->setMode(c.mode);
+    use(source);
+    startComponent();
+    frames(5);
+    EXPECT_EQ(source->fetchesAsked(), 1);
+    if (c.after < 0) {
+      EXPECT_FALSE(state.store.has("RemoteConfigCheck"));
+    } else {
+      EXPECT_EQ(state.store.getInt("RemoteConfigCheck"), c.after);
+    }
+    auto info = lines(bf::LogLevel::Info);
+    ASSERT_GE(info.size(), 2u);
+    EXPECT_EQ(info[0], "RemoteConfig configured and ready!");
+    EXPECT_EQ(info[1], "Fetching data...");
+    if (c.log.empty()) {
+      EXPECT_THAT(info, ElementsAre("RemoteConfig configured and ready!", "Fetching data...",
+                                    "Fetch completed successfully!",
+                                    StartsWith("Remote data loaded and ready (last fetch time "), "Current Data:"));
+    } else {
+      EXPECT_EQ(std::vector<std::string>(info.begin() + 2, info.end()), c.log);
+    }
+    EXPECT_EQ(script->dependencyStatus, DependencyStatus::Available);
+    engine.destroy(&script->object());
+    frames(1);
+  }
+}
+
+TEST_F(RemoteSwitchTest, AThrottledFetchSaysUntilWhenAndChangesNothing) {
+  auto source = std::make_shared<BundledSource>(engine, std::map<std::string, bool>{{"ShowAdsAndroid", false}});
+  source->setMode(BundledSource::Mode::Throttle);
+  state.store.setInt("RemoteConfigCheck", 1);
+  use(source);
+  startComponent();
+  frames(5);
+  EXPECT_EQ(state.store.getInt("RemoteConfigCheck"), 1);
+  EXPECT_THAT(lines(bf::LogLevel::Info), Contains(StartsWith("Fetch throttled until ")));
+  EXPECT_THAT(lines(bf::LogLevel::Info), Not(Contains("Current Data:")));
+}
+
+TEST_F(RemoteSwitchTest, UnavailableDependenciesStopWithOneErrorLine) {
+  auto source = std::make_shared<BundledSource>(engine, std::map<std::string, bool>{{"ShowAdsAndroid", true}});
+  use(source);
+  client->setDependencyStatus(DependencyStatus::UnavailableMissing);
+  startComponent();
+  frames(5);
+  EXPECT_EQ(script->dependencyStatus, DependencyStatus::UnavailableMissing);
+  EXPECT_EQ(source->fetchesAsked(), 0);
+  EXPECT_FALSE(state.store.has("RemoteConfigCheck"));
+  EXPECT_THAT(lines(bf::LogLevel::Info), IsEmpty());
+  EXPECT_THAT(lines(bf::LogLevel::Error), ElementsAre(HasSubstr("UnavailableMissing")));
+}
+
+TEST_F(RemoteSwitchTest, WithoutAnAttachedClientItMakesItsOwnFromTheBundledSource) {
+  ASSERT_EQ(RemoteConfig::current(), nullptr);
+  startComponent();
+  frames(5);
+  EXPECT_EQ(state.store.getInt("RemoteConfigCheck"), 1);
+  engine.destroy(&script->object());
+  frames(1);
+  EXPECT_EQ(RemoteConfig::current(), nullptr) << "its own client goes with it";
+}
+
+TEST_F(RemoteSwitchTest, AFetchOverHttpWritesTheServersValue) {
+  httplib::Server server;
+  server.Get("/switches.json", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"GameEasy":false,"ShowAdsAndroid":false,"ShowAdsIOS":true})", "application/json");
+  });
+  int port = server.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { server.listen_after_bind(); });
+  std::string error;
+  auto source = UrlSource::create("http://127.0.0.1:" + std::to_string(port) + "/switches.json", {}, error);
+  ASSERT_NE(source, nullptr) << error;
+  state.store.setInt("RemoteConfigCheck", 1);
+  use(source);
+  startComponent();
+  frames(2);  // the dependency check, then the fetch goes out
+  ASSERT_TRUE(waitForBackgroundTasks(engine, std::chrono::seconds(10)));
+  frames(2);
+  EXPECT_EQ(state.store.getInt("RemoteConfigCheck"), 0);
+  EXPECT_THAT(lines(bf::LogLevel::Info), Contains("Current Data:"));
+  client.reset();
+  RemoteConfig::bind(nullptr);
+  server.stop();
+  serving.join();
+}
+
+}  // namespace

@@ -12,7 +12,9 @@
 using bf::ads::AdRequest;
 
 namespace {
-const char* trueFalse(bool b) { return b ? "True" : "False"; }
+const char* trueFalse(bool b) {
+  return b ? "True" : "False";
+}
 
 // Logged once per run of missing managers, so a scene loaded straight says it once, not per call.
 bool missingLogged = false;
@@ -28,7 +30,8 @@ auto handler(const bf::Ref<AdsPlugin>& self, void (AdsPlugin::*fn)(Args...)) {
 }  // namespace
 
 AdsPlugin::~AdsPlugin() {
-  if (ownService_ && bf::ads::HouseAds::current() == ownService_.get()) bf::ads::HouseAds::bind(nullptr);
+  if (ownService_ && bf::ads::HouseAds::current() == ownService_.get())
+    bf::ads::HouseAds::bind(nullptr);
 }
 
 void AdsPlugin::resetClassState() {
@@ -41,7 +44,9 @@ void AdsPlugin::resetClassState() {
   missingLogged = false;
 }
 
-bf::ads::HouseAds* AdsPlugin::service() { return bf::ads::HouseAds::current(); }
+bf::ads::HouseAds* AdsPlugin::service() {
+  return bf::ads::HouseAds::current();
+}
 
 AdsPlugin* AdsPlugin::Instance(bf::Engine& engine) {
   if (AdsPlugin* p = _instance.get()) return p;
@@ -53,8 +58,9 @@ AdsPlugin* AdsPlugin::Instance(bf::Engine& engine) {
   }
   if (!missingLogged) {
     missingLogged = true;
-    engine.log().error("AdsPlugin: no ad manager in the loaded scenes (it lives in the consent scene, build index "
-                       "0); ads are skipped");
+    engine.log().error(
+        "AdsPlugin: no ad manager in the loaded scenes (it lives in the consent scene, build index "
+        "0); ads are skipped");
   }
   return nullptr;
 }
@@ -83,9 +89,12 @@ void AdsPlugin::onDestroy() {
   if (_instance.get() == this) _instance = {};
 }
 
-bool AdsPlugin::adsSwitchOn() { return bf::Prefs::getInt("RemoteConfigCheck") == 1; }
+bool AdsPlugin::adsSwitchOn() {
+  return bf::Prefs::getInt("RemoteConfigCheck") == 1;
+}
 
-// --- start-up ---------------------------------------------------------------------------------------
+// --- start-up
+// ---------------------------------------------------------------------------------------
 
 void AdsPlugin::initiliazePlugin(bool userConsent) {
   AndroidPermissionsUsage::Instance().InitiatePermissionsUsage();
@@ -122,7 +131,8 @@ void AdsPlugin::initializeRewardedVideo() {
     if (AdsPlugin* p = self.get()) p->HandleRewardBasedVideoRewarded(r.amount, r.type);
   });
   rewardedAd->onAdClosed.add(handler(self, &AdsPlugin::HandleRewardBasedVideoClosed));
-  rewardedAd->onAdLeavingApplication.add(handler(self, &AdsPlugin::HandleRewardBasedVideoLeftApplication));
+  rewardedAd->onAdLeavingApplication.add(
+      handler(self, &AdsPlugin::HandleRewardBasedVideoLeftApplication));
 }
 
 AdRequest AdsPlugin::CreateAdRequest() {
@@ -134,9 +144,11 @@ AdRequest AdsPlugin::CreateAdRequest() {
       .build();
 }
 
-// --- banners ----------------------------------------------------------------------------------------
+// --- banners
+// ----------------------------------------------------------------------------------------
 
-AdsPlugin::BannerView AdsPlugin::createBannerAd(const std::string& adUnitId, AdSize size, AdPosition position) {
+AdsPlugin::BannerView AdsPlugin::createBannerAd(const std::string& adUnitId, AdSize size,
+                                                AdPosition position) {
   bf::ads::HouseAds* ads = service();
   if (!ads) return nullptr;
   BannerView view = ads->createBanner(adUnitId, size, position);
@@ -160,13 +172,15 @@ void AdsPlugin::requestBannerAd(const std::string& adUnitId, AdSize adSize, AdPo
 
 void AdsPlugin::showBannerAd(const std::string& adUnitId) {
   if (!adsSwitchOn()) return;
-  if (auto it = _bannerPluginsDict.find(adUnitId); it != _bannerPluginsDict.end()) it->second->show();
+  if (auto it = _bannerPluginsDict.find(adUnitId); it != _bannerPluginsDict.end())
+    it->second->show();
 }
 
 void AdsPlugin::hideBannerAd(const std::string& adUnitId) {
   engine().log().info("hideBanner called");
   if (!adsSwitchOn()) return;
-  if (auto it = _bannerPluginsDict.find(adUnitId); it != _bannerPluginsDict.end()) it->second->hide();
+  if (auto it = _bannerPluginsDict.find(adUnitId); it != _bannerPluginsDict.end())
+    it->second->hide();
 }
 
 void AdsPlugin::destroyBannerAd(const std::string& adUnitId) {
@@ -178,58 +192,103 @@ void AdsPlugin::destroyBannerAd(const std::string& adUnitId) {
 
 using MS = MediationSettings;
 
-void AdsPlugin::requestBannerAd() { requestBannerAd(MS::bannerAdUnitId, MS::bannerSize, MS::bannerPosition); }
-void AdsPlugin::showBannerAd() { showBannerAd(MS::bannerAdUnitId); }
-void AdsPlugin::hideBannerAd() { hideBannerAd(MS::bannerAdUnitId); }
-void AdsPlugin::destroyBannerAd() { destroyBannerAd(MS::bannerAdUnitId); }
+void AdsPlugin::requestBannerAd() {
+  requestBannerAd(MS::bannerAdUnitId, MS::bannerSize, MS::bannerPosition);
+}
+void AdsPlugin::showBannerAd() {
+  showBannerAd(MS::bannerAdUnitId);
+}
+void AdsPlugin::hideBannerAd() {
+  hideBannerAd(MS::bannerAdUnitId);
+}
+void AdsPlugin::destroyBannerAd() {
+  destroyBannerAd(MS::bannerAdUnitId);
+}
 
 void AdsPlugin::requestBigBannerAd() {
   requestBannerAd(MS::bigBannerAdUnitId, MS::bigBannerSize, MS::BigbannerPosition);
 }
-void AdsPlugin::showBigBannerAd() { showBannerAd(MS::bigBannerAdUnitId); }
-void AdsPlugin::hideBigBannerAd() { hideBannerAd(MS::bigBannerAdUnitId); }
+void AdsPlugin::showBigBannerAd() {
+  showBannerAd(MS::bigBannerAdUnitId);
+}
+void AdsPlugin::hideBigBannerAd() {
+  hideBannerAd(MS::bigBannerAdUnitId);
+}
 
 void AdsPlugin::requestExtraBigBannerAdLeft() {
-  requestBannerAd(MS::ExtraBigbannerLeftAdUnitId, MS::ExtraBigBannerSize, MS::ExtraBannerPositionLeft);
+  requestBannerAd(MS::ExtraBigbannerLeftAdUnitId, MS::ExtraBigBannerSize,
+                  MS::ExtraBannerPositionLeft);
 }
-void AdsPlugin::showExtraBigBannerAdLeft() { showBannerAd(MS::ExtraBigbannerLeftAdUnitId); }
-void AdsPlugin::hideExtraBigBannerAdLeft() { hideBannerAd(MS::ExtraBigbannerLeftAdUnitId); }
+void AdsPlugin::showExtraBigBannerAdLeft() {
+  showBannerAd(MS::ExtraBigbannerLeftAdUnitId);
+}
+void AdsPlugin::hideExtraBigBannerAdLeft() {
+  hideBannerAd(MS::ExtraBigbannerLeftAdUnitId);
+}
 
 void AdsPlugin::requestExtraBigBannerAdRight() {
-  requestBannerAd(MS::ExtraBigbannerRightAdUnitId, MS::ExtraBigBannerSize, MS::ExtraBannerPositionright);
+  requestBannerAd(MS::ExtraBigbannerRightAdUnitId, MS::ExtraBigBannerSize,
+                  MS::ExtraBannerPositionright);
 }
-void AdsPlugin::showExtraBigBannerAdRight() { showBannerAd(MS::ExtraBigbannerRightAdUnitId); }
-void AdsPlugin::hideExtraBigBannerAdRight() { hideBannerAd(MS::ExtraBigbannerRightAdUnitId); }
+void AdsPlugin::showExtraBigBannerAdRight() {
+  showBannerAd(MS::ExtraBigbannerRightAdUnitId);
+}
+void AdsPlugin::hideExtraBigBannerAdRight() {
+  hideBannerAd(MS::ExtraBigbannerRightAdUnitId);
+}
 
 void AdsPlugin::requestExtraBigBannerAdLeftWithID(const std::string& ID) {
   requestBannerAd(ID, MS::ExtraBigBannerSizeSmall, MS::ExtraBannerPositionLeft);
 }
-void AdsPlugin::showExtraBigBannerAdLeftWithID(const std::string& ID) { showBannerAd(ID); }
-void AdsPlugin::hideExtraBigBannerAdLeftWithID(const std::string& ID) { hideBannerAd(ID); }
+void AdsPlugin::showExtraBigBannerAdLeftWithID(const std::string& ID) {
+  showBannerAd(ID);
+}
+void AdsPlugin::hideExtraBigBannerAdLeftWithID(const std::string& ID) {
+  hideBannerAd(ID);
+}
 
 void AdsPlugin::requestExtraBigBannerAdRightWithID(const std::string& ID) {
   requestBannerAd(ID, MS::ExtraBigBannerSizeSmall, MS::ExtraBannerPositionright);
 }
-void AdsPlugin::showExtraBigBannerAdRightWithID(const std::string& ID) { showBannerAd(ID); }
-void AdsPlugin::hideExtraBigBannerAdRightWithID(const std::string& ID) { hideBannerAd(ID); }
+void AdsPlugin::showExtraBigBannerAdRightWithID(const std::string& ID) {
+  showBannerAd(ID);
+}
+void AdsPlugin::hideExtraBigBannerAdRightWithID(const std::string& ID) {
+  hideBannerAd(ID);
+}
 
 void AdsPlugin::requestGameBanner(const std::string& ID) {
   requestBannerAd(ID, MS::BannerGamePlay, AdPosition::BottomLeft);
 }
-void AdsPlugin::showGameBanner(const std::string& ID) { showBannerAd(ID); }
-void AdsPlugin::hideGameBanner(const std::string& ID) { hideBannerAd(ID); }
+void AdsPlugin::showGameBanner(const std::string& ID) {
+  showBannerAd(ID);
+}
+void AdsPlugin::hideGameBanner(const std::string& ID) {
+  hideBannerAd(ID);
+}
 
 void AdsPlugin::requestRectangleAd(AdPosition position) {
   requestBannerAd(MS::rectangleAdUnitId, AdSize::mediumRectangle(), position);
 }
-void AdsPlugin::showRectangleAd() { showBannerAd(MS::rectangleAdUnitId); }
-void AdsPlugin::hideRectangleAd() { hideBannerAd(MS::rectangleAdUnitId); }
-void AdsPlugin::destroyRectangleAd() { destroyBannerAd(MS::rectangleAdUnitId); }
+void AdsPlugin::showRectangleAd() {
+  showBannerAd(MS::rectangleAdUnitId);
+}
+void AdsPlugin::hideRectangleAd() {
+  hideBannerAd(MS::rectangleAdUnitId);
+}
+void AdsPlugin::destroyRectangleAd() {
+  destroyBannerAd(MS::rectangleAdUnitId);
+}
 
-void AdsPlugin::hideAllAds() { HideAllAds.invoke(); }
-void AdsPlugin::showAllAds() { ShowAllAds.invoke(); }
+void AdsPlugin::hideAllAds() {
+  HideAllAds.invoke();
+}
+void AdsPlugin::showAllAds() {
+  ShowAllAds.invoke();
+}
 
-// --- interstitials ----------------------------------------------------------------------------------
+// --- interstitials
+// ----------------------------------------------------------------------------------
 
 AdsPlugin::InterstitialAd AdsPlugin::createInterstitialAd(const std::string& adUnitId) {
   bf::ads::HouseAds* ads = service();
@@ -254,14 +313,15 @@ AdsPlugin::InterstitialAd AdsPlugin::createInterstitialPreLoadAd(const std::stri
   ad->onAdFailedToLoad.add(handler(self, &AdsPlugin::HandlePreLoadInterstitialFailedToLoad));
   ad->onAdOpening.add(handler(self, &AdsPlugin::HandlePreLoadInterstitialOpened));
   ad->onAdClosed.add(handler(self, &AdsPlugin::HandlePreLoadInterstitialClosed));
-  ad->onAdLeavingApplication.add(handler(self, &AdsPlugin::HandlePreLoadInterstitialLeftApplication));
+  ad->onAdLeavingApplication.add(
+      handler(self, &AdsPlugin::HandlePreLoadInterstitialLeftApplication));
   engine().log().info("createInterstitialAd() with adUnit: " + adUnitId);
   return ad;
 }
 
 // Steps shared by both families once the gate is passed: keep a loaded entry, else replace it.
-void AdsPlugin::requestInterstitialIn(std::map<std::string, InterstitialAd>& registry, const std::string& adUnitId,
-                                      bool preLoad) {
+void AdsPlugin::requestInterstitialIn(std::map<std::string, InterstitialAd>& registry,
+                                      const std::string& adUnitId, bool preLoad) {
   auto& log = engine().log();
   if (auto it = registry.find(adUnitId); it != registry.end()) {
     bool loaded = it->second->isLoaded();
@@ -274,7 +334,8 @@ void AdsPlugin::requestInterstitialIn(std::map<std::string, InterstitialAd>& reg
     }
   }
   log.info("requestInterstitialAd(): with AdUnit: " + adUnitId);
-  InterstitialAd ad = preLoad ? createInterstitialPreLoadAd(adUnitId) : createInterstitialAd(adUnitId);
+  InterstitialAd ad =
+      preLoad ? createInterstitialPreLoadAd(adUnitId) : createInterstitialAd(adUnitId);
   if (!ad) return;
   ad->loadAd(CreateAdRequest());
   registry[adUnitId] = ad;
@@ -362,7 +423,8 @@ void AdsPlugin::loaderOverlay(bool on) {
   if (!loader->children().empty()) loader->children().front()->setActive(on);
 }
 
-// --- rewarded video ---------------------------------------------------------------------------------
+// --- rewarded video
+// ---------------------------------------------------------------------------------
 
 void AdsPlugin::requestRewardedVideo(const std::string& adUnitID) {
   if (!rewardedAd) return;
@@ -380,23 +442,38 @@ void AdsPlugin::showRewardedVideo() {
   }
 }
 
-bool AdsPlugin::rewardedAvailable() { return rewardedAd && rewardedAd->isLoaded(); }
+bool AdsPlugin::rewardedAvailable() {
+  return rewardedAd && rewardedAd->isLoaded();
+}
 
-// --- handlers ---------------------------------------------------------------------------------------
+// --- handlers
+// ---------------------------------------------------------------------------------------
 
-void AdsPlugin::HandleAdLoaded() { engine().log().info("HandleAdLoaded event received"); }
+void AdsPlugin::HandleAdLoaded() {
+  engine().log().info("HandleAdLoaded event received");
+}
 void AdsPlugin::HandleAdFailedToLoad(const std::string& message) {
   engine().log().info("HandleFailedToReceiveAd event received with message: " + message);
 }
-void AdsPlugin::HandleAdOpened() { engine().log().info("HandleAdOpened event received"); }
-void AdsPlugin::HandleAdClosed() { engine().log().info("HandleAdClosed event received"); }
-void AdsPlugin::HandleAdLeftApplication() { engine().log().info("HandleAdLeftApplication event received"); }
+void AdsPlugin::HandleAdOpened() {
+  engine().log().info("HandleAdOpened event received");
+}
+void AdsPlugin::HandleAdClosed() {
+  engine().log().info("HandleAdClosed event received");
+}
+void AdsPlugin::HandleAdLeftApplication() {
+  engine().log().info("HandleAdLeftApplication event received");
+}
 
-void AdsPlugin::HandleInterstitialLoaded() { engine().log().info("HandleInterstitialLoaded event received"); }
+void AdsPlugin::HandleInterstitialLoaded() {
+  engine().log().info("HandleInterstitialLoaded event received");
+}
 void AdsPlugin::HandleInterstitialFailedToLoad(const std::string& message) {
   engine().log().info("HandleInterstitialFailedToLoad event received with message: " + message);
 }
-void AdsPlugin::HandleInterstitialOpened() { engine().log().info("HandleInterstitialOpened event received"); }
+void AdsPlugin::HandleInterstitialOpened() {
+  engine().log().info("HandleInterstitialOpened event received");
+}
 void AdsPlugin::HandleInterstitialClosed() {
   requestInterstitialAd(_tempid);
   engine().log().info("HandleInterstitialClosed event received");
@@ -405,30 +482,43 @@ void AdsPlugin::HandleInterstitialLeftApplication() {
   engine().log().info("HandleInterstitialLeftApplication event received");
 }
 
-void AdsPlugin::HandlePreLoadInterstitialLoaded() { engine().log().info("HandleInterstitialLoaded event received"); }
+void AdsPlugin::HandlePreLoadInterstitialLoaded() {
+  engine().log().info("HandleInterstitialLoaded event received");
+}
 void AdsPlugin::HandlePreLoadInterstitialFailedToLoad(const std::string& message) {
   requestInterstitialPreLoadAd(MS::interOnGpEndAdUnitId);
   engine().log().info("HandleInterstitialFailedToLoad event received with message: " + message);
 }
-void AdsPlugin::HandlePreLoadInterstitialOpened() { engine().log().info("HandleInterstitialOpened event received"); }
-void AdsPlugin::HandlePreLoadInterstitialClosed() { engine().log().info("HandleInterstitialClosed event received"); }
+void AdsPlugin::HandlePreLoadInterstitialOpened() {
+  engine().log().info("HandleInterstitialOpened event received");
+}
+void AdsPlugin::HandlePreLoadInterstitialClosed() {
+  engine().log().info("HandleInterstitialClosed event received");
+}
 void AdsPlugin::HandlePreLoadInterstitialLeftApplication() {
   engine().log().info("HandleInterstitialLeftApplication event received");
 }
 
-void AdsPlugin::HandleRewardBasedVideoLoaded() { engine().log().info("HandleRewardBasedVideoLoaded event received"); }
+void AdsPlugin::HandleRewardBasedVideoLoaded() {
+  engine().log().info("HandleRewardBasedVideoLoaded event received");
+}
 void AdsPlugin::HandleRewardBasedVideoFailedToLoad(const std::string& message) {
   engine().log().info("HandleRewardBasedVideoFailedToLoad event received with message: " + message);
 }
-void AdsPlugin::HandleRewardBasedVideoOpened() { engine().log().info("HandleRewardBasedVideoOpened event received"); }
+void AdsPlugin::HandleRewardBasedVideoOpened() {
+  engine().log().info("HandleRewardBasedVideoOpened event received");
+}
 void AdsPlugin::HandleRewardBasedVideoStarted() {
   engine().log().info("HandleRewardBasedVideoStarted event received");
 }
 void AdsPlugin::HandleRewardBasedVideoRewarded(double amount, const std::string& type) {
-  engine().log().info("HandleRewardBasedVideoRewarded event received for " + bf::plainDecimal(amount) + " " + type);
+  engine().log().info("HandleRewardBasedVideoRewarded event received for " +
+                      bf::plainDecimal(amount) + " " + type);
   onCompleteRewardedVideo.invoke();
 }
-void AdsPlugin::HandleRewardBasedVideoClosed() { engine().log().info("HandleRewardBasedVideoClosed event received"); }
+void AdsPlugin::HandleRewardBasedVideoClosed() {
+  engine().log().info("HandleRewardBasedVideoClosed event received");
+}
 void AdsPlugin::HandleRewardBasedVideoLeftApplication() {
   engine().log().info("HandleRewardBasedVideoLeftApplication event received");
 }

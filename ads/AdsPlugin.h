@@ -140,8 +140,8 @@ class AdsPlugin : public bf::Component {
   BannerView createBannerAd(const std::string& adUnitId, AdSize size, AdPosition position);
   InterstitialAd createInterstitialAd(const std::string& adUnitId);
   InterstitialAd createInterstitialPreLoadAd(const std::string& adUnitId);
-  void requestInterstitialIn(std::map<std::string, InterstitialAd>& registry, const std::string& adUnitId,
-                             bool preLoad);
+  void requestInterstitialIn(std::map<std::string, InterstitialAd>& registry,
+                             const std::string& adUnitId, bool preLoad);
   void loaderOverlay(bool on);
 
   bf::Sequence waitAdToLoad(InterstitialAd ad, std::string id);

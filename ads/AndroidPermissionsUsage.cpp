@@ -29,8 +29,9 @@ bool AndroidPermissionsUsage::CheckPermissions() {
   bf::PermissionBridge* bridge = bf::PermissionBridge::current();
   if (!bridge) {
     // Nothing can be asked without the bridge; the game goes on as if refused.
-    bf::Log::global().error("AndroidPermissionsUsage: no runtime-permission bridge is attached, so " +
-                            std::string(WRITE_STORAGE_PERMISSION) + " cannot be checked or asked for");
+    bf::Log::global().error(
+        "AndroidPermissionsUsage: no runtime-permission bridge is attached, so " +
+        std::string(WRITE_STORAGE_PERMISSION) + " cannot be checked or asked for");
     return true;
   }
   return bridge->isGranted(WRITE_STORAGE_PERMISSION);

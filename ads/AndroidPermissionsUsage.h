@@ -6,7 +6,8 @@
 
 class AndroidPermissionsUsage {
  public:
-  static constexpr const char* WRITE_STORAGE_PERMISSION = "android.permission.WRITE_EXTERNAL_STORAGE";
+  static constexpr const char* WRITE_STORAGE_PERMISSION =
+      "android.permission.WRITE_EXTERNAL_STORAGE";
   static constexpr const char* READ_STORAGE_PERMISSION = "android.permission.READ_EXTERNAL_STORAGE";
 
   static AndroidPermissionsUsage& Instance();

@@ -13,8 +13,10 @@ void MediationSettings::readSettings(const bf::Settings& settings) {
   interOnGpEndAdUnitId = unit3;
   interOnPauseAdUnitId = unit3;
   rewardedAdUnitId = settings.getString("ads.rewardedUnit", rewardedAdUnitId);
-  ExtraBigbannerLeftAdUnitId = settings.getString("ads.extraBigBannerLeftUnit", ExtraBigbannerLeftAdUnitId);
-  ExtraBigbannerRightAdUnitId = settings.getString("ads.extraBigBannerRightUnit", ExtraBigbannerRightAdUnitId);
+  ExtraBigbannerLeftAdUnitId =
+      settings.getString("ads.extraBigBannerLeftUnit", ExtraBigbannerLeftAdUnitId);
+  ExtraBigbannerRightAdUnitId =
+      settings.getString("ads.extraBigBannerRightUnit", ExtraBigbannerRightAdUnitId);
   testDeviceId = settings.getString("ads.testDeviceId", testDeviceId);
 }
 

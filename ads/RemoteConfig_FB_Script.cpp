@@ -10,7 +10,9 @@ RemoteConfig_FB_Script::~RemoteConfig_FB_Script() {
   if (ownClient_ && RemoteConfig::current() == ownClient_.get()) RemoteConfig::bind(nullptr);
 }
 
-RemoteConfig* RemoteConfig_FB_Script::client() { return RemoteConfig::current(); }
+RemoteConfig* RemoteConfig_FB_Script::client() {
+  return RemoteConfig::current();
+}
 
 void RemoteConfig_FB_Script::onStart() {
   if (!client()) {
@@ -28,16 +30,22 @@ void RemoteConfig_FB_Script::onStart() {
     }
     TransportOptions options;
     if (settings) {
-      options.connectTimeoutSeconds = settings->getDouble("remoteConfig.connectTimeoutSeconds", options.connectTimeoutSeconds);
-      options.readTimeoutSeconds = settings->getDouble("remoteConfig.readTimeoutSeconds", options.readTimeoutSeconds);
-      options.totalTimeoutSeconds = settings->getDouble("remoteConfig.totalTimeoutSeconds", options.totalTimeoutSeconds);
-      options.maxBytes = static_cast<size_t>(settings->getInt("remoteConfig.maxBytes", static_cast<int>(options.maxBytes)));
+      options.connectTimeoutSeconds =
+          settings->getDouble("remoteConfig.connectTimeoutSeconds", options.connectTimeoutSeconds);
+      options.readTimeoutSeconds =
+          settings->getDouble("remoteConfig.readTimeoutSeconds", options.readTimeoutSeconds);
+      options.totalTimeoutSeconds =
+          settings->getDouble("remoteConfig.totalTimeoutSeconds", options.totalTimeoutSeconds);
+      options.maxBytes = static_cast<size_t>(
+          settings->getInt("remoteConfig.maxBytes", static_cast<int>(options.maxBytes)));
     }
     std::string error;
-    std::shared_ptr<RemoteSource> source = makeSource(url, engine(), std::move(bundled), options, error);
+    std::shared_ptr<RemoteSource> source =
+        makeSource(url, engine(), std::move(bundled), options, error);
     if (!source) {
-      engine().log().error("RemoteConfig_FB_Script: the remote configuration source remoteConfig.url \"" + url +
-                           "\" cannot be used: " + error);
+      engine().log().error(
+          "RemoteConfig_FB_Script: the remote configuration source remoteConfig.url \"" + url +
+          "\" cannot be used: " + error);
       return;
     }
     ownClient_ = std::make_unique<RemoteConfig>(engine(), std::move(source));
@@ -51,8 +59,9 @@ void RemoteConfig_FB_Script::onStart() {
     if (me->dependencyStatus == DependencyStatus::Available) {
       me->configureAndFetch();
     } else {
-      me->engine().log().error(std::string("Could not resolve all remote configuration dependencies: ") +
-                               dependencyStatusName(me->dependencyStatus));
+      me->engine().log().error(
+          std::string("Could not resolve all remote configuration dependencies: ") +
+          dependencyStatusName(me->dependencyStatus));
     }
   });
 }
@@ -74,10 +83,11 @@ FetchTask RemoteConfig_FB_Script::FetchDataAsync() {
   }
   DebugLog("Fetching data...");
   auto self = refAs<RemoteConfig_FB_Script>();
-  c->fetch(std::chrono::seconds(0)).continueWithOnMainThread([self, done](const FetchTask& fetchTask) {
-    if (RemoteConfig_FB_Script* me = self.get()) me->FetchComplete(fetchTask);
-    done.finish(TaskState::Completed);
-  });
+  c->fetch(std::chrono::seconds(0))
+      .continueWithOnMainThread([self, done](const FetchTask& fetchTask) {
+        if (RemoteConfig_FB_Script* me = self.get()) me->FetchComplete(fetchTask);
+        done.finish(TaskState::Completed);
+      });
   return done;
 }
 
@@ -95,7 +105,8 @@ void RemoteConfig_FB_Script::FetchComplete(const FetchTask& fetchTask) {
   switch (info.lastFetchStatus) {
     case LastFetchStatus::Success:
       c->activate();
-      DebugLog("Remote data loaded and ready (last fetch time " + dateTimeText(info.fetchTime) + ").");
+      DebugLog("Remote data loaded and ready (last fetch time " + dateTimeText(info.fetchTime) +
+               ").");
       DisplayData();
       break;
     case LastFetchStatus::Failure:
@@ -120,4 +131,6 @@ void RemoteConfig_FB_Script::DisplayData() {
   bf::Prefs::setInt("RemoteConfigCheck", show ? 1 : 0);
 }
 
-void RemoteConfig_FB_Script::DebugLog(const std::string& s) { engine().log().info(s); }
+void RemoteConfig_FB_Script::DebugLog(const std::string& s) {
+  engine().log().info(s);
+}

@@ -25,8 +25,12 @@ void UserConsentManager::onStart() {
   show(TermsPanel, true);
 }
 
-void UserConsentManager::OnClickYes() { answer(true); }
-void UserConsentManager::OnClickNo() { answer(false); }
+void UserConsentManager::OnClickYes() {
+  answer(true);
+}
+void UserConsentManager::OnClickNo() {
+  answer(false);
+}
 
 void UserConsentManager::answer(bool consent) {
   bf::Prefs::setInt("userConsent", consent ? 1 : 0);
@@ -37,8 +41,11 @@ void UserConsentManager::answer(bool consent) {
 }
 
 void UserConsentManager::LoadNextScene() {
-  if (AdsPlugin* ads = AdsPlugin::Instance(engine())) ads->initiliazePlugin(MediationSettings::userConsent);
+  if (AdsPlugin* ads = AdsPlugin::Instance(engine()))
+    ads->initiliazePlugin(MediationSettings::userConsent);
   invoke("Loading", 5.0);
 }
 
-void UserConsentManager::Loading() { engine().loadScene(engine().activeSceneIndex() + 1); }
+void UserConsentManager::Loading() {
+  engine().loadScene(engine().activeSceneIndex() + 1);
+}

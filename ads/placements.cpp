@@ -5,10 +5,13 @@
 #include "platform/engine.h"
 
 namespace {
-AdsPlugin* manager(const bf::Component& c) { return AdsPlugin::Instance(c.engine()); }
+AdsPlugin* manager(const bf::Component& c) {
+  return AdsPlugin::Instance(c.engine());
+}
 }  // namespace
 
-// --- extra-big members ------------------------------------------------------------------------------
+// --- extra-big members
+// ------------------------------------------------------------------------------
 
 ExtraBigBannerPlacement::~ExtraBigBannerPlacement() {
   // An engine torn down without disable callbacks must not leave this member on the lists.
@@ -57,23 +60,48 @@ void ExtraBigBannerPlacement::onDisable() {
   AdsPlugin::ShowAllAds.remove(this, "ShowAd");
 }
 
-void ExtraBigBannerLeftEnableAndDisableScript::request(AdsPlugin& ads) { ads.requestExtraBigBannerAdLeft(); }
-void ExtraBigBannerLeftEnableAndDisableScript::show(AdsPlugin& ads) { ads.showExtraBigBannerAdLeft(); }
-void ExtraBigBannerLeftEnableAndDisableScript::hide(AdsPlugin& ads) { ads.hideExtraBigBannerAdLeft(); }
+void ExtraBigBannerLeftEnableAndDisableScript::request(AdsPlugin& ads) {
+  ads.requestExtraBigBannerAdLeft();
+}
+void ExtraBigBannerLeftEnableAndDisableScript::show(AdsPlugin& ads) {
+  ads.showExtraBigBannerAdLeft();
+}
+void ExtraBigBannerLeftEnableAndDisableScript::hide(AdsPlugin& ads) {
+  ads.hideExtraBigBannerAdLeft();
+}
 
-void ExtraBigBannerRightEnableAndDisableScript::request(AdsPlugin& ads) { ads.requestExtraBigBannerAdRight(); }
-void ExtraBigBannerRightEnableAndDisableScript::show(AdsPlugin& ads) { ads.showExtraBigBannerAdRight(); }
-void ExtraBigBannerRightEnableAndDisableScript::hide(AdsPlugin& ads) { ads.hideExtraBigBannerAdRight(); }
+void ExtraBigBannerRightEnableAndDisableScript::request(AdsPlugin& ads) {
+  ads.requestExtraBigBannerAdRight();
+}
+void ExtraBigBannerRightEnableAndDisableScript::show(AdsPlugin& ads) {
+  ads.showExtraBigBannerAdRight();
+}
+void ExtraBigBannerRightEnableAndDisableScript::hide(AdsPlugin& ads) {
+  ads.hideExtraBigBannerAdRight();
+}
 
-void extraBigBannerWithIDLeftEnableDisable::request(AdsPlugin& ads) { ads.requestExtraBigBannerAdRightWithID(ID); }
-void extraBigBannerWithIDLeftEnableDisable::show(AdsPlugin& ads) { ads.showExtraBigBannerAdRightWithID(ID); }
-void extraBigBannerWithIDLeftEnableDisable::hide(AdsPlugin& ads) { ads.hideExtraBigBannerAdRightWithID(ID); }
+void extraBigBannerWithIDLeftEnableDisable::request(AdsPlugin& ads) {
+  ads.requestExtraBigBannerAdRightWithID(ID);
+}
+void extraBigBannerWithIDLeftEnableDisable::show(AdsPlugin& ads) {
+  ads.showExtraBigBannerAdRightWithID(ID);
+}
+void extraBigBannerWithIDLeftEnableDisable::hide(AdsPlugin& ads) {
+  ads.hideExtraBigBannerAdRightWithID(ID);
+}
 
-void extraBigBannerWithIDRightEnableDisable::request(AdsPlugin& ads) { ads.requestExtraBigBannerAdLeftWithID(ID); }
-void extraBigBannerWithIDRightEnableDisable::show(AdsPlugin& ads) { ads.showExtraBigBannerAdLeftWithID(ID); }
-void extraBigBannerWithIDRightEnableDisable::hide(AdsPlugin& ads) { ads.hideExtraBigBannerAdLeftWithID(ID); }
+void extraBigBannerWithIDRightEnableDisable::request(AdsPlugin& ads) {
+  ads.requestExtraBigBannerAdLeftWithID(ID);
+}
+void extraBigBannerWithIDRightEnableDisable::show(AdsPlugin& ads) {
+  ads.showExtraBigBannerAdLeftWithID(ID);
+}
+void extraBigBannerWithIDRightEnableDisable::hide(AdsPlugin& ads) {
+  ads.hideExtraBigBannerAdLeftWithID(ID);
+}
 
-// --- plain and game banners -------------------------------------------------------------------------
+// --- plain and game banners
+// -------------------------------------------------------------------------
 
 void BannerEnableAndDisableScript::onEnable() {
   AdsPlugin* ads = manager(*this);
@@ -127,7 +155,8 @@ void BannerGamePlayEnable::onDisable() {
   }
 }
 
-// --- interstitial and the hide-all switch -----------------------------------------------------------
+// --- interstitial and the hide-all switch
+// -----------------------------------------------------------
 
 void PreLoadInterstitailEnableAndDisableScript::onEnable() {
   AdsPlugin* ads = manager(*this);

@@ -30,9 +30,10 @@ std::optional<AdPosition> positionFrom(const Value& v, const std::string& where)
   const std::string* s = v.as<std::string>();
   std::optional<AdPosition> p = s ? ads::parsePosition(*s) : std::nullopt;
   if (!p) {
-    Log::global().error(where + ": \"" + (s ? *s : formatValue(v)) +
-                        "\" is not an ad position; use top-left, top, top-right, left, center, right, "
-                        "bottom-left, bottom or bottom-right");
+    Log::global().error(
+        where + ": \"" + (s ? *s : formatValue(v)) +
+        "\" is not an ad position; use top-left, top, top-right, left, center, right, "
+        "bottom-left, bottom or bottom-right");
   }
   return p;
 }
@@ -41,14 +42,16 @@ std::optional<AdPosition> positionFrom(const Value& v, const std::string& where)
 std::optional<AdSize> sizeFrom(const Value& v, const std::string& where) {
   const glm::vec2* s = v.as<glm::vec2>();
   if (!s || s->x < 0.0f || s->y < 0.0f || s->x != std::floor(s->x) || s->y != std::floor(s->y)) {
-    Log::global().error(where + ": " + formatValue(v) + " is not an ad size; use [width, height] in whole units");
+    Log::global().error(where + ": " + formatValue(v) +
+                        " is not an ad size; use [width, height] in whole units");
     return std::nullopt;
   }
   return AdSize{static_cast<int>(s->x), static_cast<int>(s->y)};
 }
 
 template <class T>
-void positionField(TypeBuilder<T>& b, const std::string& holder, std::string name, AdPosition* member) {
+void positionField(TypeBuilder<T>& b, const std::string& holder, std::string name,
+                   AdPosition* member) {
   FieldInfo f;
   f.type = {FieldKind::String};
   f.isStatic = true;
@@ -105,11 +108,15 @@ void registerMediationSettings(Registry& registry) {
 void registerPermissions(Registry& registry) {
   using A = AndroidPermissionsUsage;
   auto h = registry.holder("AndroidPermissionsUsage");
-  h.staticProperty<std::string>("WRITE_STORAGE_PERMISSION", [] { return std::string(A::WRITE_STORAGE_PERMISSION); })
-      .staticProperty<std::string>("READ_STORAGE_PERMISSION", [] { return std::string(A::READ_STORAGE_PERMISSION); })
-      .staticProperty<std::vector<std::string>>("permissionNames", [] { return A::Instance().permissionNames; })
+  h.staticProperty<std::string>("WRITE_STORAGE_PERMISSION",
+                                [] { return std::string(A::WRITE_STORAGE_PERMISSION); })
+      .staticProperty<std::string>("READ_STORAGE_PERMISSION",
+                                   [] { return std::string(A::READ_STORAGE_PERMISSION); })
+      .staticProperty<std::vector<std::string>>("permissionNames",
+                                                [] { return A::Instance().permissionNames; })
       .staticProperty<bool>("_instance", [] { return A::made(); });
-  h.staticOp("InitiatePermissionsUsage", +[] { A::Instance().InitiatePermissionsUsage(); });
+  h.staticOp(
+      "InitiatePermissionsUsage", +[] { A::Instance().InitiatePermissionsUsage(); });
 }
 
 // An operation whose parameters are checked by hand (ad sizes and positions).
@@ -130,7 +137,8 @@ void registerAdsPlugin(Registry& registry) {
   using P = AdsPlugin;
   using Str = const std::string&;
   auto b = registry.component<P>("AdsPlugin");
-  b.staticProperty<std::vector<std::string>>("_bannerPluginsDict", [] { return keysOf(P::_bannerPluginsDict); })
+  b.staticProperty<std::vector<std::string>>("_bannerPluginsDict",
+                                             [] { return keysOf(P::_bannerPluginsDict); })
       .staticProperty<std::vector<std::string>>("_interstitialPluginsDict",
                                                 [] { return keysOf(P::_interstitialPluginsDict); })
       .staticProperty<std::vector<std::string>>("_interstitialPluginsDict1",
@@ -140,8 +148,8 @@ void registerAdsPlugin(Registry& registry) {
       .staticProperty<std::vector<std::string>>("ShowAllAds", [] { return P::ShowAllAds.names(); })
       .property<bool>("rewardedAd", [](const P& p) { return p.rewardedAd != nullptr; })
       .field("Loader", &P::Loader)
-      .property<std::vector<std::string>>("onCompleteRewardedVideo",
-                                          [](const P& p) { return p.onCompleteRewardedVideo.names(); })
+      .property<std::vector<std::string>>(
+          "onCompleteRewardedVideo", [](const P& p) { return p.onCompleteRewardedVideo.names(); })
       .privateField("_tempid", &P::_tempid)
       .privateField("check", &P::check);
 
@@ -213,11 +221,14 @@ void registerAdsPlugin(Registry& registry) {
               [](P& p, const std::vector<Value>& args) {
                 auto size = sizeFrom(args[1], "AdsPlugin.requestBannerAd adSize");
                 auto position = positionFrom(args[2], "AdsPlugin.requestBannerAd position");
-                if (size && position) p.requestBannerAd(*args[0].as<std::string>(), *size, *position);
+                if (size && position)
+                  p.requestBannerAd(*args[0].as<std::string>(), *size, *position);
               });
-  manualOp<P>(b, "requestRectangleAd", {{FieldKind::String}}, [](P& p, const std::vector<Value>& args) {
-    if (auto position = positionFrom(args[0], "AdsPlugin.requestRectangleAd position")) p.requestRectangleAd(*position);
-  });
+  manualOp<P>(b, "requestRectangleAd", {{FieldKind::String}},
+              [](P& p, const std::vector<Value>& args) {
+                if (auto position = positionFrom(args[0], "AdsPlugin.requestRectangleAd position"))
+                  p.requestRectangleAd(*position);
+              });
 }
 
 template <class T>
@@ -246,18 +257,22 @@ void registerAdsTypes(Registry& registry) {
 
   using R = RemoteConfig_FB_Script;
   auto rc = registry.component<R>("RemoteConfig_FB_Script");
-  rc.property<std::string>("dependencyStatus",
-                             [](const R& r) { return std::string(remote::dependencyStatusName(r.dependencyStatus)); })
+  rc.property<std::string>(
+        "dependencyStatus",
+        [](const R& r) { return std::string(remote::dependencyStatusName(r.dependencyStatus)); })
       .op("DisplayData", &R::DisplayData)
       .op("DebugLog", &R::DebugLog);
-  manualOp<R>(rc, "FetchDataAsync", {}, [](R& r, const std::vector<Value>&) { r.FetchDataAsync(); });
+  manualOp<R>(rc, "FetchDataAsync", {},
+              [](R& r, const std::vector<Value>&) { r.FetchDataAsync(); });
 
   {
-    auto b = registry.component<ExtraBigBannerLeftEnableAndDisableScript>("ExtraBigBannerLeftEnableAndDisableScript");
+    auto b = registry.component<ExtraBigBannerLeftEnableAndDisableScript>(
+        "ExtraBigBannerLeftEnableAndDisableScript");
     extraBigFields(b);
   }
   {
-    auto b = registry.component<ExtraBigBannerRightEnableAndDisableScript>("ExtraBigBannerRightEnableAndDisableScript");
+    auto b = registry.component<ExtraBigBannerRightEnableAndDisableScript>(
+        "ExtraBigBannerRightEnableAndDisableScript");
     extraBigFields(b);
   }
   {
@@ -284,11 +299,13 @@ void registerAdsTypes(Registry& registry) {
       .field("DisableCheck", &G::DisableCheck)
       .op("ShowAd", &G::ShowAd)
       .op("HideAd", &G::HideAd);
-  registry.component<PreLoadInterstitailEnableAndDisableScript>("PreLoadInterstitailEnableAndDisableScript");
+  registry.component<PreLoadInterstitailEnableAndDisableScript>(
+      "PreLoadInterstitailEnableAndDisableScript");
   registry.component<AdsActivatorDeActovatorScript>("AdsActivatorDeActovatorScript");
   registry.component<ExtraBigBannerLeftDisableScript>("ExtraBigBannerLeftDisableScript");
   using S = ShowLeftRightExtraBannerScript;
-  registry.component<S>("ShowLeftRightExtraBannerScript").field("ShowExtraBigBanner", &S::ShowExtraBigBanner);
+  registry.component<S>("ShowLeftRightExtraBannerScript")
+      .field("ShowExtraBigBanner", &S::ShowExtraBigBanner);
 }
 
 }  // namespace bf

@@ -33,9 +33,7 @@ class AdsFixture : public ::testing::Test {
     GameObject* o = engine.createObject("AdsManager");
     plugin = addComponent<AdsPlugin>(*o);
   }
-  ~AdsFixture() override {
-    resetAdState();
-  }
+  ~AdsFixture() override { resetAdState(); }
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine.frame(1.0 / kAdFps);
@@ -66,8 +64,8 @@ class AdsFixture : public ::testing::Test {
   std::vector<std::string> onScreen() const {
     std::vector<std::string> out;
     for (const auto& b : service.bannersOnScreen())
-      out.push_back(b.unit + " " + std::to_string(b.size.width) + "x" + std::to_string(b.size.height) + " " +
-                    ads::positionName(b.position));
+      out.push_back(b.unit + " " + std::to_string(b.size.width) + "x" +
+                    std::to_string(b.size.height) + " " + ads::positionName(b.position));
     return out;
   }
 

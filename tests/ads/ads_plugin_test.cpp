@@ -28,7 +28,11 @@ struct GatedCase {
 std::vector<GatedCase> gatedOperations() {
   const std::string id = "u-id";
   return {
-      {"requestBannerAd(id,size,pos)", [](AdsPlugin& a) { a.requestBannerAd("u-id", {320, 50}, P::Top); }, false},
+      {"requestBannerAd(id,size,pos)",
+       [](AdsPlugin& a) {
+         a.requestBannerAd("u-id", {320, 50}, P::Top);
+       },
+       false},
       {"showBannerAd(id)", [](AdsPlugin& a) { a.showBannerAd(std::string("u-id")); }, false},
       {"hideBannerAd(id)", [](AdsPlugin& a) { a.hideBannerAd(std::string("u-id")); }, true},
       {"requestBannerAd", [](AdsPlugin& a) { a.requestBannerAd(); }, false},
@@ -40,15 +44,22 @@ std::vector<GatedCase> gatedOperations() {
       {"requestExtraBigBannerAdLeft", [](AdsPlugin& a) { a.requestExtraBigBannerAdLeft(); }, false},
       {"showExtraBigBannerAdLeft", [](AdsPlugin& a) { a.showExtraBigBannerAdLeft(); }, false},
       {"hideExtraBigBannerAdLeft", [](AdsPlugin& a) { a.hideExtraBigBannerAdLeft(); }, true},
-      {"requestExtraBigBannerAdRight", [](AdsPlugin& a) { a.requestExtraBigBannerAdRight(); }, false},
+      {"requestExtraBigBannerAdRight", [](AdsPlugin& a) { a.requestExtraBigBannerAdRight(); },
+       false},
       {"showExtraBigBannerAdRight", [](AdsPlugin& a) { a.showExtraBigBannerAdRight(); }, false},
       {"hideExtraBigBannerAdRight", [](AdsPlugin& a) { a.hideExtraBigBannerAdRight(); }, true},
-      {"requestExtraBigBannerAdLeftWithID", [](AdsPlugin& a) { a.requestExtraBigBannerAdLeftWithID("u-id"); }, false},
-      {"showExtraBigBannerAdLeftWithID", [](AdsPlugin& a) { a.showExtraBigBannerAdLeftWithID("u-id"); }, false},
-      {"hideExtraBigBannerAdLeftWithID", [](AdsPlugin& a) { a.hideExtraBigBannerAdLeftWithID("u-id"); }, true},
-      {"requestExtraBigBannerAdRightWithID", [](AdsPlugin& a) { a.requestExtraBigBannerAdRightWithID("u-id"); }, false},
-      {"showExtraBigBannerAdRightWithID", [](AdsPlugin& a) { a.showExtraBigBannerAdRightWithID("u-id"); }, false},
-      {"hideExtraBigBannerAdRightWithID", [](AdsPlugin& a) { a.hideExtraBigBannerAdRightWithID("u-id"); }, true},
+      {"requestExtraBigBannerAdLeftWithID",
+       [](AdsPlugin& a) { a.requestExtraBigBannerAdLeftWithID("u-id"); }, false},
+      {"showExtraBigBannerAdLeftWithID",
+       [](AdsPlugin& a) { a.showExtraBigBannerAdLeftWithID("u-id"); }, false},
+      {"hideExtraBigBannerAdLeftWithID",
+       [](AdsPlugin& a) { a.hideExtraBigBannerAdLeftWithID("u-id"); }, true},
+      {"requestExtraBigBannerAdRightWithID",
+       [](AdsPlugin& a) { a.requestExtraBigBannerAdRightWithID("u-id"); }, false},
+      {"showExtraBigBannerAdRightWithID",
+       [](AdsPlugin& a) { a.showExtraBigBannerAdRightWithID("u-id"); }, false},
+      {"hideExtraBigBannerAdRightWithID",
+       [](AdsPlugin& a) { a.hideExtraBigBannerAdRightWithID("u-id"); }, true},
       {"requestGameBanner", [](AdsPlugin& a) { a.requestGameBanner("u-id"); }, false},
       {"showGameBanner", [](AdsPlugin& a) { a.showGameBanner("u-id"); }, false},
       {"hideGameBanner", [](AdsPlugin& a) { a.hideGameBanner("u-id"); }, true},
@@ -57,8 +68,10 @@ std::vector<GatedCase> gatedOperations() {
       {"hideRectangleAd", [](AdsPlugin& a) { a.hideRectangleAd(); }, true},
       {"requestInterstitialAd", [](AdsPlugin& a) { a.requestInterstitialAd("u-id"); }, false},
       {"showInterstitialAd", [](AdsPlugin& a) { a.showInterstitialAd("u-id"); }, false},
-      {"requestInterstitialPreLoadAd", [](AdsPlugin& a) { a.requestInterstitialPreLoadAd("u-id"); }, false},
-      {"showInterstitialPreLoadAd", [](AdsPlugin& a) { a.showInterstitialPreLoadAd("u-id"); }, false},
+      {"requestInterstitialPreLoadAd", [](AdsPlugin& a) { a.requestInterstitialPreLoadAd("u-id"); },
+       false},
+      {"showInterstitialPreLoadAd", [](AdsPlugin& a) { a.showInterstitialPreLoadAd("u-id"); },
+       false},
   };
 }
 
@@ -127,15 +140,19 @@ TEST_F(AdsPluginTest, EveryBannerKindHasItsIdentifierSizeAndCorner) {
   };
   const std::vector<Kind> kinds = {
       {"banner", [](AdsPlugin& a) { a.requestBannerAd(); }, "house-test/banner 400x45 top-left"},
-      {"big banner", [](AdsPlugin& a) { a.requestBigBannerAd(); }, "house-test/big-banner 80x50 bottom-left"},
+      {"big banner", [](AdsPlugin& a) { a.requestBigBannerAd(); },
+       "house-test/big-banner 80x50 bottom-left"},
       {"extra-big left", [](AdsPlugin& a) { a.requestExtraBigBannerAdLeft(); },
        "house-test/extra-big-left 300x250 bottom-left"},
       {"extra-big right", [](AdsPlugin& a) { a.requestExtraBigBannerAdRight(); },
        "house-test/extra-big-right 300x250 bottom-right"},
-      {"left by id", [](AdsPlugin& a) { a.requestExtraBigBannerAdLeftWithID("L"); }, "L 250x210 bottom-left"},
-      {"right by id", [](AdsPlugin& a) { a.requestExtraBigBannerAdRightWithID("R"); }, "R 250x210 bottom-right"},
+      {"left by id", [](AdsPlugin& a) { a.requestExtraBigBannerAdLeftWithID("L"); },
+       "L 250x210 bottom-left"},
+      {"right by id", [](AdsPlugin& a) { a.requestExtraBigBannerAdRightWithID("R"); },
+       "R 250x210 bottom-right"},
       {"game banner", [](AdsPlugin& a) { a.requestGameBanner("G"); }, "G 400x45 bottom-left"},
-      {"rectangle", [](AdsPlugin& a) { a.requestRectangleAd(P::Top); }, "house-test/interstitial 300x250 top"},
+      {"rectangle", [](AdsPlugin& a) { a.requestRectangleAd(P::Top); },
+       "house-test/interstitial 300x250 top"},
   };
   initialise();
   adsOn();
@@ -183,9 +200,10 @@ TEST_F(AdsPluginTest, EveryRequestCarriesTheConsentAsNpa) {
 
 TEST_F(AdsPluginTest, InitialisationPassesTheConsentToTheServiceAndTheNetworks) {
   plugin->initiliazePlugin(false);
-  EXPECT_THAT(takeCalls(), ElementsAre("setiOSAppPauseOnBackground true", "initialize house-test-app~brackenfell",
-                                       "networkA.restrictDataCollection true", "networkB.gdprConsent false",
-                                       "networkC.consent false"));
+  EXPECT_THAT(takeCalls(), ElementsAre("setiOSAppPauseOnBackground true",
+                                       "initialize house-test-app~brackenfell",
+                                       "networkA.restrictDataCollection true",
+                                       "networkB.gdprConsent false", "networkC.consent false"));
   EXPECT_THAT(takeLog(), ElementsAre("initiliazePlugin with consent: False"));
   EXPECT_FALSE(MediationSettings::userConsent);
   plugin->initiliazePlugin(true);
@@ -222,7 +240,8 @@ TEST_F(AdsPluginTest, AMenuInterstitialShownBeforeItLoadedWaitsInScaledTime) {
   frames(2);
   EXPECT_THAT(takeLog(), ElementsAre("requestInterstitialAd(): isLoaded False",
                                      "requestInterstitialAd(): with AdUnit: menu",
-                                     "createInterstitialAd() with adUnit: menu", "HandleInterstitialClosed event received"));
+                                     "createInterstitialAd() with adUnit: menu",
+                                     "HandleInterstitialClosed event received"));
 }
 
 TEST_F(AdsPluginTest, AWaitKeepsTheInterstitialItWasStartedFor) {
@@ -315,9 +334,12 @@ TEST_F(AdsPluginTest, AFailedInGameInterstitialIsAskedForAgainOnlyAfterAShow) {
   int creates = 0;
   for (const auto& c : service.calls()) creates += c.op == "interstitial.create";
   EXPECT_EQ(creates, 1);
-  EXPECT_THAT(takeLog(), ::testing::Contains("HandleInterstitialFailedToLoad event received with message: No fill"));
+  EXPECT_THAT(
+      takeLog(),
+      ::testing::Contains("HandleInterstitialFailedToLoad event received with message: No fill"));
 
-  plugin->showInterstitialPreLoadAd(MediationSettings::interOnGpEndAdUnitId);  // clears the guard; waits
+  plugin->showInterstitialPreLoadAd(
+      MediationSettings::interOnGpEndAdUnitId);  // clears the guard; waits
   takeCalls();
   // A pair whose load fails: the show has cleared the guard, so the handler's request replaces
   // the failed entry with a new interstitial and sets the guard for the next pair.
@@ -343,7 +365,8 @@ TEST_F(AdsPluginTest, ARewardPaysEveryReceiverOnce) {
   int owner1 = 0, owner2 = 0;
   plugin->requestRewardedVideo("r");
   plugin->showRewardedVideo();
-  EXPECT_THAT(takeLog(), ElementsAre("requestRewardedVideo(): isLoaded False", "Reward based video ad is not ready yet"));
+  EXPECT_THAT(takeLog(), ElementsAre("requestRewardedVideo(): isLoaded False",
+                                     "Reward based video ad is not ready yet"));
   settle();
   EXPECT_TRUE(plugin->rewardedAvailable());
 
@@ -352,7 +375,8 @@ TEST_F(AdsPluginTest, ARewardPaysEveryReceiverOnce) {
   frames(1);
   ASSERT_TRUE(service.watch());
   frames(2);
-  EXPECT_THAT(takeLog(), ::testing::Contains("HandleRewardBasedVideoRewarded event received for 10 coins"));
+  EXPECT_THAT(takeLog(),
+              ::testing::Contains("HandleRewardBasedVideoRewarded event received for 10 coins"));
 
   plugin->onCompleteRewardedVideo.add(&owner1, "Reward", [&] { paid.push_back("menu"); });
   plugin->onCompleteRewardedVideo.add(&owner2, "Reward", [&] { paid.push_back("ammo"); });
@@ -422,11 +446,16 @@ TEST_F(AdsPluginTest, NoOrderOfCallsBreaksTheManager) {
   const std::vector<std::string> units = {"u1", "u2", "house-test/interstitial", ""};
   auto arg = [&](const bf::FieldType& t) -> bf::Value {
     switch (t.kind) {
-      case bf::FieldKind::Bool: return rng() % 2 == 0;
-      case bf::FieldKind::Double: return 2.5;
-      case bf::FieldKind::Vec2: return glm::vec2(300, 250);
-      case bf::FieldKind::String: return units[rng() % units.size()];
-      default: return bf::Value();
+      case bf::FieldKind::Bool:
+        return rng() % 2 == 0;
+      case bf::FieldKind::Double:
+        return 2.5;
+      case bf::FieldKind::Vec2:
+        return glm::vec2(300, 250);
+      case bf::FieldKind::String:
+        return units[rng() % units.size()];
+      default:
+        return bf::Value();
     }
   };
   state.log.setEcho(false);
@@ -439,16 +468,30 @@ TEST_F(AdsPluginTest, NoOrderOfCallsBreaksTheManager) {
     if (op->name == "requestBannerAd" && args.size() == 3) args[2] = std::string("bottom");
     ASSERT_NO_THROW(op->invoke(plugin, args)) << op->name;
     switch (rng() % 10) {
-      case 0: state.store.setInt("RemoteConfigCheck", static_cast<int>(rng() % 2)); break;
-      case 1: service.setFill(rng() % 2 == 0); break;
-      case 2: frames(static_cast<int>(rng() % 90)); break;
-      case 3: service.close(); break;
-      case 4: service.watch(); break;
-      case 5: engine.setTimeScale(rng() % 2 == 0 ? 0.0 : 1.0); break;
-      default: break;
+      case 0:
+        state.store.setInt("RemoteConfigCheck", static_cast<int>(rng() % 2));
+        break;
+      case 1:
+        service.setFill(rng() % 2 == 0);
+        break;
+      case 2:
+        frames(static_cast<int>(rng() % 90));
+        break;
+      case 3:
+        service.close();
+        break;
+      case 4:
+        service.watch();
+        break;
+      case 5:
+        engine.setTimeScale(rng() % 2 == 0 ? 0.0 : 1.0);
+        break;
+      default:
+        break;
     }
   }
-  for (const auto* dict : {&AdsPlugin::_interstitialPluginsDict, &AdsPlugin::_interstitialPluginsDict1}) {
+  for (const auto* dict :
+       {&AdsPlugin::_interstitialPluginsDict, &AdsPlugin::_interstitialPluginsDict1}) {
     for (const auto& [unit, ad] : *dict) EXPECT_NE(ad, nullptr) << unit;
   }
   for (const auto& [unit, view] : AdsPlugin::_bannerPluginsDict) EXPECT_NE(view, nullptr) << unit;

@@ -28,7 +28,9 @@ constexpr int kFps = 60;
 
 class ConsentSceneTest : public ::testing::Test {
  protected:
-  ConsentSceneTest() : engine(bf::Registry::global(), state.log), library(bf::defaultScenesDir(), bf::Registry::global()) {
+  ConsentSceneTest()
+      : engine(bf::Registry::global(), state.log),
+        library(bf::defaultScenesDir(), bf::Registry::global()) {
     bf::test::resetAdState();
     engine.setSceneLibrary(&library);
     std::string error;
@@ -128,7 +130,8 @@ TEST_F(ConsentSceneTest, LaterLaunchesMoveOnSevenSecondsAfterTheSceneStarts) {
     EXPECT_EQ(MediationSettings::userConsent, c.consent);
     int init = framesUntilInitialised(3 * kFps);
     EXPECT_NEAR(init + 1, 2 * kFps, 2);
-    EXPECT_EQ(bf::ads::HouseAds::current()->mediationConsent().networkARestrictDataCollection, !c.consent);
+    EXPECT_EQ(bf::ads::HouseAds::current()->mediationConsent().networkARestrictDataCollection,
+              !c.consent);
     int menu = framesUntilScene(1, 10 * kFps);
     ASSERT_GT(menu, 0);
     EXPECT_NEAR(init + 1 + menu, 7 * kFps, 2);
@@ -181,7 +184,8 @@ TEST_F(ConsentSceneTest, TheConsentSceneLoadedAgainKeepsTheFirstAdManager) {
   EXPECT_EQ(AdsPlugin::Instance(engine), first);
   EXPECT_EQ(bf::ads::HouseAds::current(), service);
   int managers = 0;
-  for (bf::Component* c : engine.componentsOfType(*bf::TypeOf<AdsPlugin>::info)) managers += c != nullptr;
+  for (bf::Component* c : engine.componentsOfType(*bf::TypeOf<AdsPlugin>::info))
+    managers += c != nullptr;
   EXPECT_EQ(managers, 1);
 }
 

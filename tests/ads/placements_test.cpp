@@ -45,7 +45,8 @@ class PlacementsTest : public bf::test::AdsFixture {
 };
 
 TEST_F(PlacementsTest, EachMemberAsksForItsBannerAsItsFlagSays) {
-  const std::string L = "house-test/extra-big-left", R = "house-test/extra-big-right", B = "house-test/banner";
+  const std::string L = "house-test/extra-big-left", R = "house-test/extra-big-right",
+                    B = "house-test/banner";
   struct Case {
     const char* name;
     std::function<bf::Component*(PlacementsTest&)> make;
@@ -53,61 +54,81 @@ TEST_F(PlacementsTest, EachMemberAsksForItsBannerAsItsFlagSays) {
   };
   // Each case runs on a fresh registry, so a request creates its banner.
   const std::vector<Case> cases = {
-      {"left, shown", [](PlacementsTest& t) -> bf::Component* {
-         return t.panel<ExtraBigBannerLeftEnableAndDisableScript>("P", [](auto& c) { c.ShowExtraBigBanner = true; });
+      {"left, shown",
+       [](PlacementsTest& t) -> bf::Component* {
+         return t.panel<ExtraBigBannerLeftEnableAndDisableScript>(
+             "P", [](auto& c) { c.ShowExtraBigBanner = true; });
        },
-       {"banner.create " + L + " 300x250 bottom-left", "banner.load " + L, "banner.show " + L + " not loaded yet: shown once loaded"},
+       {"banner.create " + L + " 300x250 bottom-left", "banner.load " + L,
+        "banner.show " + L + " not loaded yet: shown once loaded"},
        {"banner.hide " + L}},
-      {"left, kept off", [](PlacementsTest& t) -> bf::Component* {
+      {"left, kept off",
+       [](PlacementsTest& t) -> bf::Component* {
          return t.panel<ExtraBigBannerLeftEnableAndDisableScript>("P");
        },
        {},  // nothing to hide yet
-       {"banner.create " + L + " 300x250 bottom-left", "banner.load " + L, "banner.show " + L + " not loaded yet: shown once loaded"}},
-      {"right, shown", [](PlacementsTest& t) -> bf::Component* {
-         return t.panel<ExtraBigBannerRightEnableAndDisableScript>("P", [](auto& c) { c.ShowExtraBigBanner = true; });
+       {"banner.create " + L + " 300x250 bottom-left", "banner.load " + L,
+        "banner.show " + L + " not loaded yet: shown once loaded"}},
+      {"right, shown",
+       [](PlacementsTest& t) -> bf::Component* {
+         return t.panel<ExtraBigBannerRightEnableAndDisableScript>(
+             "P", [](auto& c) { c.ShowExtraBigBanner = true; });
        },
-       {"banner.create " + R + " 300x250 bottom-right", "banner.load " + R, "banner.show " + R + " not loaded yet: shown once loaded"},
+       {"banner.create " + R + " 300x250 bottom-right", "banner.load " + R,
+        "banner.show " + R + " not loaded yet: shown once loaded"},
        {"banner.hide " + R}},
-      {"with id, named left: bottom-right", [](PlacementsTest& t) -> bf::Component* {
+      {"with id, named left: bottom-right",
+       [](PlacementsTest& t) -> bf::Component* {
          return t.panel<extraBigBannerWithIDLeftEnableDisable>("P", [](auto& c) {
            c.ShowExtraBigBanner = true;
            c.ID = "idL";
          });
        },
-       {"banner.create idL 250x210 bottom-right", "banner.load idL", "banner.show idL not loaded yet: shown once loaded"},
+       {"banner.create idL 250x210 bottom-right", "banner.load idL",
+        "banner.show idL not loaded yet: shown once loaded"},
        {"banner.hide idL"}},
-      {"with id, named right: bottom-left", [](PlacementsTest& t) -> bf::Component* {
+      {"with id, named right: bottom-left",
+       [](PlacementsTest& t) -> bf::Component* {
          return t.panel<extraBigBannerWithIDRightEnableDisable>("P", [](auto& c) {
            c.ShowExtraBigBanner = true;
            c.ID = "idR";
          });
        },
-       {"banner.create idR 250x210 bottom-left", "banner.load idR", "banner.show idR not loaded yet: shown once loaded"},
+       {"banner.create idR 250x210 bottom-left", "banner.load idR",
+        "banner.show idR not loaded yet: shown once loaded"},
        {"banner.hide idR"}},
-      {"plain banner, shown", [](PlacementsTest& t) -> bf::Component* {
+      {"plain banner, shown",
+       [](PlacementsTest& t) -> bf::Component* {
          return t.panel<BannerEnableAndDisableScript>("P", [](auto& c) { c.ShowBanner = true; });
        },
-       {"banner.create " + B + " 400x45 top-left", "banner.load " + B, "banner.show " + B + " not loaded yet: shown once loaded"},
+       {"banner.create " + B + " 400x45 top-left", "banner.load " + B,
+        "banner.show " + B + " not loaded yet: shown once loaded"},
        {"banner.hide " + B}},
-      {"game banner, both flags: stays up", [](PlacementsTest& t) -> bf::Component* {
+      {"game banner, both flags: stays up",
+       [](PlacementsTest& t) -> bf::Component* {
          return t.panel<BannerGamePlayEnable>("P", [](auto& c) {
            c.ID = "g";
            c.EnableCheck = c.DisableCheck = true;
          });
        },
-       {"banner.create g 400x45 bottom-left", "banner.load g", "banner.show g not loaded yet: shown once loaded"},
+       {"banner.create g 400x45 bottom-left", "banner.load g",
+        "banner.show g not loaded yet: shown once loaded"},
        {"banner.show g"}},
-      {"game banner, up while open", [](PlacementsTest& t) -> bf::Component* {
+      {"game banner, up while open",
+       [](PlacementsTest& t) -> bf::Component* {
          return t.panel<BannerGamePlayEnable>("P", [](auto& c) {
            c.ID = "g";
            c.EnableCheck = true;
          });
        },
-       {"banner.create g 400x45 bottom-left", "banner.load g", "banner.show g not loaded yet: shown once loaded"},
+       {"banner.create g 400x45 bottom-left", "banner.load g",
+        "banner.show g not loaded yet: shown once loaded"},
        {"banner.hide g"}},
-      {"empty members", [](PlacementsTest& t) -> bf::Component* {
+      {"empty members",
+       [](PlacementsTest& t) -> bf::Component* {
          t.panel<ExtraBigBannerLeftDisableScript>("Q")->object().setActive(true);
-         return t.panel<ShowLeftRightExtraBannerScript>("P", [](auto& c) { c.ShowExtraBigBanner = true; });
+         return t.panel<ShowLeftRightExtraBannerScript>(
+             "P", [](auto& c) { c.ShowExtraBigBanner = true; });
        },
        {},
        {}},
@@ -148,7 +169,8 @@ TEST_F(PlacementsTest, MembersShareOneBannerPerIdentifier) {
 }
 
 TEST_F(PlacementsTest, TheActivatorHidesAndShowsTheMembersEnabledAtThatMoment) {
-  auto* up = panel<ExtraBigBannerLeftEnableAndDisableScript>("Up", [](auto& c) { c.ShowExtraBigBanner = true; });
+  auto* up = panel<ExtraBigBannerLeftEnableAndDisableScript>(
+      "Up", [](auto& c) { c.ShowExtraBigBanner = true; });
   auto* off = panel<ExtraBigBannerRightEnableAndDisableScript>("Off");
   auto* gone = panel<extraBigBannerWithIDLeftEnableDisable>("Gone", [](auto& c) {
     c.ShowExtraBigBanner = true;
@@ -163,7 +185,8 @@ TEST_F(PlacementsTest, TheActivatorHidesAndShowsTheMembersEnabledAtThatMoment) {
   off->object().setActive(true);
   gone->object().setActive(true);
   settle();
-  EXPECT_THAT(onScreen(), ElementsAre("house-test/extra-big-left 300x250 bottom-left", "gone 250x210 bottom-right"));
+  EXPECT_THAT(onScreen(), ElementsAre("house-test/extra-big-left 300x250 bottom-left",
+                                      "gone 250x210 bottom-right"));
   EXPECT_EQ(AdsPlugin::HideAllAds.size(), 3u);
 
   activator->object().setActive(true);
@@ -212,7 +235,10 @@ TEST_F(PlacementsTest, WithTheSwitchOffNoMemberChangesTheScreen) {
   state.store.setInt("RemoteConfigCheck", 0);
   service.clearCalls();
   auto* a = panel<ExtraBigBannerLeftEnableAndDisableScript>("A");
-  auto* b = panel<BannerGamePlayEnable>("B", [](auto& c) { c.EnableCheck = true; c.ID = "g"; });
+  auto* b = panel<BannerGamePlayEnable>("B", [](auto& c) {
+    c.EnableCheck = true;
+    c.ID = "g";
+  });
   auto* c = panel<PreLoadInterstitailEnableAndDisableScript>("C");
   auto* d = panel<AdsActivatorDeActovatorScript>("D");
   for (auto* m : std::vector<bf::Component*>{a, b, c, d}) m->object().setActive(true);

@@ -67,10 +67,23 @@ TEST_F(RemoteSwitchTest, EachFetchOutcomeMapsToTheAdSwitch) {
   const std::vector<Case> cases = {
       {"server says true", BundledSource::Mode::Ok, {{"ShowAdsAndroid", true}}, -1, 1, {}},
       {"server says false", BundledSource::Mode::Ok, {{"ShowAdsAndroid", false}}, 1, 0, {}},
-      {"server without the key: the default", BundledSource::Mode::Ok, {{"GameEasy", true}}, 0, 1, {}},
-      {"error keeps the last value", BundledSource::Mode::Error, {{"ShowAdsAndroid", false}}, 1, 1,
+      {"server without the key: the default",
+       BundledSource::Mode::Ok,
+       {{"GameEasy", true}},
+       0,
+       1,
+       {}},
+      {"error keeps the last value",
+       BundledSource::Mode::Error,
+       {{"ShowAdsAndroid", false}},
+       1,
+       1,
        {"Fetch encountered an error.", "Fetch failed for unknown reason"}},
-      {"error on a first launch", BundledSource::Mode::Error, {}, -1, -1,
+      {"error on a first launch",
+       BundledSource::Mode::Error,
+       {},
+       -1,
+       -1,
        {"Fetch encountered an error.", "Fetch failed for unknown reason"}},
   };
   for (const Case& c : cases) {
@@ -96,7 +109,8 @@ TEST_F(RemoteSwitchTest, EachFetchOutcomeMapsToTheAdSwitch) {
     if (c.log.empty()) {
       EXPECT_THAT(info, ElementsAre("RemoteConfig configured and ready!", "Fetching data...",
                                     "Fetch completed successfully!",
-                                    StartsWith("Remote data loaded and ready (last fetch time "), "Current Data:"));
+                                    StartsWith("Remote data loaded and ready (last fetch time "),
+                                    "Current Data:"));
     } else {
       EXPECT_EQ(std::vector<std::string>(info.begin() + 2, info.end()), c.log);
     }
@@ -107,7 +121,8 @@ TEST_F(RemoteSwitchTest, EachFetchOutcomeMapsToTheAdSwitch) {
 }
 
 TEST_F(RemoteSwitchTest, AThrottledFetchSaysUntilWhenAndChangesNothing) {
-  auto source = std::make_shared<BundledSource>(engine, std::map<std::string, bool>{{"ShowAdsAndroid", false}});
+  auto source = std::make_shared<BundledSource>(
+      engine, std::map<std::string, bool>{{"ShowAdsAndroid", false}});
   source->setMode(BundledSource::Mode::Throttle);
   state.store.setInt("RemoteConfigCheck", 1);
   use(source);
@@ -119,7 +134,8 @@ TEST_F(RemoteSwitchTest, AThrottledFetchSaysUntilWhenAndChangesNothing) {
 }
 
 TEST_F(RemoteSwitchTest, UnavailableDependenciesStopWithOneErrorLine) {
-  auto source = std::make_shared<BundledSource>(engine, std::map<std::string, bool>{{"ShowAdsAndroid", true}});
+  auto source = std::make_shared<BundledSource>(
+      engine, std::map<std::string, bool>{{"ShowAdsAndroid", true}});
   use(source);
   client->setDependencyStatus(DependencyStatus::UnavailableMissing);
   startComponent();
@@ -144,13 +160,15 @@ TEST_F(RemoteSwitchTest, WithoutAnAttachedClientItMakesItsOwnFromTheBundledSourc
 TEST_F(RemoteSwitchTest, AFetchOverHttpWritesTheServersValue) {
   httplib::Server server;
   server.Get("/switches.json", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content(R"({"GameEasy":false,"ShowAdsAndroid":false,"ShowAdsIOS":true})", "application/json");
+    res.set_content(R"({"GameEasy":false,"ShowAdsAndroid":false,"ShowAdsIOS":true})",
+                    "application/json");
   });
   int port = server.bind_to_any_port("127.0.0.1");
   ASSERT_GT(port, 0);
   std::thread serving([&] { server.listen_after_bind(); });
   std::string error;
-  auto source = UrlSource::create("http://127.0.0.1:" + std::to_string(port) + "/switches.json", {}, error);
+  auto source =
+      UrlSource::create("http://127.0.0.1:" + std::to_string(port) + "/switches.json", {}, error);
   ASSERT_NE(source, nullptr) << error;
   state.store.setInt("RemoteConfigCheck", 1);
   use(source);

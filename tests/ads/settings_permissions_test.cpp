@@ -28,14 +28,16 @@ TEST(MediationSettingsTest, IdentifiersComeFromTheSettingsWithUnitThreeSharedByF
     "ads.applicationId": "app-7", "ads.bannerUnit": "u1", "ads.bigBannerUnit": "u2",
     "ads.interstitialUnit": "u3", "ads.rewardedUnit": "u4", "ads.extraBigBannerLeftUnit": "u5",
     "ads.extraBigBannerRightUnit": "u6", "ads.testDeviceId": "phone"})");
-  bf::Settings settings = bf::Settings::load(shipped, dir.path() / "player/settings.json", state.log);
+  bf::Settings settings =
+      bf::Settings::load(shipped, dir.path() / "player/settings.json", state.log);
   MediationSettings::readSettings(settings);
   using M = MediationSettings;
   EXPECT_EQ(M::applicationId, "app-7");
   EXPECT_EQ(M::bannerAdUnitId, "u1");
   EXPECT_EQ(M::bigBannerAdUnitId, "u2");
-  for (const std::string* unit3 : {&M::rectangleAdUnitId, &M::interOnModeSelection, &M::interOnSelectionAdUnitId,
-                                   &M::interOnGpEndAdUnitId, &M::interOnPauseAdUnitId}) {
+  for (const std::string* unit3 :
+       {&M::rectangleAdUnitId, &M::interOnModeSelection, &M::interOnSelectionAdUnitId,
+        &M::interOnGpEndAdUnitId, &M::interOnPauseAdUnitId}) {
     EXPECT_EQ(*unit3, "u3");
   }
   EXPECT_EQ(M::rewardedAdUnitId, "u4");
@@ -45,8 +47,9 @@ TEST(MediationSettingsTest, IdentifiersComeFromTheSettingsWithUnitThreeSharedByF
   MediationSettings::reset();
 
   // The shipped file of the game gives the values the fields start with.
-  bf::Settings real = bf::Settings::load(std::filesystem::path(BF_SOURCE_DIR) / "scenes/settings.json",
-                                         dir.path() / "none/settings.json", state.log);
+  bf::Settings real =
+      bf::Settings::load(std::filesystem::path(BF_SOURCE_DIR) / "scenes/settings.json",
+                         dir.path() / "none/settings.json", state.log);
   MediationSettings::readSettings(real);
   EXPECT_EQ(M::applicationId, M::kApplicationId);
   EXPECT_EQ(M::rectangleAdUnitId, M::kUnit3);
@@ -66,7 +69,8 @@ class StoragePermissionTest : public ::testing::Test {
     bf::Application::bind(nullptr);
   }
   void on(bf::Platform platform) {
-    app = std::make_unique<bf::Application>(state.log, std::make_unique<bf::RecordingUrlOpener>(), platform);
+    app = std::make_unique<bf::Application>(state.log, std::make_unique<bf::RecordingUrlOpener>(),
+                                            platform);
     bf::Application::bind(app.get());
   }
   std::vector<std::string> info() {

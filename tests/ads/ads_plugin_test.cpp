@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/application.h"
+#include "platform/permissions.h"
 #include "tests/ads/ads_fixture.h"
 
 namespace {
@@ -496,6 +498,55 @@ TEST_F(AdsPluginTest, NoOrderOfCallsBreaksTheManager) {
   }
   for (const auto& [unit, view] : AdsPlugin::_bannerPluginsDict) EXPECT_NE(view, nullptr) << unit;
   EXPECT_THAT(state.errors(), IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AdsPluginTest, StartUpAsksForTheStoragePermissionFirstOnAndroid) {
+  bf::FakeAndroidBridge bridge(engine);
+  bf::Application app(state.log, std::make_unique<bf::RecordingUrlOpener>(), bf::Platform::Android);
+  bf::PermissionBridge::bind(&bridge);
+  bf::Application::bind(&app);
+  plugin->initiliazePlugin(true);
+  EXPECT_EQ(bridge.requests().size(), 1u);
+  EXPECT_TRUE(service.initialized());  // without waiting for the answer
+  bf::PermissionBridge::bind(nullptr);
+  bf::Application::bind(nullptr);
+}
+
+TEST_F(AdsPluginTest, BadPositionsAndSizesFromOutsideAreRefusedByName) {
+  initialise();
+  adsOn();
+  const bf::TypeInfo& type = *bf::TypeOf<AdsPlugin>::info;
+  type.operation("requestRectangleAd", 1)->invoke(plugin, {std::string("nowhere")});
+  type.operation("requestBannerAd", 3)
+      ->invoke(plugin, {std::string("u"), glm::vec2(10.5f, 3), std::string("top")});
+  EXPECT_THAT(takeCalls(), IsEmpty());
+  EXPECT_THAT(
+      state.errors(),
+      ElementsAre(::testing::HasSubstr("AdsPlugin.requestRectangleAd position: \"nowhere\""),
+                  ::testing::HasSubstr("AdsPlugin.requestBannerAd adSize")));
+  type.operation("requestBannerAd", 3)
+      ->invoke(plugin, {std::string("u"), glm::vec2(320, 50), std::string("top")});
+  settle();
+  EXPECT_THAT(onScreen(), ElementsAre("u 320x50 top"));
+}
+
+TEST(AdsPluginServiceTest, AManagerWithoutAnAttachedServiceBringsItsOwnForItsLife) {
+  bf::test::GameState state;
+  bf::test::resetAdState();
+  {
+    bf::Engine engine(bf::Registry::global(), state.log);
+    bf::GameObject* o = engine.createObject("AdsManager");
+    bf::addComponent<AdsPlugin>(*o);
+    ASSERT_NE(bf::ads::HouseAds::current(), nullptr);
+    AdsPlugin::Instance(engine)->initiliazePlugin(false);
+    EXPECT_TRUE(bf::ads::HouseAds::current()->initialized());
+  }
+  EXPECT_EQ(bf::ads::HouseAds::current(), nullptr);
+  bf::test::resetAdState();
 }
 
 }  // namespace

@@ -71,11 +71,15 @@ class Task {
   // when it has already ended, in the next frame. Never inside this call.
   void continueWithOnMainThread(std::function<void(const Task&)> fn) {
     if (!shared_ || !fn) return;
-    auto run = [task = *this, fn = std::move(fn)] { fn(task); };
     if (shared_->state == TaskState::Running) {
-      shared_->continuations.push_back(std::move(run));
+      // Held by the task itself, so it refers back weakly: a task that never ends frees.
+      shared_->continuations.push_back([weak = std::weak_ptr(shared_), fn = std::move(fn)] {
+        Task task;
+        task.shared_ = weak.lock();
+        if (task.shared_) fn(task);
+      });
     } else {
-      detail::postToFrame(*shared_->engine, std::move(run));
+      detail::postToFrame(*shared_->engine, [task = *this, fn = std::move(fn)] { fn(task); });
     }
   }
 
@@ -185,7 +189,9 @@ struct TransportOptions {
 SourceAnswer parseSwitchDocument(std::string_view text, const std::string& where, size_t maxBytes);
 
 // Fetches from an http://, https:// or file:// URL on background threads. Its destructor stops
-// fetches in flight (closing their connections) and waits for its threads.
+// fetches in flight (closing their connections) and waits for its threads: at once for a fetch
+// that is reading, at most the connect time-out for one still connecting (cpp-httplib cannot
+// interrupt a connect).
 class UrlSource : public RemoteSource {
  public:
   // Null, with the reason, for a URL that is not absolute http, https or file (file:///abs/path),

@@ -1,6 +1,8 @@
 // The URL transport of the remote-configuration client: http:// and https:// through cpp-httplib,
 // file:// from the disk, each fetch on a thread of its own.
 #include <httplib.h>
+#include <pthread.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -146,6 +148,16 @@ double retryAfterSeconds(const std::string& header, double fallback) {
   if (!end || *end != '\0') return fallback;
   const std::time_t when = timegm(&tm);
   return std::max(0.0, std::difftime(when, std::time(nullptr)));
+}
+
+// cpp-httplib writes without MSG_NOSIGNAL, so a write to a connection that the server (or stop())
+// has closed raises SIGPIPE, which would end the game. Blocked on a fetch thread (and the threads
+// it starts), the signal stays pending on that thread and goes with it; the write fails with EPIPE.
+void blockSigpipeOnThisThread() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 }  // namespace
@@ -335,6 +347,7 @@ void UrlSource::fetch(std::function<void(SourceAnswer)> done) {
   impl.reapEnded();
   auto ended = std::make_shared<std::atomic<bool>>(false);
   impl.jobs.push_back({std::thread([&impl, ended, done = std::move(done)] {
+                         blockSigpipeOnThisThread();
                          SourceAnswer answer = impl.url.scheme == "file" ? impl.readFile() : impl.get();
                          done(std::move(answer));
                          ended->store(true);

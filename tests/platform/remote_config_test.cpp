@@ -4,6 +4,8 @@
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,7 +38,15 @@ class LoopbackServer {
   httplib::Server& server() { return server_; }
   void start() {
     port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    thread_ = std::thread([this] {
+      // The server writes without MSG_NOSIGNAL; a client that hangs up early must not end the
+      // test program. Its worker threads, started from here, inherit the mask.
+      sigset_t set;
+      sigemptyset(&set);
+      sigaddset(&set, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &set, nullptr);
+      server_.listen_after_bind();
+    });
     // stop() before the accept loop runs would be lost.
     for (auto until = std::chrono::steady_clock::now() + 5s; !server_.is_running() && std::chrono::steady_clock::now() < until;) {
       std::this_thread::sleep_for(1ms);
@@ -65,7 +75,7 @@ class SilentServer {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(fd_, 8);
+    ::listen(fd_, 512);
     socklen_t len = sizeof addr;
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
@@ -352,14 +362,28 @@ TEST_F(RemoteConfigTest, AClientDestroyedMidFetchDropsItQuietly) {
   TransportOptions options;
   options.readTimeoutSeconds = 30;
   bool ran = false;
+  auto held = std::make_shared<int>(0);  // held by the continuation alone
   {
     RemoteConfig client(engine, urlSource(silent.url(), options), clock());
-    client.fetch(0s).continueWithOnMainThread([&](const FetchTask&) { ran = true; });
+    client.fetch(0s).continueWithOnMainThread([&ran, held](const FetchTask&) { ran = true; });
     EXPECT_EQ(engine.backgroundTasks(), 1);
   }  // stops the connection rather than waiting out the read time-out
   EXPECT_EQ(engine.backgroundTasks(), 0);
   frame(3);
   EXPECT_FALSE(ran);
+  EXPECT_EQ(held.use_count(), 1) << "the task that never ended is freed with its continuation";
+}
+
+// Stopping a fetch closes its socket, which may be mid-write: a write to a closed socket raises
+// SIGPIPE, which would end the game. Many quick stops give the race its chances.
+TEST_F(RemoteConfigTest, StoppingFetchesMidRequestNeverKillsTheProgram) {
+  SilentServer silent;
+  for (int i = 0; i < 100; ++i) {
+    RemoteConfig client(engine, urlSource(silent.url()), clock());
+    client.fetch(0s);
+    if (i % 2) std::this_thread::sleep_for(std::chrono::microseconds(50 * (i % 7)));
+  }
+  EXPECT_EQ(engine.backgroundTasks(), 0);
 }
 
 TEST_F(RemoteConfigTest, FileDocuments) {

@@ -41,8 +41,19 @@ class Engine;
 namespace bf::ads {
 
 // The nine screen anchors a banner can sit at.
-enum class AdPosition { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
-// "top-left", "top", "top-right", "left", "center", "right", "bottom-left", "bottom", "bottom-right".
+enum class AdPosition {
+  TopLeft,
+  Top,
+  TopRight,
+  Left,
+  Center,
+  Right,
+  BottomLeft,
+  Bottom,
+  BottomRight
+};
+// "top-left", "top", "top-right", "left", "center", "right", "bottom-left", "bottom",
+// "bottom-right".
 const char* positionName(AdPosition position);
 std::optional<AdPosition> parsePosition(std::string_view name);
 
@@ -286,7 +297,8 @@ class HouseAds {
   void setiOSAppPauseOnBackground(bool pause);
   bool iOSAppPauseOnBackground() const;
 
-  std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size, AdPosition position);
+  std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
+                                           AdPosition position);
   std::shared_ptr<Interstitial> createInterstitial(const std::string& adUnitId);
   // The same object on every call.
   std::shared_ptr<RewardedVideo> rewardedVideo();

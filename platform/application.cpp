@@ -24,7 +24,9 @@ bool urlCharacter(unsigned char c) {
   return std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr && c != '\0';
 }
 
-bool isHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool isHex(char c) {
+  return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 }  // namespace
 
@@ -36,7 +38,9 @@ Platform buildPlatform() {
 #endif
 }
 
-const char* platformName(Platform platform) { return platform == Platform::Android ? "Android" : "Linux"; }
+const char* platformName(Platform platform) {
+  return platform == Platform::Android ? "Android" : "Linux";
+}
 
 bool isWebAddress(std::string_view url, std::string* why) {
   auto refuse = [&](std::string reason) {
@@ -44,19 +48,23 @@ bool isWebAddress(std::string_view url, std::string* why) {
     return false;
   };
   if (url.empty()) return refuse("the address is empty");
-  if (url.size() > kMaxUrlLength) return refuse("the address is longer than " + std::to_string(kMaxUrlLength) + " bytes");
+  if (url.size() > kMaxUrlLength)
+    return refuse("the address is longer than " + std::to_string(kMaxUrlLength) + " bytes");
   for (size_t i = 0; i < url.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(url[i]);
     if (c <= 0x20 || c >= 0x7f) {
       return refuse("byte " + std::to_string(i) + " is a space, control or non-ASCII character");
     }
-    if (!urlCharacter(c)) return refuse(std::string("character '") + static_cast<char>(c) + "' may not appear in a URL");
+    if (!urlCharacter(c))
+      return refuse(std::string("character '") + static_cast<char>(c) +
+                    "' may not appear in a URL");
     if (c == '%' && (i + 2 >= url.size() || !isHex(url[i + 1]) || !isHex(url[i + 2]))) {
       return refuse("'%' at byte " + std::to_string(i) + " is not followed by two hex digits");
     }
   }
   const size_t colon = url.find(':');
-  if (colon == std::string_view::npos) return refuse("no scheme; only http and https addresses are opened");
+  if (colon == std::string_view::npos)
+    return refuse("no scheme; only http and https addresses are opened");
   std::string scheme(url.substr(0, colon));
   for (char& ch : scheme) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   if (scheme != "http" && scheme != "https") {
@@ -65,7 +73,8 @@ bool isWebAddress(std::string_view url, std::string* why) {
   if (url.substr(colon + 1, 2) != "//") return refuse("\"" + scheme + ":\" is not followed by //");
   std::string_view rest = url.substr(colon + 3);
   std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-  if (authority.find('@') != std::string_view::npos) return refuse("addresses with credentials (user@host) are not opened");
+  if (authority.find('@') != std::string_view::npos)
+    return refuse("addresses with credentials (user@host) are not opened");
   std::string_view host = authority;
   std::string_view port;
   bool hasPort = false;
@@ -85,11 +94,13 @@ bool isWebAddress(std::string_view url, std::string* why) {
     port = authority.substr(c + 1);
   }
   if (host.empty() || host == "[]") return refuse("no host");
-  if (host[0] != '[' && host.find_first_of("[]") != std::string_view::npos) return refuse("brackets in the host");
+  if (host[0] != '[' && host.find_first_of("[]") != std::string_view::npos)
+    return refuse("brackets in the host");
   if (hasPort) {
     int n = 0;
     auto res = std::from_chars(port.data(), port.data() + port.size(), n);
-    if (port.empty() || res.ec != std::errc() || res.ptr != port.data() + port.size() || n < 1 || n > 65535) {
+    if (port.empty() || res.ec != std::errc() || res.ptr != port.data() + port.size() || n < 1 ||
+        n > 65535) {
       return refuse("port \"" + std::string(port) + "\" is not a number from 1 to 65535");
     }
   }
@@ -123,7 +134,8 @@ bool SystemUrlOpener::open(const std::string& url, std::string& error) {
   if (wait_) {
     const int status = reap();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      error = program_ + " ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+      error = program_ + " ended with status " +
+              std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
       return false;
     }
     return true;
@@ -133,7 +145,9 @@ bool SystemUrlOpener::open(const std::string& url, std::string& error) {
 }
 
 Application::Application(Log& log, std::unique_ptr<UrlOpener> opener, Platform platform)
-    : log_(log), opener_(opener ? std::move(opener) : std::make_unique<SystemUrlOpener>()), platform_(platform) {}
+    : log_(log),
+      opener_(opener ? std::move(opener) : std::make_unique<SystemUrlOpener>()),
+      platform_(platform) {}
 
 Application::~Application() {
   if (bound_ == this) bound_ = nullptr;

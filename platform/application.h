@@ -60,7 +60,8 @@ class RecordingUrlOpener : public UrlOpener {
 class Application {
  public:
   // A null opener means the system's.
-  explicit Application(Log& log, std::unique_ptr<UrlOpener> opener = nullptr, Platform platform = buildPlatform());
+  explicit Application(Log& log, std::unique_ptr<UrlOpener> opener = nullptr,
+                       Platform platform = buildPlatform());
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;

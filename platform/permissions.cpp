@@ -28,7 +28,9 @@ void FakeAndroidBridge::request(const std::vector<std::string>& permissions, Cal
   pending_.push_back({permissions, std::move(callbacks)});
 }
 
-int FakeAndroidBridge::unanswered() const { return static_cast<int>(pending_.size()); }
+int FakeAndroidBridge::unanswered() const {
+  return static_cast<int>(pending_.size());
+}
 
 bool FakeAndroidBridge::answer(bool grant) {
   if (pending_.empty()) return false;

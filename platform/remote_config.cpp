@@ -29,39 +29,56 @@ void postAtRealTime(Engine& engine, double due, std::function<void()> fn) {
 
 }  // namespace
 
-void detail::postToFrame(Engine& engine, std::function<void()> fn) { engine.post(std::move(fn)); }
+void detail::postToFrame(Engine& engine, std::function<void()> fn) {
+  engine.post(std::move(fn));
+}
 
-// --- names and values -------------------------------------------------------------------------------
+// --- names and values ----------------------------------------------------------------------------
 
 const char* dependencyStatusName(DependencyStatus status) {
   switch (status) {
-    case DependencyStatus::Available: return "Available";
-    case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-    case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
-    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-    case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
-    case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
-    case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
-    case DependencyStatus::UnavailableOther: return "UnavailableOther";
+    case DependencyStatus::Available:
+      return "Available";
+    case DependencyStatus::UnavailableDisabled:
+      return "UnavailableDisabled";
+    case DependencyStatus::UnavailableInvalid:
+      return "UnavailableInvalid";
+    case DependencyStatus::UnavailableMissing:
+      return "UnavailableMissing";
+    case DependencyStatus::UnavailablePermission:
+      return "UnavailablePermission";
+    case DependencyStatus::UnavailableUpdating:
+      return "UnavailableUpdating";
+    case DependencyStatus::UnavailableUpdaterequired:
+      return "UnavailableUpdaterequired";
+    case DependencyStatus::UnavailableOther:
+      return "UnavailableOther";
   }
   return "UnavailableOther";
 }
 
 const char* lastFetchStatusName(LastFetchStatus status) {
   switch (status) {
-    case LastFetchStatus::NoFetchYet: return "NoFetchYet";
-    case LastFetchStatus::Success: return "Success";
-    case LastFetchStatus::Failure: return "Failure";
-    case LastFetchStatus::Pending: return "Pending";
+    case LastFetchStatus::NoFetchYet:
+      return "NoFetchYet";
+    case LastFetchStatus::Success:
+      return "Success";
+    case LastFetchStatus::Failure:
+      return "Failure";
+    case LastFetchStatus::Pending:
+      return "Pending";
   }
   return "NoFetchYet";
 }
 
 const char* fetchFailureReasonName(FetchFailureReason reason) {
   switch (reason) {
-    case FetchFailureReason::Invalid: return "Invalid";
-    case FetchFailureReason::Throttled: return "Throttled";
-    case FetchFailureReason::Error: return "Error";
+    case FetchFailureReason::Invalid:
+      return "Invalid";
+    case FetchFailureReason::Throttled:
+      return "Throttled";
+    case FetchFailureReason::Error:
+      return "Error";
   }
   return "Invalid";
 }
@@ -138,22 +155,24 @@ SourceAnswer parseSwitchDocument(std::string_view text, const std::string& where
     return SourceAnswer::failed(where + ": not JSON (" + e.what() + ")");
   }
   if (!doc.is_object()) {
-    return SourceAnswer::failed(where + ": expected an object of switches, found " + std::string(doc.type_name()));
+    return SourceAnswer::failed(where + ": expected an object of switches, found " +
+                                std::string(doc.type_name()));
   }
   std::map<std::string, bool> values;
   for (const auto& [key, value] : doc.items()) {
     if (!value.is_boolean()) {
       std::string shown = value.dump();
       if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
-      return SourceAnswer::failed(where + ": switch \"" + key + "\" is " + std::string(value.type_name()) + " " +
-                                  shown + ", expected true or false");
+      return SourceAnswer::failed(where + ": switch \"" + key + "\" is " +
+                                  std::string(value.type_name()) + " " + shown +
+                                  ", expected true or false");
     }
     values[key] = value.get<bool>();
   }
   return SourceAnswer::ok(std::move(values));
 }
 
-// --- the bundled source -----------------------------------------------------------------------------
+// --- the bundled source --------------------------------------------------------------------------
 
 std::optional<BundledSource::Mode> BundledSource::parseMode(std::string_view name) {
   if (name == "ok") return Mode::Ok;
@@ -166,8 +185,12 @@ std::optional<BundledSource::Mode> BundledSource::parseMode(std::string_view nam
 BundledSource::BundledSource(Engine& engine, std::map<std::string, bool> values)
     : engine_(engine), values_(std::move(values)) {}
 
-void BundledSource::set(const std::string& key, bool value) { values_[key] = value; }
-void BundledSource::unset(const std::string& key) { values_.erase(key); }
+void BundledSource::set(const std::string& key, bool value) {
+  values_[key] = value;
+}
+void BundledSource::unset(const std::string& key) {
+  values_.erase(key);
+}
 
 bool BundledSource::set(const std::string& key, std::string_view value) {
   if (value != "true" && value != "false") return false;
@@ -180,8 +203,12 @@ void BundledSource::fetch(std::function<void(SourceAnswer)> done) {
   SourceAnswer answer;
   double delay = 0.0;
   switch (mode_) {
-    case Mode::Ok: answer = SourceAnswer::ok(values_); break;
-    case Mode::Error: answer = SourceAnswer::failed("the bundled source is in error mode"); break;
+    case Mode::Ok:
+      answer = SourceAnswer::ok(values_);
+      break;
+    case Mode::Error:
+      answer = SourceAnswer::failed("the bundled source is in error mode");
+      break;
     case Mode::Throttle:
       answer = SourceAnswer::throttled(throttleSeconds_, "the bundled source throttles fetches");
       break;
@@ -195,15 +222,15 @@ void BundledSource::fetch(std::function<void(SourceAnswer)> done) {
 }
 
 std::shared_ptr<RemoteSource> makeSource(const std::string& urlOrBundled, Engine& engine,
-                                         std::map<std::string, bool> bundledValues, TransportOptions options,
-                                         std::string& error) {
+                                         std::map<std::string, bool> bundledValues,
+                                         TransportOptions options, std::string& error) {
   if (urlOrBundled.empty() || urlOrBundled == "bundled") {
     return std::make_shared<BundledSource>(engine, std::move(bundledValues));
   }
   return UrlSource::create(urlOrBundled, options, error);
 }
 
-// --- the client -------------------------------------------------------------------------------------
+// --- the client ----------------------------------------------------------------------------------
 
 struct RemoteConfig::Link {
   std::mutex mutex;
@@ -244,9 +271,10 @@ struct RemoteConfig::State {
       case SourceAnswer::Kind::Throttled: {
         info.lastFetchStatus = LastFetchStatus::Failure;
         info.lastFetchFailureReason = FetchFailureReason::Throttled;
-        info.throttledEndTime =
-            now + std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(answer.retryAfterSeconds));
-        info.lastFailureMessage = answer.error + "; throttled until " + dateTimeText(info.throttledEndTime);
+        info.throttledEndTime = now + std::chrono::duration_cast<WallClock::duration>(
+                                          std::chrono::duration<double>(answer.retryAfterSeconds));
+        info.lastFailureMessage =
+            answer.error + "; throttled until " + dateTimeText(info.throttledEndTime);
         task.finish(TaskState::Faulted, {}, info.lastFailureMessage);
         return;
       }
@@ -255,7 +283,10 @@ struct RemoteConfig::State {
 };
 
 RemoteConfig::RemoteConfig(Engine& engine, std::shared_ptr<RemoteSource> source, Clock clock)
-    : engine_(engine), source_(std::move(source)), state_(std::make_shared<State>()), link_(std::make_shared<Link>()) {
+    : engine_(engine),
+      source_(std::move(source)),
+      state_(std::make_shared<State>()),
+      link_(std::make_shared<Link>()) {
   state_->clock = clock ? std::move(clock) : Clock([] { return WallClock::now(); });
   if (!source_) source_ = std::make_shared<BundledSource>(engine);
   state_->sourceName = source_->describe();
@@ -293,7 +324,8 @@ FetchTask RemoteConfig::fetch(std::chrono::duration<double> cacheExpiration) {
 
   if (now < st.info.throttledEndTime) {
     // A real client does not ask a server that throttles it before the time it named.
-    std::string why = "fetches from " + st.sourceName + " are throttled until " + dateTimeText(st.info.throttledEndTime);
+    std::string why = "fetches from " + st.sourceName + " are throttled until " +
+                      dateTimeText(st.info.throttledEndTime);
     engine_.post([weak, task, why] {
       auto s = weak.lock();
       if (!s) return;
@@ -351,8 +383,10 @@ bool RemoteConfig::activate() {
 
 ConfigValue RemoteConfig::getValue(std::string_view key) const {
   const State& st = *state_;
-  if (auto it = st.active.find(key); it != st.active.end()) return {Json(it->second), ConfigValue::Source::Remote};
-  if (auto it = st.defaults.find(key); it != st.defaults.end()) return {it->second, ConfigValue::Source::Default};
+  if (auto it = st.active.find(key); it != st.active.end())
+    return {Json(it->second), ConfigValue::Source::Remote};
+  if (auto it = st.defaults.find(key); it != st.defaults.end())
+    return {it->second, ConfigValue::Source::Default};
   return {};
 }
 
@@ -362,7 +396,9 @@ ConfigInfo RemoteConfig::info() const {
   return out;
 }
 
-int RemoteConfig::fetchesInFlight() const { return state_->inFlight; }
+int RemoteConfig::fetchesInFlight() const {
+  return state_->inFlight;
+}
 
 bool waitForBackgroundTasks(Engine& engine, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;

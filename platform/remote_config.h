@@ -38,7 +38,7 @@ namespace bf::remote {
 using Json = nlohmann::json;
 using WallClock = std::chrono::system_clock;
 
-// --- tasks ------------------------------------------------------------------------------------------
+// --- tasks ---------------------------------------------------------------------------------------
 
 enum class TaskState { Running, Completed, Faulted, Cancelled };
 
@@ -104,7 +104,7 @@ class Task {
   std::shared_ptr<detail::TaskShared<T>> shared_;
 };
 
-// --- the client's types -----------------------------------------------------------------------------
+// --- the client's types --------------------------------------------------------------------------
 
 // What the dependency check reports. On the desktop everything the client needs is built in.
 enum class DependencyStatus {
@@ -129,7 +129,7 @@ const char* fetchFailureReasonName(FetchFailureReason reason);
 struct ConfigInfo {
   LastFetchStatus lastFetchStatus = LastFetchStatus::NoFetchYet;
   FetchFailureReason lastFetchFailureReason = FetchFailureReason::Invalid;
-  std::string lastFailureMessage;      // why the last failed fetch failed, naming the source
+  std::string lastFailureMessage;            // why the last failed fetch failed, naming the source
   WallClock::time_point throttledEndTime{};  // fetches before this fail at once, unasked
   WallClock::time_point fetchTime{};         // of the last successful fetch
 };
@@ -148,7 +148,7 @@ struct ConfigValue {
 // The platform's date-and-time text of a wall-clock time: "2024-12-24 04:10:00 UTC".
 std::string dateTimeText(WallClock::time_point t);
 
-// --- sources ----------------------------------------------------------------------------------------
+// --- sources -------------------------------------------------------------------------------------
 
 // One source's answer to one fetch.
 struct SourceAnswer {
@@ -178,9 +178,9 @@ class RemoteSource {
 
 struct TransportOptions {
   double connectTimeoutSeconds = 5.0;
-  double readTimeoutSeconds = 10.0;    // each wait for data
-  double totalTimeoutSeconds = 20.0;   // the whole fetch, however the server drips
-  size_t maxBytes = 64 * 1024;         // larger documents fail
+  double readTimeoutSeconds = 10.0;        // each wait for data
+  double totalTimeoutSeconds = 20.0;       // the whole fetch, however the server drips
+  size_t maxBytes = 64 * 1024;             // larger documents fail
   double defaultRetryAfterSeconds = 60.0;  // a 429 without a readable Retry-After
 };
 
@@ -196,7 +196,8 @@ class UrlSource : public RemoteSource {
  public:
   // Null, with the reason, for a URL that is not absolute http, https or file (file:///abs/path),
   // or https when this build has no TLS support.
-  static std::shared_ptr<UrlSource> create(const std::string& url, TransportOptions options, std::string& error);
+  static std::shared_ptr<UrlSource> create(const std::string& url, TransportOptions options,
+                                           std::string& error);
   ~UrlSource() override;
 
   void fetch(std::function<void(SourceAnswer)> done) override;
@@ -251,10 +252,10 @@ class BundledSource : public RemoteSource {
 // The source a settings value names: "bundled" (or empty) gives the bundled one, anything else
 // must be a URL for UrlSource. Null with the reason otherwise.
 std::shared_ptr<RemoteSource> makeSource(const std::string& urlOrBundled, Engine& engine,
-                                         std::map<std::string, bool> bundledValues, TransportOptions options,
-                                         std::string& error);
+                                         std::map<std::string, bool> bundledValues,
+                                         TransportOptions options, std::string& error);
 
-// --- the client -------------------------------------------------------------------------------------
+// --- the client ----------------------------------------------------------------------------------
 
 using DependencyTask = Task<DependencyStatus>;
 using FetchTask = Task<std::monostate>;

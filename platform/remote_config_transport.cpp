@@ -59,7 +59,8 @@ bool parseUrl(const std::string& url, ParsedUrl& out, std::string& error) {
     return false;
   }
   std::string scheme = url.substr(0, sep);
-  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   if (scheme != "http" && scheme != "https" && scheme != "file") {
     error = where + ": unsupported scheme \"" + scheme + "\"; use http://, https:// or file://";
     return false;
@@ -75,7 +76,8 @@ bool parseUrl(const std::string& url, ParsedUrl& out, std::string& error) {
     }
     std::string path;
     for (size_t i = 0; i < rest.size(); ++i) {
-      if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
+      if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 &&
+          hexValue(rest[i + 2]) >= 0) {
         path += static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
         i += 2;
       } else {
@@ -87,7 +89,8 @@ bool parseUrl(const std::string& url, ParsedUrl& out, std::string& error) {
   }
 
   if (scheme == "https" && !httpsAvailable()) {
-    error = where + ": https is not available in this build (cpp-httplib was compiled without TLS support)";
+    error = where +
+            ": https is not available in this build (cpp-httplib was compiled without TLS support)";
     return false;
   }
   if (size_t hash = rest.find('#'); hash != std::string::npos) rest.resize(hash);
@@ -206,20 +209,27 @@ struct UrlSource::Impl {
   SourceAnswer readFile() const {
     std::error_code ec;
     const auto size = std::filesystem::file_size(url.file, ec);
-    if (ec) return SourceAnswer::failed(urlText + ": cannot read " + url.file.string() + ": " + ec.message());
+    if (ec)
+      return SourceAnswer::failed(urlText + ": cannot read " + url.file.string() + ": " +
+                                  ec.message());
     if (size > options.maxBytes) {
       return SourceAnswer::failed(urlText + ": the document is " + std::to_string(size) +
-                                  " bytes, larger than the limit of " + std::to_string(options.maxBytes));
+                                  " bytes, larger than the limit of " +
+                                  std::to_string(options.maxBytes));
     }
     std::ifstream in(url.file, std::ios::binary);
-    if (!in) return SourceAnswer::failed(urlText + ": cannot open " + url.file.string() + ": " + std::strerror(errno));
+    if (!in)
+      return SourceAnswer::failed(urlText + ": cannot open " + url.file.string() + ": " +
+                                  std::strerror(errno));
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return parseSwitchDocument(text, urlText, options.maxBytes);
   }
 
   SourceAnswer get() {
     httplib::Client client(url.schemeHost);
-    auto micros = [](double s) { return std::chrono::microseconds(static_cast<long long>(s * 1e6)); };
+    auto micros = [](double s) {
+      return std::chrono::microseconds(static_cast<long long>(s * 1e6));
+    };
     client.set_connection_timeout(micros(options.connectTimeoutSeconds));
     client.set_read_timeout(micros(options.readTimeoutSeconds));
     client.set_write_timeout(micros(options.readTimeoutSeconds));
@@ -290,14 +300,17 @@ struct UrlSource::Impl {
     const std::string& u = urlText;
     if (abort == Abort::Stopped) return SourceAnswer::failed(u + ": stopped");
     if (status == 429) {
-      return SourceAnswer::throttled(retryAfterSeconds(retryAfter, options.defaultRetryAfterSeconds),
-                                     u + ": the server answered 429 Too Many Requests");
+      return SourceAnswer::throttled(
+          retryAfterSeconds(retryAfter, options.defaultRetryAfterSeconds),
+          u + ": the server answered 429 Too Many Requests");
     }
     if (tooLarge) {
-      return SourceAnswer::failed(u + ": the document is larger than the limit of " + std::to_string(limit) + " bytes");
+      return SourceAnswer::failed(u + ": the document is larger than the limit of " +
+                                  std::to_string(limit) + " bytes");
     }
     if (abort == Abort::TotalTimeout) {
-      return SourceAnswer::failed(u + ": no complete answer within " + formatSeconds(options.totalTimeoutSeconds) +
+      return SourceAnswer::failed(u + ": no complete answer within " +
+                                  formatSeconds(options.totalTimeoutSeconds) +
                                   " s (total time-out)");
     }
     if (status != 0 && status != 200) {
@@ -308,11 +321,13 @@ struct UrlSource::Impl {
         case httplib::Error::Connection:
           return SourceAnswer::failed(u + ": could not connect to " + url.schemeHost);
         case httplib::Error::ConnectionTimeout:
-          return SourceAnswer::failed(u + ": no connection within " + formatSeconds(options.connectTimeoutSeconds) +
+          return SourceAnswer::failed(u + ": no connection within " +
+                                      formatSeconds(options.connectTimeoutSeconds) +
                                       " s (connect time-out)");
         case httplib::Error::Read:
           if (elapsed + 0.05 >= options.readTimeoutSeconds) {
-            return SourceAnswer::failed(u + ": no answer within " + formatSeconds(options.readTimeoutSeconds) +
+            return SourceAnswer::failed(u + ": no answer within " +
+                                        formatSeconds(options.readTimeoutSeconds) +
                                         " s (read time-out)");
           }
           return SourceAnswer::failed(u + ": the connection closed before a complete answer");
@@ -328,7 +343,8 @@ struct UrlSource::Impl {
   }
 };
 
-std::shared_ptr<UrlSource> UrlSource::create(const std::string& url, TransportOptions options, std::string& error) {
+std::shared_ptr<UrlSource> UrlSource::create(const std::string& url, TransportOptions options,
+                                             std::string& error) {
   auto impl = std::make_unique<Impl>();
   if (!parseUrl(url, impl->url, error)) return nullptr;
   impl->urlText = url;
@@ -348,7 +364,8 @@ void UrlSource::fetch(std::function<void(SourceAnswer)> done) {
   auto ended = std::make_shared<std::atomic<bool>>(false);
   impl.jobs.push_back({std::thread([&impl, ended, done = std::move(done)] {
                          blockSigpipeOnThisThread();
-                         SourceAnswer answer = impl.url.scheme == "file" ? impl.readFile() : impl.get();
+                         SourceAnswer answer =
+                             impl.url.scheme == "file" ? impl.readFile() : impl.get();
                          done(std::move(answer));
                          ended->store(true);
                        }),

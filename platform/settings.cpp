@@ -41,7 +41,8 @@ ReadResult readObject(const fs::path& file, nlohmann::json& out, std::string& wh
   try {
     out = nlohmann::json::parse(text.str());
   } catch (const nlohmann::json::parse_error& e) {
-    // e.what() names the position: "[json.exception.parse_error.101] parse error at line 3, column 5: ..."
+    // e.what() names the position: "[json.exception.parse_error.101] parse error at line 3, column
+    // 5: ..."
     why = std::string("not JSON: ") + e.what();
     return ReadResult::Damaged;
   }
@@ -62,7 +63,8 @@ std::string setAside(const fs::path& file, std::string& failure) {
   const std::string base = file.filename().string() + ".damaged-" + stamp;
   std::string name = base;
   std::error_code ec;
-  for (int n = 2; fs::exists(file.parent_path() / name, ec) || ec; ++n) name = base + "-" + std::to_string(n);
+  for (int n = 2; fs::exists(file.parent_path() / name, ec) || ec; ++n)
+    name = base + "-" + std::to_string(n);
   fs::rename(file, file.parent_path() / name, ec);
   if (ec) {
     failure = ec.message();
@@ -76,7 +78,9 @@ bool sameKind(const nlohmann::json& a, const nlohmann::json& b) {
   return a.type() == b.type();
 }
 
-const char* kindName(const nlohmann::json& v) { return v.is_number() ? "number" : v.type_name(); }
+const char* kindName(const nlohmann::json& v) {
+  return v.is_number() ? "number" : v.type_name();
+}
 
 // Writes all of `bytes` to `path` and syncs it; the reason on failure.
 bool writeSynced(const fs::path& path, const std::string& bytes, std::string& why) {
@@ -119,10 +123,16 @@ Settings Settings::load(const fs::path& shippedFile, const fs::path& playerFile,
   std::string why;
   nlohmann::json doc;
   switch (readObject(shippedFile, doc, why)) {
-    case ReadResult::Ok: s.shipped_ = std::move(doc); break;
-    case ReadResult::Missing: log.error("settings: the shipped file " + shippedFile.string() + " is missing; using built-in defaults"); break;
+    case ReadResult::Ok:
+      s.shipped_ = std::move(doc);
+      break;
+    case ReadResult::Missing:
+      log.error("settings: the shipped file " + shippedFile.string() +
+                " is missing; using built-in defaults");
+      break;
     case ReadResult::Damaged:
-      log.error("settings: the shipped file " + shippedFile.string() + " is damaged (" + why + "); using built-in defaults");
+      log.error("settings: the shipped file " + shippedFile.string() + " is damaged (" + why +
+                "); using built-in defaults");
       break;
   }
 
@@ -134,15 +144,17 @@ Settings Settings::load(const fs::path& shippedFile, const fs::path& playerFile,
       for (const auto& [key, value] : s.player_.items()) {
         auto it = s.shipped_.find(key);
         if (it == s.shipped_.end() || sameKind(*it, value)) continue;
-        mismatched += (mismatched.empty() ? "" : ", ") + key + " (a " + kindName(value) + " where the shipped value is a " +
-                      kindName(*it) + ")";
+        mismatched += (mismatched.empty() ? "" : ", ") + key + " (a " + kindName(value) +
+                      " where the shipped value is a " + kindName(*it) + ")";
       }
       if (!mismatched.empty()) {
-        log.error("settings: " + playerFile.string() + ": using the shipped values for " + mismatched);
+        log.error("settings: " + playerFile.string() + ": using the shipped values for " +
+                  mismatched);
       }
       break;
     }
-    case ReadResult::Missing: break;
+    case ReadResult::Missing:
+      break;
     case ReadResult::Damaged: {
       std::string failure;
       std::string aside = setAside(playerFile, failure);
@@ -152,8 +164,8 @@ Settings Settings::load(const fs::path& shippedFile, const fs::path& playerFile,
                   "); using the shipped defaults; it could not be set aside (" + failure +
                   "), so changes to settings will not be saved");
       } else {
-        log.error("settings: " + playerFile.string() + " is damaged (" + why + "); using the shipped defaults; kept as " +
-                  aside);
+        log.error("settings: " + playerFile.string() + " is damaged (" + why +
+                  "); using the shipped defaults; kept as " + aside);
       }
       break;
     }
@@ -182,15 +194,18 @@ int Settings::getInt(std::string_view key, int fallback) const {
     auto it = layer->find(key);
     if (it == layer->end()) continue;
     if (it->is_number_unsigned()) {
-      if (it->get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<int>::max())) {
+      if (it->get<unsigned long long>() <=
+          static_cast<unsigned long long>(std::numeric_limits<int>::max())) {
         return static_cast<int>(it->get<unsigned long long>());
       }
     } else if (it->is_number_integer()) {
       const long long v = it->get<long long>();
-      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return static_cast<int>(v);
+      if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+        return static_cast<int>(v);
     } else if (it->is_number_float()) {
       const double d = it->get<double>();
-      if (std::floor(d) == d && d >= std::numeric_limits<int>::min() && d <= std::numeric_limits<int>::max()) {
+      if (std::floor(d) == d && d >= std::numeric_limits<int>::min() &&
+          d <= std::numeric_limits<int>::max()) {
         return static_cast<int>(d);
       }
     }
@@ -248,10 +263,12 @@ bool Settings::write(const Json& values, std::string* error) {
   };
   if (playerFile_.empty()) return fail("settings: no player's file to write to");
   if (!writable_) {
-    return fail("settings: " + playerFile_.string() + " was damaged and could not be set aside; not overwriting it");
+    return fail("settings: " + playerFile_.string() +
+                " was damaged and could not be set aside; not overwriting it");
   }
   std::error_code ec;
-  const fs::path dir = playerFile_.parent_path().empty() ? fs::path(".") : playerFile_.parent_path();
+  const fs::path dir =
+      playerFile_.parent_path().empty() ? fs::path(".") : playerFile_.parent_path();
   fs::create_directories(dir, ec);
   if (ec) return fail("settings: cannot create " + dir.string() + ": " + ec.message());
 

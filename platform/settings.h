@@ -41,7 +41,8 @@ class Settings {
   // No files: every getter gives its fallback and set() fails.
   Settings() = default;
   // Reads both files; never fails (see above). The player's file need not exist.
-  static Settings load(const std::filesystem::path& shippedFile, const std::filesystem::path& playerFile, Log& log);
+  static Settings load(const std::filesystem::path& shippedFile,
+                       const std::filesystem::path& playerFile, Log& log);
 
   // The settings the game's class-wide code reads: the program binds its own.
   static void bind(Settings* settings) { bound_ = settings; }

@@ -16,14 +16,19 @@ constexpr double kDueEpsilon = 1e-7;
 // The call log is for tests; a long headless run that nobody reads must not grow it forever.
 constexpr size_t kMaxCalls = 100000;
 
-constexpr const char* kPositionNames[] = {"top-left", "top",         "top-right", "left",       "center",
-                                          "right",    "bottom-left", "bottom",    "bottom-right"};
+constexpr const char* kPositionNames[] = {"top-left",    "top",    "top-right",
+                                          "left",        "center", "right",
+                                          "bottom-left", "bottom", "bottom-right"};
 
-std::string sizeText(AdSize s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+std::string sizeText(AdSize s) {
+  return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
 
 }  // namespace
 
-const char* positionName(AdPosition position) { return kPositionNames[static_cast<int>(position)]; }
+const char* positionName(AdPosition position) {
+  return kPositionNames[static_cast<int>(position)];
+}
 
 std::optional<AdPosition> parsePosition(std::string_view name) {
   for (int i = 0; i < 9; ++i) {
@@ -32,7 +37,7 @@ std::optional<AdPosition> parsePosition(std::string_view name) {
   return std::nullopt;
 }
 
-// --- requests -------------------------------------------------------------------------------------
+// --- requests ------------------------------------------------------------------------------------
 
 AdRequest::Builder& AdRequest::Builder::addTestDevice(std::string deviceId) {
   request_.testDevices_.push_back(std::move(deviceId));
@@ -62,8 +67,10 @@ std::string AdRequest::describe() const {
     for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + items[i];
     return out + "]";
   };
-  std::string out = "testDevices=" + list(testDevices_) + " keywords=" + list(keywords_) + " extras={";
-  for (size_t i = 0; i < extras_.size(); ++i) out += (i ? "," : "") + extras_[i].first + "=" + extras_[i].second;
+  std::string out =
+      "testDevices=" + list(testDevices_) + " keywords=" + list(keywords_) + " extras={";
+  for (size_t i = 0; i < extras_.size(); ++i)
+    out += (i ? "," : "") + extras_[i].first + "=" + extras_[i].second;
   return out + "}";
 }
 
@@ -75,7 +82,7 @@ std::string AdCall::text() const {
   return out;
 }
 
-// --- the shared core ------------------------------------------------------------------------------
+// --- the shared core -----------------------------------------------------------------------------
 
 namespace detail {
 
@@ -149,10 +156,12 @@ struct Core {
     const double t = now();
     std::vector<Scheduled> ready;
     std::vector<Scheduled> waiting;
-    for (Scheduled& s : scheduled) (s.due <= t + kDueEpsilon ? ready : waiting).push_back(std::move(s));
+    for (Scheduled& s : scheduled)
+      (s.due <= t + kDueEpsilon ? ready : waiting).push_back(std::move(s));
     scheduled = std::move(waiting);
-    std::sort(ready.begin(), ready.end(),
-              [](const Scheduled& a, const Scheduled& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    std::sort(ready.begin(), ready.end(), [](const Scheduled& a, const Scheduled& b) {
+      return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+    });
     for (Scheduled& s : ready) s.run();
     if (!scheduled.empty()) ensurePump();
   }
@@ -167,8 +176,9 @@ struct Core {
       message = "Invalid request: no ad unit identifier";
       return false;
     }
-    bool filled = fill && (fillRate >= 1.0 ||
-                           (fillRate > 0.0 && std::uniform_real_distribution<double>(0.0, 1.0)(fillRandom) < fillRate));
+    bool filled =
+        fill && (fillRate >= 1.0 || (fillRate > 0.0 && std::uniform_real_distribution<double>(
+                                                           0.0, 1.0)(fillRandom) < fillRate));
     if (!filled) message = "No fill";
     return filled;
   }
@@ -190,9 +200,10 @@ struct Core {
 
 }  // namespace detail
 
-// --- banner views ---------------------------------------------------------------------------------
+// --- banner views --------------------------------------------------------------------------------
 
-BannerView::BannerView(std::weak_ptr<detail::Core> core, std::string unit, AdSize size, AdPosition position)
+BannerView::BannerView(std::weak_ptr<detail::Core> core, std::string unit, AdSize size,
+                       AdPosition position)
     : core_(std::move(core)), unit_(std::move(unit)), size_(size), position_(position) {}
 
 BannerView::~BannerView() {
@@ -274,7 +285,7 @@ bool BannerView::isOnScreen() const {
   return core && core->bannerOnScreen(this);
 }
 
-// --- interstitials --------------------------------------------------------------------------------
+// --- interstitials -------------------------------------------------------------------------------
 
 Interstitial::Interstitial(std::weak_ptr<detail::Core> core, std::string unit)
     : core_(std::move(core)), unit_(std::move(unit)) {}
@@ -319,10 +330,10 @@ void Interstitial::loadAd(const AdRequest& request) {
 void Interstitial::show() {
   auto core = core_.lock();
   if (!core) return;
-  const char* refused = destroyed_    ? "destroyed: ignored"
-                        : !loaded_    ? "not loaded: ignored"
+  const char* refused = destroyed_         ? "destroyed: ignored"
+                        : !loaded_         ? "not loaded: ignored"
                         : core->fullScreen ? "another full-screen ad is on screen: ignored"
-                                      : nullptr;
+                                           : nullptr;
   if (refused) {
     core->record("interstitial.show", unit_, refused);
     return;
@@ -353,14 +364,16 @@ void Interstitial::destroy() {
   loadId_ = 0;
 }
 
-// --- the rewarded video ---------------------------------------------------------------------------
+// --- the rewarded video --------------------------------------------------------------------------
 
 RewardedVideo::RewardedVideo(std::weak_ptr<detail::Core> core) : core_(std::move(core)) {}
 
 void RewardedVideo::loadAd(const AdRequest& request, const std::string& adUnitId) {
   auto core = core_.lock();
   if (!core) return;
-  const char* refused = loading_ ? "already loading: ignored" : loaded_ ? "already loaded: ignored" : nullptr;
+  const char* refused = loading_  ? "already loading: ignored"
+                        : loaded_ ? "already loaded: ignored"
+                                  : nullptr;
   if (refused) {
     core->record("rewarded.load", adUnitId, refused, request);
     return;
@@ -388,7 +401,7 @@ void RewardedVideo::loadAd(const AdRequest& request, const std::string& adUnitId
 void RewardedVideo::show() {
   auto core = core_.lock();
   if (!core) return;
-  const char* refused = !loaded_          ? "not loaded: ignored"
+  const char* refused = !loaded_           ? "not loaded: ignored"
                         : core->fullScreen ? "another full-screen ad is on screen: ignored"
                                            : nullptr;
   if (refused) {
@@ -407,9 +420,11 @@ void RewardedVideo::show() {
   });
 }
 
-// --- the service ----------------------------------------------------------------------------------
+// --- the service ---------------------------------------------------------------------------------
 
-HouseAds::HouseAds(Engine& engine) : core_(std::make_shared<detail::Core>(engine)) { core_->self = core_; }
+HouseAds::HouseAds(Engine& engine) : core_(std::make_shared<detail::Core>(engine)) {
+  core_->self = core_;
+}
 
 HouseAds::~HouseAds() {
   if (bound_ == this) bound_ = nullptr;
@@ -421,17 +436,24 @@ void HouseAds::initialize(const std::string& applicationId) {
   core_->applicationId = applicationId;
 }
 
-bool HouseAds::initialized() const { return core_->initialized; }
-const std::string& HouseAds::applicationId() const { return core_->applicationId; }
+bool HouseAds::initialized() const {
+  return core_->initialized;
+}
+const std::string& HouseAds::applicationId() const {
+  return core_->applicationId;
+}
 
 void HouseAds::setiOSAppPauseOnBackground(bool pause) {
   core_->record("setiOSAppPauseOnBackground", "", pause ? "true" : "false");
   core_->pauseOnBackground = pause;
 }
 
-bool HouseAds::iOSAppPauseOnBackground() const { return core_->pauseOnBackground; }
+bool HouseAds::iOSAppPauseOnBackground() const {
+  return core_->pauseOnBackground;
+}
 
-std::shared_ptr<BannerView> HouseAds::createBanner(const std::string& adUnitId, AdSize size, AdPosition position) {
+std::shared_ptr<BannerView> HouseAds::createBanner(const std::string& adUnitId, AdSize size,
+                                                   AdPosition position) {
   core_->record("banner.create", adUnitId, sizeText(size) + " " + positionName(position));
   return std::shared_ptr<BannerView>(new BannerView(core_, adUnitId, size, position));
 }
@@ -461,10 +483,16 @@ void HouseAds::setNetworkCConsent(bool consent) {
   core_->consent.networkCConsent = consent;
 }
 
-MediationConsent HouseAds::mediationConsent() const { return core_->consent; }
+MediationConsent HouseAds::mediationConsent() const {
+  return core_->consent;
+}
 
-void HouseAds::setFill(bool fill) { core_->fill = fill; }
-bool HouseAds::fill() const { return core_->fill; }
+void HouseAds::setFill(bool fill) {
+  core_->fill = fill;
+}
+bool HouseAds::fill() const {
+  return core_->fill;
+}
 
 bool HouseAds::setFillRate(double rate) {
   if (!(rate >= 0.0 && rate <= 1.0)) return false;
@@ -472,8 +500,12 @@ bool HouseAds::setFillRate(double rate) {
   return true;
 }
 
-double HouseAds::fillRate() const { return core_->fillRate; }
-void HouseAds::seedFill(std::uint32_t seed) { core_->fillRandom.seed(seed); }
+double HouseAds::fillRate() const {
+  return core_->fillRate;
+}
+void HouseAds::seedFill(std::uint32_t seed) {
+  core_->fillRandom.seed(seed);
+}
 
 bool HouseAds::setLatency(double seconds) {
   if (!(seconds >= 0.0) || !std::isfinite(seconds)) return false;
@@ -481,16 +513,23 @@ bool HouseAds::setLatency(double seconds) {
   return true;
 }
 
-double HouseAds::latency() const { return core_->latency; }
-void HouseAds::setReward(Reward reward) { core_->reward = std::move(reward); }
-const Reward& HouseAds::reward() const { return core_->reward; }
+double HouseAds::latency() const {
+  return core_->latency;
+}
+void HouseAds::setReward(Reward reward) {
+  core_->reward = std::move(reward);
+}
+const Reward& HouseAds::reward() const {
+  return core_->reward;
+}
 
 bool HouseAds::watch(std::string* error) {
   auto& core = *core_;
   if (!core.fullScreen || core.fullScreen->kind != FullScreenAd::Kind::Rewarded || !core.rewarded) {
     core.record("player.watch", "", "no rewarded video on screen: ignored");
-    if (error) *error = core.fullScreen ? "the ad on screen is an interstitial, not a rewarded video"
-                                        : "no rewarded video is on screen";
+    if (error)
+      *error = core.fullScreen ? "the ad on screen is an interstitial, not a rewarded video"
+                               : "no rewarded video is on screen";
     return false;
   }
   core.record("player.watch", core.fullScreen->unit);
@@ -570,11 +609,14 @@ bool HouseAds::tapFullScreen(std::string* error) {
 
 std::vector<ShownBanner> HouseAds::bannersOnScreen() const {
   std::vector<ShownBanner> out;
-  for (const BannerView* b : core_->onScreen) out.push_back({b->adUnitId(), b->size(), b->position()});
+  for (const BannerView* b : core_->onScreen)
+    out.push_back({b->adUnitId(), b->size(), b->position()});
   return out;
 }
 
-std::optional<FullScreenAd> HouseAds::fullScreen() const { return core_->fullScreen; }
+std::optional<FullScreenAd> HouseAds::fullScreen() const {
+  return core_->fullScreen;
+}
 
 std::string HouseAds::showingJson() const {
   nlohmann::ordered_json doc;
@@ -587,20 +629,27 @@ std::string HouseAds::showingJson() const {
     doc["banners"].push_back(std::move(banner));
   }
   if (core_->fullScreen) {
-    doc["fullscreen"] = {{"kind", core_->fullScreen->kind == FullScreenAd::Kind::Rewarded ? "rewarded" : "interstitial"},
-                         {"unit", core_->fullScreen->unit}};
+    doc["fullscreen"] = {
+        {"kind",
+         core_->fullScreen->kind == FullScreenAd::Kind::Rewarded ? "rewarded" : "interstitial"},
+        {"unit", core_->fullScreen->unit}};
   } else {
     doc["fullscreen"] = nullptr;
   }
   return doc.dump();
 }
 
-const std::vector<AdCall>& HouseAds::calls() const { return core_->calls; }
-void HouseAds::clearCalls() { core_->calls.clear(); }
+const std::vector<AdCall>& HouseAds::calls() const {
+  return core_->calls;
+}
+void HouseAds::clearCalls() {
+  core_->calls.clear();
+}
 
 int HouseAds::pendingLoads() const {
-  return static_cast<int>(std::count_if(core_->scheduled.begin(), core_->scheduled.end(),
-                                        [](const detail::Core::Scheduled& s) { return s.loadId != 0; }));
+  return static_cast<int>(
+      std::count_if(core_->scheduled.begin(), core_->scheduled.end(),
+                    [](const detail::Core::Scheduled& s) { return s.loadId != 0; }));
 }
 
 }  // namespace bf::ads

@@ -35,7 +35,8 @@ class AdsServiceTest : public ::testing::Test {
   template <class Ad>
   void listen(Ad& ad, const std::string& who) {
     ad.onAdLoaded.add([this, who] { events.push_back(who + ".loaded"); });
-    ad.onAdFailedToLoad.add([this, who](const std::string& m) { events.push_back(who + ".failed:" + m); });
+    ad.onAdFailedToLoad.add(
+        [this, who](const std::string& m) { events.push_back(who + ".failed:" + m); });
     ad.onAdOpening.add([this, who] { events.push_back(who + ".opening"); });
     ad.onAdClosed.add([this, who] { events.push_back(who + ".closed"); });
     ad.onAdLeavingApplication.add([this, who] { events.push_back(who + ".left"); });
@@ -44,10 +45,13 @@ class AdsServiceTest : public ::testing::Test {
     listen(v, "rewarded");
     v.onAdStarted.add([this] { events.push_back("rewarded.started"); });
     v.onAdRewarded.add([this](const Reward& r) {
-      events.push_back("rewarded.reward:" + std::to_string(static_cast<int>(r.amount)) + " " + r.type);
+      events.push_back("rewarded.reward:" + std::to_string(static_cast<int>(r.amount)) + " " +
+                       r.type);
     });
   }
-  AdRequest request() const { return AdRequest::Builder().addKeyword("game").addExtra("npa", "1").build(); }
+  AdRequest request() const {
+    return AdRequest::Builder().addKeyword("game").addExtra("npa", "1").build();
+  }
 
   // Loads and delivers the result.
   void loadNow(Interstitial& ad) {
@@ -78,7 +82,9 @@ TEST_F(AdsServiceTest, EventsNeverArriveInsideTheCallThatCausedThem) {
   };
   std::vector<Step> steps = {
       {"banner load", [&] { banner->loadAd(request()); }, {"banner.loaded"}},
-      {"banner tap", [&] { ads.tapBanner("b1"); }, {"banner.opening", "banner.left", "banner.closed"}},
+      {"banner tap",
+       [&] { ads.tapBanner("b1"); },
+       {"banner.opening", "banner.left", "banner.closed"}},
       {"interstitial load", [&] { inter->loadAd(request()); }, {"inter.loaded"}},
       {"interstitial show", [&] { inter->show(); }, {"inter.opening"}},
       {"interstitial tap", [&] { ads.tapFullScreen(); }, {"inter.left"}},
@@ -91,7 +97,8 @@ TEST_F(AdsServiceTest, EventsNeverArriveInsideTheCallThatCausedThem) {
     SCOPED_TRACE(s.name);
     events.clear();
     s.act();
-    EXPECT_TRUE(events.empty()) << "first event inside the call: " << (events.empty() ? "" : events[0]);
+    EXPECT_TRUE(events.empty()) << "first event inside the call: "
+                                << (events.empty() ? "" : events[0]);
     frame();
     EXPECT_EQ(events, s.next);
   }
@@ -181,13 +188,16 @@ TEST_F(AdsServiceTest, FailedLoadsSayWhy) {
     video->loadAd(request(), c.unit);
     frame();
     if (c.message.empty()) {
-      EXPECT_EQ(events, (std::vector<std::string>{"banner.loaded", "inter.loaded", "rewarded.loaded"}));
+      EXPECT_EQ(events,
+                (std::vector<std::string>{"banner.loaded", "inter.loaded", "rewarded.loaded"}));
     } else {
-      EXPECT_EQ(events, (std::vector<std::string>{"banner.failed:" + c.message, "inter.failed:" + c.message,
-                                                  "rewarded.failed:" + c.message}));
+      EXPECT_EQ(events,
+                (std::vector<std::string>{"banner.failed:" + c.message, "inter.failed:" + c.message,
+                                          "rewarded.failed:" + c.message}));
       EXPECT_FALSE(inter->isLoaded());
       EXPECT_FALSE(video->isLoaded());
-      EXPECT_EQ(fresh.showingJson(), R"({"banners":[],"fullscreen":null})") << "a failed banner stays off screen";
+      EXPECT_EQ(fresh.showingJson(), R"({"banners":[],"fullscreen":null})")
+          << "a failed banner stays off screen";
     }
   }
 
@@ -280,8 +290,9 @@ TEST_F(AdsServiceTest, ARewardedVideoWatchedToTheEndPaysOnceThenCloses) {
   EXPECT_FALSE(ads.watch(&why)) << "watched once";
   EXPECT_EQ(why, "no rewarded video is on screen");
   frame(3);
-  EXPECT_EQ(events, (std::vector<std::string>{"rewarded.loaded", "rewarded.opening", "rewarded.started",
-                                              "rewarded.reward:25 gold", "rewarded.closed"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"rewarded.loaded", "rewarded.opening", "rewarded.started",
+                                      "rewarded.reward:25 gold", "rewarded.closed"}));
   EXPECT_FALSE(ads.fullScreen());
 
   // Closed early: the close alone, no reward.
@@ -292,8 +303,8 @@ TEST_F(AdsServiceTest, ARewardedVideoWatchedToTheEndPaysOnceThenCloses) {
   ads.close();
   EXPECT_FALSE(ads.watch());
   frame();
-  EXPECT_EQ(events, (std::vector<std::string>{"rewarded.loaded", "rewarded.opening", "rewarded.started",
-                                              "rewarded.closed"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"rewarded.loaded", "rewarded.opening",
+                                              "rewarded.started", "rewarded.closed"}));
 
   // Watching an interstitial pays nothing.
   auto inter = ads.createInterstitial("i1");
@@ -314,7 +325,8 @@ TEST_F(AdsServiceTest, WhatIsOnScreenIsKeptInTheOrderItCameUp) {
   right->loadAd(request());
   failing->loadAd(request());
   failing->show();
-  EXPECT_EQ(ads.showingJson(), R"({"banners":[],"fullscreen":null})") << "nothing is up before it loads";
+  EXPECT_EQ(ads.showingJson(), R"({"banners":[],"fullscreen":null})")
+      << "nothing is up before it loads";
   frame(70);
   EXPECT_EQ(ads.showingJson(),
             R"({"banners":[{"unit":"left-unit","size":[250,210],"position":"bottom-left"},)"
@@ -322,10 +334,11 @@ TEST_F(AdsServiceTest, WhatIsOnScreenIsKeptInTheOrderItCameUp) {
   left->hide();
   right->show();
   left->show();
-  EXPECT_EQ(ads.showingJson(),
-            R"({"banners":[{"unit":"top-unit","size":[400,45],"position":"top-left"},)"
-            R"({"unit":"right-unit","size":[300,250],"position":"bottom-right"},)"
-            R"({"unit":"left-unit","size":[250,210],"position":"bottom-left"}],"fullscreen":null})");
+  EXPECT_EQ(
+      ads.showingJson(),
+      R"({"banners":[{"unit":"top-unit","size":[400,45],"position":"top-left"},)"
+      R"({"unit":"right-unit","size":[300,250],"position":"bottom-right"},)"
+      R"({"unit":"left-unit","size":[250,210],"position":"bottom-left"}],"fullscreen":null})");
   top->destroy();
   right.reset();  // a dropped handle takes its banner down
   auto inter = ads.createInterstitial("inter-unit");
@@ -377,17 +390,19 @@ TEST_F(AdsServiceTest, TheCallLogRecordsEveryCommandWithItsRequest) {
   banner->show();
   std::vector<std::string> texts;
   for (const AdCall& c : ads.calls()) texts.push_back(c.text());
-  EXPECT_EQ(texts, (std::vector<std::string>{
-                       "setiOSAppPauseOnBackground true",
-                       "networkA.restrictDataCollection true",
-                       "networkB.gdprConsent false",
-                       "networkC.consent false",
-                       "banner.create b1 400x45 top-left",
-                       "banner.load b1 testDevices=[SIMULATOR,phone-1] keywords=[game] extras={npa=0,npa=1}",
-                       "banner.destroy b1",
-                       "banner.destroy b1 already destroyed: ignored",
-                       "banner.show b1 destroyed: ignored",
-                   }));
+  EXPECT_EQ(
+      texts,
+      (std::vector<std::string>{
+          "setiOSAppPauseOnBackground true",
+          "networkA.restrictDataCollection true",
+          "networkB.gdprConsent false",
+          "networkC.consent false",
+          "banner.create b1 400x45 top-left",
+          "banner.load b1 testDevices=[SIMULATOR,phone-1] keywords=[game] extras={npa=0,npa=1}",
+          "banner.destroy b1",
+          "banner.destroy b1 already destroyed: ignored",
+          "banner.show b1 destroyed: ignored",
+      }));
   ASSERT_TRUE(ads.calls()[5].request);
   EXPECT_EQ(ads.calls()[5].request->extra("npa"), "1") << "the last value added wins";
   EXPECT_FALSE(ads.calls()[5].request->extra("absent"));
@@ -439,25 +454,57 @@ TEST_F(AdsServiceTest, CallsInAnyOrderNeverCrash) {
     for (int i = 0; i < 400; ++i) {
       const std::string unit = "u" + std::to_string(pick(3));
       switch (pick(16)) {
-        case 0: banners.push_back(service->createBanner(unit, {300, 250}, static_cast<AdPosition>(pick(9)))); break;
-        case 1: inters.push_back(service->createInterstitial(unit)); break;
-        case 2: if (!banners.empty()) banners[pick(banners.size())]->loadAd(request()); break;
-        case 3: if (!banners.empty()) banners[pick(banners.size())]->show(); break;
-        case 4: if (!banners.empty()) banners[pick(banners.size())]->hide(); break;
-        case 5: if (!banners.empty()) banners[pick(banners.size())]->destroy(); break;
-        case 6: if (!inters.empty()) inters[pick(inters.size())]->loadAd(request()); break;
-        case 7: if (!inters.empty()) inters[pick(inters.size())]->show(); break;
-        case 8: if (!inters.empty()) inters[pick(inters.size())]->destroy(); break;
-        case 9: video->loadAd(request(), unit); break;
-        case 10: video->show(); break;
-        case 11: service->watch(); break;
-        case 12: service->close(); break;
-        case 13: service->tapBanner(unit); service->tapFullScreen(); break;
+        case 0:
+          banners.push_back(
+              service->createBanner(unit, {300, 250}, static_cast<AdPosition>(pick(9))));
+          break;
+        case 1:
+          inters.push_back(service->createInterstitial(unit));
+          break;
+        case 2:
+          if (!banners.empty()) banners[pick(banners.size())]->loadAd(request());
+          break;
+        case 3:
+          if (!banners.empty()) banners[pick(banners.size())]->show();
+          break;
+        case 4:
+          if (!banners.empty()) banners[pick(banners.size())]->hide();
+          break;
+        case 5:
+          if (!banners.empty()) banners[pick(banners.size())]->destroy();
+          break;
+        case 6:
+          if (!inters.empty()) inters[pick(inters.size())]->loadAd(request());
+          break;
+        case 7:
+          if (!inters.empty()) inters[pick(inters.size())]->show();
+          break;
+        case 8:
+          if (!inters.empty()) inters[pick(inters.size())]->destroy();
+          break;
+        case 9:
+          video->loadAd(request(), unit);
+          break;
+        case 10:
+          video->show();
+          break;
+        case 11:
+          service->watch();
+          break;
+        case 12:
+          service->close();
+          break;
+        case 13:
+          service->tapBanner(unit);
+          service->tapFullScreen();
+          break;
         case 14:
           if (!banners.empty()) banners.erase(banners.begin() + pick(banners.size()));
           if (!inters.empty()) inters.erase(inters.begin() + pick(inters.size()));
           break;
-        case 15: frame(pick(5)); break;
+        case 15:
+          frame(pick(5));
+          break;
       }
       for (const ShownBanner& b : service->bannersOnScreen()) {
         ASSERT_FALSE(b.unit.empty()) << "a banner without a unit never loads";

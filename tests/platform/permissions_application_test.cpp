@@ -1,8 +1,8 @@
 // The permission bridge (desktop, and the Android stand-in the tests play) and the application
 // service: platform, quit, and opening only http and https addresses, as one argument, no shell.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,7 +153,8 @@ TEST(ApplicationTest, OpensWebAddressesAndRefusesTheRestWithOneLine) {
   EXPECT_EQ(lines[0].level, bf::LogLevel::Error);
   EXPECT_THAT(lines[0].text, HasSubstr("file:///etc/passwd"));
   EXPECT_THAT(lines[0].text, HasSubstr("is not http or https"));
-  EXPECT_THAT(lines[1].text, HasSubstr("https://example.com/?rm -rf")) << "control characters are not echoed";
+  EXPECT_THAT(lines[1].text, HasSubstr("https://example.com/?rm -rf"))
+      << "control characters are not echoed";
 }
 
 TEST(ApplicationTest, PlatformAndQuit) {
@@ -181,11 +182,14 @@ TEST(SystemUrlOpenerTest, HandsTheAddressOverAsOneArgumentWithoutAShell) {
   const auto out = dir.path() / "args.txt";
   // Stands in for xdg-open: writes how many arguments it got, each one, and where its standard
   // output and error go.
-  const auto script = dir.write("fake-opener", "#!/bin/sh\n"
-                                               "exec 3> '" + out.string() + "'\n"
-                                               "echo \"$#\" >&3\n"
-                                               "for a in \"$@\"; do printf '%s\\n' \"$a\" >&3; done\n"
-                                               "echo written-to-stdout\n");
+  const auto script = dir.write("fake-opener",
+                                "#!/bin/sh\n"
+                                "exec 3> '" +
+                                    out.string() +
+                                    "'\n"
+                                    "echo \"$#\" >&3\n"
+                                    "for a in \"$@\"; do printf '%s\\n' \"$a\" >&3; done\n"
+                                    "echo written-to-stdout\n");
   ::chmod(script.c_str(), 0755);
   bf::SystemUrlOpener opener(script.string(), /*waitForExit=*/true);
   const std::string url = "https://example.com/p;q?a=1&b=$(id)*'x'`";
@@ -210,7 +214,8 @@ TEST(SystemUrlOpenerTest, HandsTheAddressOverAsOneArgumentWithoutAShell) {
   EXPECT_EQ(lines[1], url);
   std::ifstream err(errFile);
   std::string errText((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(errText, "written-to-stdout\n") << "its standard output goes to our standard error, keeping the drive's answers clean";
+  EXPECT_EQ(errText, "written-to-stdout\n")
+      << "its standard output goes to our standard error, keeping the drive's answers clean";
 
   bf::SystemUrlOpener missing((dir.path() / "no-such-opener").string(), true);
   EXPECT_FALSE(missing.open("https://example.com", error));

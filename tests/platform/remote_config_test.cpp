@@ -48,7 +48,8 @@ class LoopbackServer {
       server_.listen_after_bind();
     });
     // stop() before the accept loop runs would be lost.
-    for (auto until = std::chrono::steady_clock::now() + 5s; !server_.is_running() && std::chrono::steady_clock::now() < until;) {
+    for (auto until = std::chrono::steady_clock::now() + 5s;
+         !server_.is_running() && std::chrono::steady_clock::now() < until;) {
       std::this_thread::sleep_for(1ms);
     }
   }
@@ -57,7 +58,9 @@ class LoopbackServer {
     server_.stop();
     thread_.join();
   }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
   int port() const { return port_; }
 
  private:
@@ -93,7 +96,8 @@ class SilentServer {
       if (c < 0) return;
       char buf[1024];
       (void)::recv(c, buf, sizeof buf, 0);
-      const char* head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n{";
+      const char* head =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1000\r\n\r\n{";
       (void)::send(c, head, std::strlen(head), MSG_NOSIGNAL);
       while (!stopping_ && ::send(c, " ", 1, MSG_NOSIGNAL) == 1) std::this_thread::sleep_for(30ms);
       ::close(c);
@@ -165,10 +169,15 @@ TEST_F(RemoteConfigTest, HttpFetchOutcomes) {
   LoopbackServer http;
   auto& s = http.server();
   s.Get("/switches", [](const httplib::Request&, httplib::Response& r) {
-    r.set_content(R"({"GameEasy":true,"ShowAdsAndroid":false,"ShowAdsIOS":true})", "application/json");
+    r.set_content(R"({"GameEasy":true,"ShowAdsAndroid":false,"ShowAdsIOS":true})",
+                  "application/json");
   });
-  s.Get("/empty-object", [](const httplib::Request&, httplib::Response& r) { r.set_content("{}", "application/json"); });
-  s.Get("/html", [](const httplib::Request&, httplib::Response& r) { r.set_content("<html>hi</html>", "text/html"); });
+  s.Get("/empty-object", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content("{}", "application/json");
+  });
+  s.Get("/html", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content("<html>hi</html>", "text/html");
+  });
   s.Get("/large", [](const httplib::Request&, httplib::Response& r) {
     r.set_content("{\"GameEasy\":false" + std::string(4000, ' ') + "}", "application/json");
   });
@@ -186,7 +195,9 @@ TEST_F(RemoteConfigTest, HttpFetchOutcomes) {
   s.Get("/wrong-type", [](const httplib::Request&, httplib::Response& r) {
     r.set_content(R"({"GameEasy":false,"ShowAdsAndroid":"yes"})", "application/json");
   });
-  s.Get("/array", [](const httplib::Request&, httplib::Response& r) { r.set_content("[true]", "application/json"); });
+  s.Get("/array", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content("[true]", "application/json");
+  });
   s.Get("/busy", [](const httplib::Request&, httplib::Response& r) {
     r.status = 429;
     r.set_header("Retry-After", "120");
@@ -206,9 +217,12 @@ TEST_F(RemoteConfigTest, HttpFetchOutcomes) {
     bool showAds;         // ShowAdsAndroid after activating
   };
   std::vector<Case> cases = {
-      {"/switches", TaskState::Completed, LastFetchStatus::Success, FetchFailureReason::Invalid, "", false},
-      {"/empty-object", TaskState::Completed, LastFetchStatus::Success, FetchFailureReason::Invalid, "", true},
-      {"/html", TaskState::Faulted, LastFetchStatus::Failure, FetchFailureReason::Error, "not JSON", true},
+      {"/switches", TaskState::Completed, LastFetchStatus::Success, FetchFailureReason::Invalid, "",
+       false},
+      {"/empty-object", TaskState::Completed, LastFetchStatus::Success, FetchFailureReason::Invalid,
+       "", true},
+      {"/html", TaskState::Faulted, LastFetchStatus::Failure, FetchFailureReason::Error, "not JSON",
+       true},
       {"/large", TaskState::Faulted, LastFetchStatus::Failure, FetchFailureReason::Error,
        "larger than the limit of 1024 bytes", true},
       {"/large-chunked", TaskState::Faulted, LastFetchStatus::Failure, FetchFailureReason::Error,
@@ -217,8 +231,10 @@ TEST_F(RemoteConfigTest, HttpFetchOutcomes) {
        R"(switch "ShowAdsAndroid" is string "yes", expected true or false)", true},
       {"/array", TaskState::Faulted, LastFetchStatus::Failure, FetchFailureReason::Error,
        "expected an object of switches, found array", true},
-      {"/nowhere", TaskState::Faulted, LastFetchStatus::Failure, FetchFailureReason::Error, "answered HTTP 404", true},
-      {"/busy", TaskState::Faulted, LastFetchStatus::Failure, FetchFailureReason::Throttled, "429", true},
+      {"/nowhere", TaskState::Faulted, LastFetchStatus::Failure, FetchFailureReason::Error,
+       "answered HTTP 404", true},
+      {"/busy", TaskState::Faulted, LastFetchStatus::Failure, FetchFailureReason::Throttled, "429",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -247,7 +263,8 @@ TEST_F(RemoteConfigTest, HttpFetchOutcomes) {
     RemoteConfig client(engine, urlSource(http.url(path)), clock());
     Outcome out = fetchOnce(client);
     EXPECT_EQ(out.info.throttledEndTime, wallNow + std::chrono::seconds(seconds));
-    EXPECT_THAT(out.error, HasSubstr("throttled until " + dateTimeText(wallNow + std::chrono::seconds(seconds))));
+    EXPECT_THAT(out.error, HasSubstr("throttled until " +
+                                     dateTimeText(wallNow + std::chrono::seconds(seconds))));
   }
 }
 
@@ -313,7 +330,9 @@ TEST_F(RemoteConfigTest, AServerThatDripsIsCutOffByTheTotalTimeOut) {
 
 TEST_F(RemoteConfigTest, ConnectionFailuresAreReportedNotThrown) {
   LoopbackServer plain;
-  plain.server().Get("/s", [](const httplib::Request&, httplib::Response& r) { r.set_content("{}", "application/json"); });
+  plain.server().Get("/s", [](const httplib::Request&, httplib::Response& r) {
+    r.set_content("{}", "application/json");
+  });
   plain.start();
   const int closedPort = [] {
     SilentServer s;  // a port that was just free
@@ -348,7 +367,8 @@ TEST_F(RemoteConfigTest, SyncWaitsUntilTheResultIsHandedToTheFrame) {
   FetchTask task = client.fetch(0s);
   bool onFrameThread = false;
   const auto frameThread = std::this_thread::get_id();
-  task.continueWithOnMainThread([&](const FetchTask&) { onFrameThread = std::this_thread::get_id() == frameThread; });
+  task.continueWithOnMainThread(
+      [&](const FetchTask&) { onFrameThread = std::this_thread::get_id() == frameThread; });
   ASSERT_TRUE(waitForBackgroundTasks(engine, 10'000ms));
   EXPECT_EQ(engine.backgroundTasks(), 0);
   EXPECT_EQ(task.state(), TaskState::Running) << "handed over, not yet run";
@@ -407,7 +427,8 @@ TEST_F(RemoteConfigTest, FileDocuments) {
     SCOPED_TRACE(c.file);
     TransportOptions options;
     options.maxBytes = 1024;
-    RemoteConfig client(engine, urlSource("file://" + (dir.path() / c.file).string(), options), clock());
+    RemoteConfig client(engine, urlSource("file://" + (dir.path() / c.file).string(), options),
+                        clock());
     Outcome out = fetchOnce(client);
     if (c.message.empty()) {
       EXPECT_EQ(out.state, TaskState::Completed);
@@ -468,7 +489,8 @@ TEST_F(RemoteConfigTest, TheBundledSourceModes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
-    auto bundled = std::make_shared<BundledSource>(engine, std::map<std::string, bool>{{"ShowAdsAndroid", false}});
+    auto bundled = std::make_shared<BundledSource>(
+        engine, std::map<std::string, bool>{{"ShowAdsAndroid", false}});
     bundled->setMode(c.mode);
     bundled->setSlowSeconds(2);
     RemoteConfig client(engine, bundled, clock());
@@ -505,16 +527,19 @@ TEST_F(RemoteConfigTest, TheBundledSourceModes) {
 }
 
 TEST_F(RemoteConfigTest, AFetchThatEndsWhileAnotherIsInFlightSeesPending) {
-  auto bundled = std::make_shared<BundledSource>(engine, std::map<std::string, bool>{{"ShowAdsAndroid", true}});
+  auto bundled = std::make_shared<BundledSource>(
+      engine, std::map<std::string, bool>{{"ShowAdsAndroid", true}});
   RemoteConfig client(engine, bundled, clock());
   bundled->setMode(BundledSource::Mode::Slow);
   bundled->setSlowSeconds(1);
   std::vector<std::string> seen;
-  client.fetch(0s).continueWithOnMainThread(
-      [&](const FetchTask&) { seen.push_back(std::string("slow:") + lastFetchStatusName(client.info().lastFetchStatus)); });
+  client.fetch(0s).continueWithOnMainThread([&](const FetchTask&) {
+    seen.push_back(std::string("slow:") + lastFetchStatusName(client.info().lastFetchStatus));
+  });
   bundled->setMode(BundledSource::Mode::Ok);
-  client.fetch(0s).continueWithOnMainThread(
-      [&](const FetchTask&) { seen.push_back(std::string("quick:") + lastFetchStatusName(client.info().lastFetchStatus)); });
+  client.fetch(0s).continueWithOnMainThread([&](const FetchTask&) {
+    seen.push_back(std::string("quick:") + lastFetchStatusName(client.info().lastFetchStatus));
+  });
   framesUntil([&] { return seen.size() == 2; });
   EXPECT_EQ(seen, (std::vector<std::string>{"quick:Pending", "slow:Success"}));
 }
@@ -574,8 +599,14 @@ TEST_F(RemoteConfigTest, DefaultsApplyUntilFetchedValuesAreActivated) {
     bf::remote::Json value;
     bool asBool;
   };
-  for (const Boxed& b : std::vector<Boxed>{{true, true}, {false, false}, {1, true}, {0.0, false}, {"TRUE", true},
-                                           {"1", true}, {"yes", false}, {nullptr, false}}) {
+  for (const Boxed& b : std::vector<Boxed>{{true, true},
+                                           {false, false},
+                                           {1, true},
+                                           {0.0, false},
+                                           {"TRUE", true},
+                                           {"1", true},
+                                           {"yes", false},
+                                           {nullptr, false}}) {
     SCOPED_TRACE(b.value.dump());
     EXPECT_EQ((ConfigValue{b.value, ConfigValue::Source::Default}.asBool()), b.asBool);
   }
@@ -586,7 +617,8 @@ TEST_F(RemoteConfigTest, ContinuationsRunInALaterFrameNeverInsideTheCall) {
   client.setDependencyStatus(DependencyStatus::UnavailableMissing);
   DependencyTask check = client.checkAndFixDependencies();
   std::vector<std::string> ran;
-  check.continueWithOnMainThread([&](const DependencyTask& t) { ran.push_back(dependencyStatusName(t.result())); });
+  check.continueWithOnMainThread(
+      [&](const DependencyTask& t) { ran.push_back(dependencyStatusName(t.result())); });
   EXPECT_TRUE(ran.empty());
   frame();
   EXPECT_EQ(ran, (std::vector<std::string>{"UnavailableMissing"}));

@@ -72,7 +72,8 @@ TEST_F(SettingsTest, ThePlayersValuesOverTheShippedOnesWithTypedFallbacks) {
 
   EXPECT_TRUE(s.getBool("look.invert", false)) << "the player's value";
   EXPECT_TRUE(s.getBool("sound.music", false)) << "the shipped value";
-  EXPECT_EQ(s.getInt("count", 0), 3) << "a player's value of the wrong type gives way to the shipped one";
+  EXPECT_EQ(s.getInt("count", 0), 3)
+      << "a player's value of the wrong type gives way to the shipped one";
   EXPECT_EQ(s.getString("ads.bannerUnit", ""), "unit-1");
   EXPECT_EQ(s.getDouble("look.sensitivity", 0), 1.5);
   EXPECT_EQ(s.getInt("look.sensitivity", 7), 7) << "not a whole number";
@@ -90,8 +91,10 @@ TEST_F(SettingsTest, SetWritesThePlayersFileAtomicallyAndSurvivesAReload) {
     ASSERT_TRUE(s.set("look.sensitivity", 2.25, &error)) << error;
     ASSERT_TRUE(s.set("look.invert", true, &error)) << error;
     EXPECT_EQ(s.getDouble("look.sensitivity", 0), 2.25);
-    EXPECT_EQ(listDir(player.parent_path()), (std::vector<std::string>{"settings.json"})) << "no temporary left";
-    EXPECT_EQ(Json::parse(readFile(player)), Json::parse(R"({"look.sensitivity": 2.25, "look.invert": true})"))
+    EXPECT_EQ(listDir(player.parent_path()), (std::vector<std::string>{"settings.json"}))
+        << "no temporary left";
+    EXPECT_EQ(Json::parse(readFile(player)),
+              Json::parse(R"({"look.sensitivity": 2.25, "look.invert": true})"))
         << "only what the player changed";
   }
   bf::Settings again = load();
@@ -199,9 +202,9 @@ TEST(ShippedSettingsTest, TheGamesOwnFileHoldsEverySetting) {
   bf::Settings s = bf::Settings::load(fs::path(BF_SOURCE_DIR) / "scenes" / "settings.json",
                                       data.path() / "settings.json", log);
   EXPECT_TRUE(log.take().empty());
-  for (const char* key : {"ads.applicationId", "ads.bannerUnit", "ads.bigBannerUnit", "ads.interstitialUnit",
-                          "ads.rewardedUnit", "ads.extraBigBannerLeftUnit", "ads.extraBigBannerRightUnit",
-                          "ads.testDeviceId"}) {
+  for (const char* key : {"ads.applicationId", "ads.bannerUnit", "ads.bigBannerUnit",
+                          "ads.interstitialUnit", "ads.rewardedUnit", "ads.extraBigBannerLeftUnit",
+                          "ads.extraBigBannerRightUnit", "ads.testDeviceId"}) {
     SCOPED_TRACE(key);
     EXPECT_THAT(s.getString(key, ""), ::testing::StartsWith("house-test"));
   }
@@ -213,11 +216,12 @@ TEST(ShippedSettingsTest, TheGamesOwnFileHoldsEverySetting) {
     EXPECT_GT(s.getDouble(key, 0), 0) << key;
   }
   EXPECT_GT(s.getInt("remoteConfig.maxBytes", 0), 0);
-  bf::remote::SourceAnswer bundled =
-      bf::remote::parseSwitchDocument(s.getJson("remoteConfig.bundled").dump(), "shipped settings", 65536);
+  bf::remote::SourceAnswer bundled = bf::remote::parseSwitchDocument(
+      s.getJson("remoteConfig.bundled").dump(), "shipped settings", 65536);
   ASSERT_EQ(bundled.kind, bf::remote::SourceAnswer::Kind::Values) << bundled.error;
   EXPECT_EQ(bundled.values,
-            (std::map<std::string, bool>{{"GameEasy", false}, {"ShowAdsAndroid", true}, {"ShowAdsIOS", true}}));
+            (std::map<std::string, bool>{
+                {"GameEasy", false}, {"ShowAdsAndroid", true}, {"ShowAdsIOS", true}}));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ void show(const bf::Ref<bf::GameObject>& o, bool on) {
 }
 }  // namespace
 
-void UserConsentManager::onStart() {
+void UserConsentManager::onCreate() {
   if (engine().activeSceneIndex() != 0) {
     show(Background, false);
     show(PrivacyButton, true);

@@ -18,7 +18,7 @@ class UserConsentManager : public bf::Component {
   void Loading();
 
  protected:
-  void onStart() override;
+  void onCreate() override;  // first active in a scene
 
  private:
   void answer(bool consent);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
@@ -71,10 +72,73 @@ std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::str
   AudioOptions audio;
   audio.output = options.drive && !options.window ? AudioOptions::Output::Silent : AudioOptions::Output::Device;
   attachAudio(*p->engine, audio);
+  p->startServices();
   return p;
 }
 
+void Program::startServices() {
+  const std::filesystem::path scenesDir = options.scenesDir.empty() ? defaultScenesDir() : options.scenesDir;
+  // The player's own settings sit beside the store; a run without a data directory has none.
+  std::filesystem::path playerFile;
+  if (!options.memoryStore) playerFile = (options.dataDir.empty() ? defaultDataDir() : options.dataDir) / Settings::kFileName;
+  // A scene directory of its own (a test's, a designer's) may leave the shipped settings out.
+  std::filesystem::path shipped = scenesDir / Settings::kFileName;
+  std::error_code ec;
+  if (!std::filesystem::exists(shipped, ec)) shipped = defaultScenesDir() / Settings::kFileName;
+  settings = std::make_unique<Settings>(Settings::load(shipped, playerFile, log));
+  Settings::bind(settings.get());
+
+  application = std::make_unique<Application>(log);
+  Application::bind(application.get());
+
+  ads = std::make_unique<ads::HouseAds>(*engine);
+  ads->setLatency(settings->getDouble("ads.latencySeconds", ads->latency()));
+  ads->setFillRate(settings->getDouble("ads.fillRate", ads->fillRate()));
+  ads::HouseAds::bind(ads.get());
+
+  remote::TransportOptions transport;
+  transport.connectTimeoutSeconds = settings->getDouble("remoteConfig.connectTimeoutSeconds", transport.connectTimeoutSeconds);
+  transport.readTimeoutSeconds = settings->getDouble("remoteConfig.readTimeoutSeconds", transport.readTimeoutSeconds);
+  transport.totalTimeoutSeconds = settings->getDouble("remoteConfig.totalTimeoutSeconds", transport.totalTimeoutSeconds);
+  transport.maxBytes = static_cast<size_t>(std::max(0, settings->getInt("remoteConfig.maxBytes", static_cast<int>(transport.maxBytes))));
+  std::map<std::string, bool> bundled;
+  const Settings::Json values = settings->getJson("remoteConfig.bundled", Settings::Json::object());
+  if (values.is_object()) {
+    for (const auto& [key, value] : values.items()) {
+      if (value.is_boolean()) bundled[key] = value.get<bool>();
+    }
+  }
+  // --remote-config wins over the settings; a source that cannot be made leaves the bundled one.
+  const std::string url = options.remoteConfig.empty() ? settings->getString("remoteConfig.url", "bundled") : options.remoteConfig;
+  std::string why;
+  std::shared_ptr<remote::RemoteSource> source = remote::makeSource(url, *engine, bundled, transport, why);
+  if (!source) {
+    log.error("remote configuration: " + why + "; using the bundled switches");
+    source = remote::makeSource("bundled", *engine, bundled, transport, why);
+  }
+  bundledRemote = dynamic_cast<remote::BundledSource*>(source.get());
+  remote::RemoteConfig::Clock clock;
+  if (options.drive) {
+    // Fetch and throttle times replay identically: a fixed day, advanced by the engine's real time.
+    Engine* e = engine.get();
+    clock = [e] {
+      return remote::WallClock::time_point(std::chrono::seconds(1798761600)) +
+             std::chrono::duration_cast<remote::WallClock::duration>(
+                 std::chrono::duration<double>(e->time().realtimeSinceStartup));
+    };
+  }
+  remote = std::make_unique<remote::RemoteConfig>(*engine, std::move(source), clock);
+  remote::RemoteConfig::bind(remote.get());
+}
+
 Program::~Program() {
+  // The services reach into the engine, so they go first.
+  if (remote::RemoteConfig::current() == remote.get()) remote::RemoteConfig::bind(nullptr);
+  remote.reset();
+  if (ads::HouseAds::current() == ads.get()) ads::HouseAds::bind(nullptr);
+  ads.reset();
+  if (Application::current() == application.get()) Application::bind(nullptr);
+  if (Settings::current() == settings.get()) Settings::bind(nullptr);
   engine.reset();
   if (Prefs::current() == store.get()) Prefs::bind(nullptr);
   if (&Log::global() == &log) Log::bindGlobal(nullptr);

@@ -7,8 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/ads.h"
+#include "platform/application.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/remote_config.h"
+#include "platform/settings.h"
 #include "platform/scene_loader.h"
 #include "platform/store.h"
 
@@ -55,8 +59,16 @@ class Program {
   std::unique_ptr<SceneLibrary> scenes;
   std::unique_ptr<Store> store;
   ProgramOptions options;
+  // The services beside the engine, bound for the game's class-wide code while the program runs.
+  std::unique_ptr<Settings> settings;
+  std::unique_ptr<Application> application;
+  std::unique_ptr<ads::HouseAds> ads;
+  std::unique_ptr<remote::RemoteConfig> remote;
+  // The remote source when it is the bundled one (the drive's `remote` commands), else null.
+  remote::BundledSource* bundledRemote = nullptr;
 
  private:
+  void startServices();
   int startScene_ = 0;
 };
 

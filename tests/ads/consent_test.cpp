@@ -153,11 +153,13 @@ TEST_F(ConsentSceneTest, AnAnswerInAnotherSceneIsStoredAndNothingMoves) {
   bf::GameObject* privacy = engine.createObject("PrivacyButton", holder);
   bf::GameObject* backdrop = engine.createObject("Background", holder);
   privacy->setActive(false);
+  holder->setActive(false);  // its fields are set before it is first active, as a scene's are
   auto* consent = bf::addComponent<UserConsentManager>(*holder);
   consent->TermsPanel = panel->ref();
   consent->PrivacyButton = privacy->ref();
   consent->Background = backdrop->ref();
-  frames(1);  // its first-scene check
+  holder->setActive(true);  // its first-scene check
+  frames(1);
   EXPECT_TRUE(privacy->activeSelf());
   EXPECT_FALSE(backdrop->activeSelf());
 
@@ -195,6 +197,24 @@ TEST_F(ConsentSceneTest, AMenuLoadedWithoutTheConsentSceneSkipsAdsWithOneErrorLi
   EXPECT_EQ(AdsPlugin::Instance(engine), nullptr);
   EXPECT_EQ(AdsPlugin::Instance(engine), nullptr);
   EXPECT_EQ(state.errors().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The panel is up as soon as the scene is, so an answer in the very first frame (a drive script's
+// or a fast tap) must not meet a first-scene check that still thinks the question unanswered.
+TEST_F(ConsentSceneTest, AnAnswerBeforeTheFirstFrameInitialisesTheAdsOnce) {
+  ASSERT_TRUE(engine.loadSceneNow(0));
+  EXPECT_TRUE(shown("/Canvas/TermsPanel")) << "the question is up from the scene's load";
+  auto* consent = engine.findObjectOfType<UserConsentManager>();
+  ASSERT_NE(consent, nullptr);
+  consent->OnClickYes();
+  ASSERT_GT(framesUntilScene(1, 10 * kFps), 0);
+  int inits = 0;
+  for (const auto& line : state.log.take()) inits += line.text.rfind("initiliazePlugin with consent", 0) == 0;
+  EXPECT_EQ(inits, 1);
 }
 
 }  // namespace

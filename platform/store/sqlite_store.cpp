@@ -676,6 +676,11 @@ class SqliteStore final : public MapStore {
     bool fresh = false;
     Status status = checkFile(fresh);
     if (status.outcome != Outcome::Ok) return status;
+    // Only now is the header read: a format SQLite may read but not write (a write version it
+    // does not know) would take every write into the journal and never into the file.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+      return {Outcome::Damaged, "its header lets SQLite read it but not write it"};
+    }
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     std::string mode;
@@ -703,10 +708,16 @@ class SqliteStore final : public MapStore {
                   "CREATE TABLE IF NOT EXISTS journal(id INTEGER PRIMARY KEY CHECK(id = 0),"
                   " applied INTEGER NOT NULL)");
     if (status.outcome != Outcome::Ok) return status;
-    status = queryFirst(db_, "SELECT applied FROM journal WHERE id = 0", [&](sqlite3_stmt* st) {
-      appliedSeq_ = static_cast<std::uint64_t>(sqlite3_column_int64(st, 0));
-    });
+    sqlite3_int64 applied = 0;
+    status = queryFirst(db_, "SELECT applied FROM journal WHERE id = 0",
+                        [&](sqlite3_stmt* st) { applied = sqlite3_column_int64(st, 0); });
     if (status.outcome != Outcome::Ok) return status;
+    // Written only by this store, counting up from 0: anything else (a negative number would wrap
+    // the next write's sequence number to 0, which no replay accepts) is damage.
+    if (applied < 0) {
+      return {Outcome::Damaged, "its journal table holds the impossible sequence number " + std::to_string(applied)};
+    }
+    appliedSeq_ = static_cast<std::uint64_t>(applied);
     durableSeq_ = appliedSeq_;
     if (status = load(); status.outcome != Outcome::Ok) return status;
     return prepareWrites();

@@ -41,18 +41,37 @@ inline std::string badAnswer(std::string_view line, const std::optional<std::str
   return "";
 }
 
-// One program on the hunt scene, kept across inputs (a scene load costs far more than a line)
-// and set back to the start when an input may have changed something.
+// One program on the hunt scene, kept across inputs (a load of the hunt costs far more than a
+// line). The store is made fresh after any input that wrote it. The scene is loaded again once
+// another scene is active, and otherwise, when inputs changed it, every `reloadEvery` inputs: a
+// reload per changing input would cost most of the run, so inputs see a hunt that earlier inputs
+// may have moved on a little. A fault found on such a hunt is tried again from the start, and the
+// message says whether it happens there too.
 class DriveLineRig {
  public:
   static constexpr int kMaxLines = 16;
 
-  DriveLineRig() { reset(); }
+  // 1: every input starts from the freshly loaded hunt (the replay test).
+  explicit DriveLineRig(int reloadEvery = 1) : reloadEvery_(reloadEvery) { reset(); }
 
   // Runs one input; "" when every line was answered as it must be, else what went wrong.
   std::string check(const std::uint8_t* data, std::size_t size) {
     // An input that did not finish (an exception left it) may have changed anything.
-    if (dirty_ || busy_) reset();
+    if (busy_ || (dirty_ && ++sinceReload_ >= reloadEvery_) ||
+        program_->engine->activeSceneIndex() != program_->scenes->indexOf("GamePlay Brackenfell")) {
+      reset();
+    }
+    bool fresh = !dirty_;
+    std::string bad = run(data, size);
+    if (bad.empty() || fresh) return bad;
+    reset();
+    std::string again = run(data, size);
+    return bad + (again.empty() ? " [only after earlier inputs: from the start it answers well]"
+                                : " [from the start too: " + again + "]");
+  }
+
+ private:
+  std::string run(const std::uint8_t* data, std::size_t size) {
     if (storeDirty_) freshStore();
     if (drive_->quitRequested()) newDrive();
     busy_ = true;
@@ -125,10 +144,13 @@ class DriveLineRig {
     drive_->handle("step");
     program_->log.take();
     dirty_ = storeDirty_ = false;
+    sinceReload_ = 0;
   }
 
   std::unique_ptr<Program> program_;
   std::unique_ptr<Drive> drive_;
+  const int reloadEvery_;
+  int sinceReload_ = 0;
   bool dirty_ = false;       // the scene or class-wide state may differ from the start
   bool storeDirty_ = false;  // the store may differ from the start
   bool busy_ = false;

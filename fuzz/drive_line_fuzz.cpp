@@ -6,7 +6,8 @@
 #include "fuzz/drive_line_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static bf::fuzz::DriveLineRig* rig = new bf::fuzz::DriveLineRig();  // lives as long as the process
+  // Lives as long as the process; the hunt is loaded again at most every 200 inputs that change it.
+  static bf::fuzz::DriveLineRig* rig = new bf::fuzz::DriveLineRig(200);
   std::string failure;
   try {
     failure = rig->check(data, size);

@@ -712,11 +712,7 @@ class SqliteStore final : public MapStore {
     status = queryFirst(db_, "SELECT applied FROM journal WHERE id = 0",
                         [&](sqlite3_stmt* st) { applied = sqlite3_column_int64(st, 0); });
     if (status.outcome != Outcome::Ok) return status;
-    // Written only by this store, counting up from 0: anything else (a negative number would wrap
-    // the next write's sequence number to 0, which no replay accepts) is damage.
-    if (applied < 0) {
-      return {Outcome::Damaged, "its journal table holds the impossible sequence number " + std::to_string(applied)};
-    }
+    if (applied < 0) return {Outcome::Damaged, "its journal table holds a negative sequence number"};
     appliedSeq_ = static_cast<std::uint64_t>(applied);
     durableSeq_ = appliedSeq_;
     if (status = load(); status.outcome != Outcome::Ok) return status;
@@ -753,6 +749,22 @@ class SqliteStore final : public MapStore {
       return {Outcome::Damaged, "unknown schema version " + std::to_string(version)};
     } else if (tables == 0) {
       return {Outcome::Damaged, "the entries table is missing"};
+    }
+    // The journal table is written only by this store, counting up from 0: anything else (a
+    // negative number would wrap the next write's sequence number to 0, which no replay accepts)
+    // is damage. Checked here, before anything is written, so the file is set aside as found.
+    int journalTables = 0;
+    status = queryFirst(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'journal'",
+                        [&](sqlite3_stmt* st) { journalTables = sqlite3_column_int(st, 0); });
+    if (status.outcome != Outcome::Ok) return status;
+    if (journalTables > 0) {
+      sqlite3_int64 applied = 0;
+      status = queryFirst(db_, "SELECT applied FROM journal WHERE id = 0",
+                          [&](sqlite3_stmt* st) { applied = sqlite3_column_int64(st, 0); });
+      if (status.outcome != Outcome::Ok) return status;
+      if (applied < 0) {
+        return {Outcome::Damaged, "its journal table holds the impossible sequence number " + std::to_string(applied)};
+      }
     }
     return {};
   }

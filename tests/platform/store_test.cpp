@@ -474,6 +474,20 @@ TEST_F(StoreTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {
       // Found at the first read of the entries after open.
       {"broken entry pages", [&] { return brokenPages(root_, 3 * 4096, 6 * 4096); },
        "failed its integrity check: ..."},
+      // A header write version SQLite does not know: readable, never writable.
+      {"read-only format",
+       [&] {
+         std::string b = brokenPages(root_, 0, 0);
+         b[18] = 10;
+         return b;
+       },
+       "its header lets SQLite read it but not write it"},
+      {"impossible sequence number",
+       [&] { return sqliteFile(root_, "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL,"
+                                      " int_value INTEGER, float_value REAL, string_value TEXT) WITHOUT ROWID;"
+                                      "CREATE TABLE journal(id INTEGER PRIMARY KEY CHECK(id = 0), applied INTEGER NOT NULL);"
+                                      "INSERT INTO journal VALUES(0, -1); PRAGMA user_version=1;"); },
+       "its journal table holds the impossible sequence number -1"},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.name);

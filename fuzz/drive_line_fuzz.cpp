@@ -6,8 +6,9 @@
 #include "fuzz/drive_line_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Lives as long as the process; the hunt is loaded again at most every 200 inputs that change it.
-  static bf::fuzz::DriveLineRig* rig = new bf::fuzz::DriveLineRig(200);
+  // Lives as long as the process; the hunt is loaded again at most every 1000 inputs that change
+  // it (a load takes half a second under the sanitizers).
+  static bf::fuzz::DriveLineRig* rig = new bf::fuzz::DriveLineRig(1000);
   std::string failure;
   try {
     failure = rig->check(data, size);

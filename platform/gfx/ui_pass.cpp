@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "platform/ads.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/gfx/pictures.h"
@@ -478,7 +479,8 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
 
   // The button under a held pointer shows pressed.
   const Button* held = nullptr;
-  if (SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetMouseFocus()) {
+  bool adOver = ads::HouseAds::current() && ads::HouseAds::current()->fullScreen();
+  if (!adOver && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetMouseFocus()) {
     int mx = 0, my = 0;
     if (SDL_GetMouseState(&mx, &my) & SDL_BUTTON(SDL_BUTTON_LEFT)) {
       SDL_Window* win = SDL_GetMouseFocus();
@@ -548,8 +550,76 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
     drawText(t, l.rect, l.fontSize, stats);
   }
   labels.clear();
+  drawAds(engine, stats);
   flush(stats);
   glDisable(GL_BLEND);
+}
+
+void UiPass::box(const Rect& rect, glm::vec4 fill, glm::vec4 border, float bw, FrameStats& stats) {
+  Image plain;
+  drawImage(plain, rect, 1.0f, border, stats);
+  drawImage(plain, {rect.min + glm::vec2(bw), rect.max - glm::vec2(bw)}, 1.0f, fill, stats);
+}
+
+void UiPass::label(const std::string& text, const Rect& rect, int px, glm::vec4 color,
+                   FrameStats& stats) {
+  Text t;
+  t.text = text;
+  t.color = color;
+  t.alignment = "center";
+  drawText(t, rect, std::max(px, 1), stats);
+}
+
+void UiPass::drawAds(Engine& engine, FrameStats& stats) {
+  ads::HouseAds* service = ads::HouseAds::current();
+  if (!service) {
+    countdown_.update(std::nullopt, 0.0);
+    return;
+  }
+  // A rewarded video shown for its whole length counts as watched, as the player would have.
+  RewardedCountdown::Step video =
+      countdown_.update(service->fullScreen(), engine.time().realtimeSinceStartup);
+  if (video.watchNow) service->watch();
+
+  const float s = adScale(screen_);
+  const float bw = std::max(1.0f, std::round(2.0f * s));
+  const glm::vec4 ink{0.05f, 0.05f, 0.05f, 1.0f};
+  for (const ads::ShownBanner& b : service->bannersOnScreen()) {
+    Rect r = bannerRect(b.size, b.position, screen_);
+    if (r.size().x <= 0.0f || r.size().y <= 0.0f) continue;
+    box(r, {1.0f, 0.82f, 0.18f, 1.0f}, ink, bw, stats);
+    int px = static_cast<int>(std::lround(std::min(14.0f * s, r.size().y * 0.4f)));
+    label("TEST AD\n" + b.unit, r, px, ink, stats);
+  }
+
+  std::optional<ads::FullScreenAd> full = service->fullScreen();
+  if (!full) return;
+  Image plain;
+  drawImage(plain, {glm::vec2(0.0f), screen_}, 1.0f, {0.0f, 0.0f, 0.0f, 0.72f}, stats);
+  glm::vec2 inset = screen_ * 0.1f;
+  Rect panel{inset, screen_ - inset};
+  bool rewarded = full->kind == ads::FullScreenAd::Kind::Rewarded;
+  box(panel, rewarded ? glm::vec4(0.2f, 0.45f, 0.85f, 1.0f) : glm::vec4(0.25f, 0.7f, 0.35f, 1.0f),
+      {1.0f, 1.0f, 1.0f, 1.0f}, bw, stats);
+  glm::vec2 mid = (panel.min + panel.max) * 0.5f;
+  float half = panel.size().x * 0.5f;
+  const glm::vec4 white{1.0f};
+  label(rewarded ? "TEST REWARDED VIDEO" : "TEST INTERSTITIAL",
+        {{mid.x - half, mid.y + 20.0f * s}, {mid.x + half, mid.y + 80.0f * s}},
+        static_cast<int>(std::lround(40.0f * s)), white, stats);
+  label(full->unit, {{mid.x - half, mid.y - 20.0f * s}, {mid.x + half, mid.y + 20.0f * s}},
+        static_cast<int>(std::lround(22.0f * s)), white, stats);
+  if (rewarded && video.showing) {
+    std::string left = video.secondsLeft > 0.0
+                           ? "Reward in " + std::to_string(static_cast<int>(
+                                                std::ceil(video.secondsLeft))) + " s"
+                           : "Reward earned";
+    label(left, {{mid.x - half, mid.y - 80.0f * s}, {mid.x + half, mid.y - 30.0f * s}},
+          static_cast<int>(std::lround(28.0f * s)), white, stats);
+  }
+  Rect close = adCloseRect(screen_);
+  box(close, {0.9f, 0.1f, 0.1f, 1.0f}, white, bw, stats);
+  label("X", close, static_cast<int>(std::lround(30.0f * s)), white, stats);
 }
 
 }  // namespace bf::gfx

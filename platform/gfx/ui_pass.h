@@ -1,6 +1,6 @@
 #pragma once
-// The user-interface pass: canvases, images, texts, buttons, the crosshair and last the frame's
-// immediate labels (labels.h), batched into as few draw calls as the one texture atlas (pictures
+// The user-interface pass: canvases, images, texts, buttons, the crosshair, the frame's
+// immediate labels (labels.h) and last the house ads on screen (as plainly marked test ads), batched into as few draw calls as the one texture atlas (pictures
 // and cached glyphs) allows.
 #include <cstdint>
 #include <map>
@@ -12,6 +12,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include "platform/gfx/ad_layout.h"
 #include "platform/gfx/gl.h"
 #include "platform/ui.h"
 
@@ -70,6 +71,12 @@ class UiPass {
                  FrameStats& stats);
   void drawText(const Text& text, const Rect& rect, int pixelSize, FrameStats& stats);
   const PictureEntry* picture(const std::string& name);
+  void box(const Rect& rect, glm::vec4 fill, glm::vec4 border, float borderWidth,
+           FrameStats& stats);
+  void label(const std::string& text, const Rect& rect, int pixelSize, glm::vec4 color,
+             FrameStats& stats);
+  // The banners and the full-screen ad of the bound ads service; runs the rewarded countdown.
+  void drawAds(Engine& engine, FrameStats& stats);
 
   Log* log_ = nullptr;
   GLuint program_ = 0, vao_ = 0, vbo_ = 0, texture_ = 0;
@@ -86,6 +93,7 @@ class UiPass {
   std::vector<Vertex> vertices_;
   std::vector<std::string> reported_;  // unknown pictures, reported once each
   glm::vec2 screen_{1.0f};
+  RewardedCountdown countdown_;
 };
 
 }  // namespace bf::gfx

@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 
+#include "platform/ads.h"
 #include "platform/engine.h"
+#include "platform/gfx/ad_layout.h"
 #include "platform/ui.h"
 
 namespace bf {
@@ -132,6 +134,34 @@ bool Window::takeKey(std::string_view name) {
   return true;
 }
 
+namespace {
+
+// The house ads drawn over the interface take the presses that land on them; a full-screen ad
+// takes them all. True when the press went to an ad.
+bool pressAd(Engine& engine, glm::vec2 pixel) {
+  ads::HouseAds* service = ads::HouseAds::current();
+  if (!service) return false;
+  glm::vec2 screen{static_cast<float>(std::max(engine.screenWidth(), 1)),
+                   static_cast<float>(std::max(engine.screenHeight(), 1))};
+  gfx::AdPress hit =
+      gfx::adPressAt(service->bannersOnScreen(), service->fullScreen(), screen, pixel);
+  switch (hit.kind) {
+    case gfx::AdPress::Kind::None:
+      return false;
+    case gfx::AdPress::Kind::Close:
+      service->close();
+      return true;
+    case gfx::AdPress::Kind::FullScreen:
+      return true;
+    case gfx::AdPress::Kind::Banner:
+      service->tapBanner(hit.unit);
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Window::pollEvents(Engine& engine) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -162,6 +192,7 @@ void Window::pollEvents(Engine& engine) {
         float sx = static_cast<float>(width()) / std::max(ww, 1);
         float sy = static_cast<float>(height()) / std::max(wh, 1);
         glm::vec2 pixel{(e.button.x + 0.5f) * sx, (wh - e.button.y - 0.5f) * sy};
+        if (pressAd(engine, pixel)) break;
         Button* button = buttonAt(engine, pixel);
         if (button && button->object().activeInHierarchy() && button->interactable) {
           std::string reason;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include "platform/ads.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/gfx/mesh.h"
@@ -425,6 +426,143 @@ TEST_F(RenderTest, EscapeIsRememberedAsBack) {
   EXPECT_FALSE(window->takeKey("pause"));
   EXPECT_TRUE(window->takeKey("back"));
   EXPECT_FALSE(window->takeKey("back")) << "one press, one take";
+}
+
+
+// --- The house ads over the interface ---------------------------------------------------------
+
+// The ads service bound for the renderer and the window, loading at once.
+struct BoundAds {
+  explicit BoundAds(Engine& engine) : service(engine) {
+    service.initialize("test-app");
+    service.setLatency(0.0);
+    ads::HouseAds::bind(&service);
+  }
+  ~BoundAds() { ads::HouseAds::bind(nullptr); }
+  ads::HouseAds service;
+};
+
+bool amber(Rgb c) { return c.r > 200 && c.g > 150 && c.g < 240 && c.b < 100; }
+
+TEST_F(RenderTest, ABannerIsDrawnAtItsAnchorAndNowhereElse) {
+  // 400x100 points at 320x240 (0.289 pixels a point): 115x29 pixels. Points x from the left,
+  // y from the bottom; the first two inside the banner, the last two just outside it.
+  struct Case {
+    ads::AdPosition position;
+    int inside[2][2];
+    int outside[2][2];
+  };
+  const Case cases[] = {
+      {ads::AdPosition::TopLeft, {{3, 237}, {112, 214}}, {{118, 225}, {3, 207}}},
+      {ads::AdPosition::Center, {{105, 109}, {214, 132}}, {{98, 120}, {160, 138}}},
+      {ads::AdPosition::BottomRight, {{208, 3}, {317, 26}}, {{201, 15}, {317, 32}}},
+  };
+  BoundAds ads(*engine);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ads::positionName(c.position));
+    auto banner = ads.service.createBanner("banner-unit", {400, 100}, c.position);
+    banner->loadAd(ads::AdRequest::Builder().build());
+    engine->frame(0.1);
+    ASSERT_TRUE(banner->isOnScreen());
+    draw();
+    for (auto& p : c.inside) EXPECT_TRUE(amber(at(p[0], p[1]))) << p[0] << "," << p[1];
+    for (auto& p : c.outside) EXPECT_FALSE(amber(at(p[0], p[1]))) << p[0] << "," << p[1];
+    banner->destroy();
+    draw();
+    EXPECT_FALSE(amber(at(c.inside[0][0], c.inside[0][1]))) << "gone with its banner";
+  }
+}
+
+TEST_F(RenderTest, AFullScreenAdTakesThePressesAndItsXClosesIt) {
+  registry.component<PressCounter>("PressCounter").op("Hit", &PressCounter::Hit);
+  GameObject* root = canvas();
+  GameObject* holder = engine->createObject("Counter");
+  auto* counter = addComponent<PressCounter>(*holder);
+  GameObject* b = element(root, "Button", {0, 0}, {1, 1});
+  addComponent<Image>(*b);
+  addComponent<Button>(*b)->onClick.push_back({counter->ref(), "", "Hit", {}});
+
+  BoundAds ads(*engine);
+  auto inter = ads.service.createInterstitial("inter-unit");
+  inter->loadAd(ads::AdRequest::Builder().build());
+  engine->frame(0.1);
+  inter->show();
+  ASSERT_TRUE(ads.service.fullScreen());
+  draw();
+  // The white button under a dimmed backdrop and the ad's panel; a red X top-right, which at
+  // 320x240 spans x 301..315, y 221..235 from the bottom.
+  EXPECT_FALSE(bright(atRel(0.05f, 0.5f))) << "the backdrop dims the interface";
+  Rgb x = at(303, 223);
+  EXPECT_TRUE(x.r > 180 && x.g < 80 && x.b < 80) << x.r << "," << x.g << "," << x.b;
+
+  auto press = [&](int px, int pyFromTop) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = px;
+    e.button.y = pyFromTop;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    window->pollEvents(*engine);
+  };
+  press(kW / 2, kH / 2);
+  EXPECT_EQ(counter->presses, 0) << "the interface below gets no press";
+  EXPECT_TRUE(ads.service.fullScreen());
+  press(308, kH - 228);
+  EXPECT_FALSE(ads.service.fullScreen()) << "the X closes the ad";
+  EXPECT_EQ(counter->presses, 0);
+  press(308, kH - 228);
+  EXPECT_EQ(counter->presses, 1) << "with the ad gone the interface has its presses back";
+}
+
+TEST_F(RenderTest, ABannerPressIsATapOnItsAd) {
+  BoundAds ads(*engine);
+  auto banner = ads.service.createBanner("tap-unit", {400, 100}, ads::AdPosition::BottomLeft);
+  banner->loadAd(ads::AdRequest::Builder().build());
+  int opened = 0;
+  banner->onAdOpening.add([&] { ++opened; });
+  engine->frame(0.1);
+  ASSERT_TRUE(banner->isOnScreen());
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = SDL_PRESSED;
+  e.button.x = 20;
+  e.button.y = kH - 10;
+  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  window->pollEvents(*engine);
+  engine->frame(0.1);
+  EXPECT_EQ(opened, 1);
+}
+
+TEST_F(RenderTest, ARewardedVideoShownToTheEndOfItsCountdownIsWatchedOnce) {
+  BoundAds ads(*engine);
+  auto video = ads.service.rewardedVideo();
+  int rewards = 0;
+  video->onAdRewarded.add([&](const ads::Reward&) { ++rewards; });
+  video->loadAd(ads::AdRequest::Builder().build(), "video-unit");
+  engine->frame(0.1);
+  video->show();
+  ASSERT_TRUE(ads.service.fullScreen());
+  draw();
+  const double shown = engine->time().realtimeSinceStartup;
+  double gone = -1.0;
+  for (int i = 0; i < 40 && gone < 0.0; ++i) {
+    engine->frame(0.25);
+    draw();
+    if (!ads.service.fullScreen()) gone = engine->time().realtimeSinceStartup;
+  }
+  ASSERT_GE(gone, 0.0) << "the countdown never ended";
+  EXPECT_GE(gone - shown, 5.0 - 1e-9);
+  EXPECT_LE(gone - shown, 5.25 + 1e-9);
+  for (int i = 0; i < 4; ++i) {
+    engine->frame(0.25);
+    draw();
+  }
+  int watches = 0;
+  for (const ads::AdCall& c : ads.service.calls()) watches += c.op == "player.watch";
+  EXPECT_EQ(watches, 1);
+  EXPECT_EQ(rewards, 1);
 }
 
 }  // namespace

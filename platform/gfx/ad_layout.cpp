@@ -16,15 +16,33 @@ Rect bannerRect(ads::AdSize size, ads::AdPosition position, glm::vec2 screen) {
   // Column and row of the anchor: 0 left/bottom, 1 middle, 2 right/top.
   int col = 1, row = 1;
   switch (position) {
-    case P::TopLeft: col = 0, row = 2; break;
-    case P::Top: col = 1, row = 2; break;
-    case P::TopRight: col = 2, row = 2; break;
-    case P::Left: col = 0, row = 1; break;
-    case P::Center: col = 1, row = 1; break;
-    case P::Right: col = 2, row = 1; break;
-    case P::BottomLeft: col = 0, row = 0; break;
-    case P::Bottom: col = 1, row = 0; break;
-    case P::BottomRight: col = 2, row = 0; break;
+    case P::TopLeft:
+      col = 0, row = 2;
+      break;
+    case P::Top:
+      col = 1, row = 2;
+      break;
+    case P::TopRight:
+      col = 2, row = 2;
+      break;
+    case P::Left:
+      col = 0, row = 1;
+      break;
+    case P::Center:
+      col = 1, row = 1;
+      break;
+    case P::Right:
+      col = 2, row = 1;
+      break;
+    case P::BottomLeft:
+      col = 0, row = 0;
+      break;
+    case P::Bottom:
+      col = 1, row = 0;
+      break;
+    case P::BottomRight:
+      col = 2, row = 0;
+      break;
   }
   glm::vec2 min{(screen.x - extent.x) * 0.5f * col, (screen.y - extent.y) * 0.5f * row};
   // Whole pixels keep the border crisp.

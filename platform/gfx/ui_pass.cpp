@@ -610,10 +610,10 @@ void UiPass::drawAds(Engine& engine, FrameStats& stats) {
   label(full->unit, {{mid.x - half, mid.y - 20.0f * s}, {mid.x + half, mid.y + 20.0f * s}},
         static_cast<int>(std::lround(22.0f * s)), white, stats);
   if (rewarded && video.showing) {
-    std::string left = video.secondsLeft > 0.0
-                           ? "Reward in " + std::to_string(static_cast<int>(
-                                                std::ceil(video.secondsLeft))) + " s"
-                           : "Reward earned";
+    std::string left =
+        video.secondsLeft > 0.0
+            ? "Reward in " + std::to_string(static_cast<int>(std::ceil(video.secondsLeft))) + " s"
+            : "Reward earned";
     label(left, {{mid.x - half, mid.y - 80.0f * s}, {mid.x + half, mid.y - 30.0f * s}},
           static_cast<int>(std::lround(28.0f * s)), white, stats);
   }

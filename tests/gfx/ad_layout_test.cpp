@@ -86,7 +86,9 @@ TEST(AdLayoutTest, TheCloseControlIsTopRightAndTakesThePressesOnIt) {
       {"just left of it", true, {1215.5f, 680}, AdPress::Kind::FullScreen},
       {"just above it", true, {1240, 704.5f}, AdPress::Kind::FullScreen},
       {"the middle of the ad", true, {640, 360}, AdPress::Kind::FullScreen},
-      {"the X's place with no full-screen ad, on the banner", false, {1240, 700},
+      {"the X's place with no full-screen ad, on the banner",
+       false,
+       {1240, 700},
        AdPress::Kind::Banner},
       {"nothing there", false, {640, 360}, AdPress::Kind::None},
   };
@@ -104,8 +106,8 @@ TEST(AdLayoutTest, APressMeetsTheTopmostBannerUnlessAFullScreenAdIsUp) {
   EXPECT_EQ(adPressAt(banners, std::nullopt, {1280, 720}, {640, 20}).unit, "over");
   EXPECT_EQ(adPressAt(banners, std::nullopt, {1280, 720}, {450, 20}).unit, "under");
   EXPECT_EQ(adPressAt(banners, std::nullopt, {1280, 720}, {50, 700}).unit, "corner");
-  AdPress taken = adPressAt(banners, FullScreenAd{FullScreenAd::Kind::Rewarded, "u4"},
-                            {1280, 720}, {640, 20});
+  AdPress taken =
+      adPressAt(banners, FullScreenAd{FullScreenAd::Kind::Rewarded, "u4"}, {1280, 720}, {640, 20});
   EXPECT_EQ(taken.kind, AdPress::Kind::FullScreen);
   EXPECT_EQ(taken.unit, "");
 }

@@ -428,7 +428,6 @@ TEST_F(RenderTest, EscapeIsRememberedAsBack) {
   EXPECT_FALSE(window->takeKey("back")) << "one press, one take";
 }
 
-
 // --- The house ads over the interface ---------------------------------------------------------
 
 // The ads service bound for the renderer and the window, loading at once.
@@ -442,7 +441,9 @@ struct BoundAds {
   ads::HouseAds service;
 };
 
-bool amber(Rgb c) { return c.r > 200 && c.g > 150 && c.g < 240 && c.b < 100; }
+bool amber(Rgb c) {
+  return c.r > 200 && c.g > 150 && c.g < 240 && c.b < 100;
+}
 
 TEST_F(RenderTest, ABannerIsDrawnAtItsAnchorAndNowhereElse) {
   // 400x100 points at 320x240 (0.289 pixels a point): 115x29 pixels. Points x from the left,

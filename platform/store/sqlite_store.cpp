@@ -779,7 +779,14 @@ class SqliteStore final : public MapStore {
               std::string("the entries table is not as expected: ") + sqlite3_errmsg(db_)};
     }
     int unknown = 0;
+    int notText = 0;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      // Every key this store writes is text. A key of another kind (a blob "Cash" beside the text
+      // one) would read as the same text and shadow the real entry, which writes never reach.
+      if (sqlite3_column_type(st, 0) != SQLITE_TEXT) {
+        ++notText;
+        continue;
+      }
       std::string key = columnText(st, 0);
       switch (sqlite3_column_int(st, 1)) {
         case static_cast<int>(Type::Int):
@@ -806,6 +813,10 @@ class SqliteStore final : public MapStore {
     sqlite3_finalize(st);
     if (unknown > 0) {
       log_.error("store: skipped " + std::to_string(unknown) + " entries of unknown type in " +
+                 file().string());
+    }
+    if (notText > 0) {
+      log_.error("store: skipped " + std::to_string(notText) + " entries whose key is not text in " +
                  file().string());
     }
     return status;

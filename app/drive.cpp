@@ -1,5 +1,7 @@
 #include "app/drive.h"
 
+#include "app/drive_services.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -37,6 +39,8 @@ const char* const kCommands[] = {
     "scene",           "load INDEX|NAME", "time",
     "pref get|getf|gets|has|del KEY",     "pref set|setf|sets KEY VALUE",
     "log",             "screenshot FILE", "help",
+    "ads fill on|off", "ads latency SECONDS", "ads showing", "ads watch", "ads close",
+    "remote set KEY VALUE", "remote unset KEY", "remote mode ok|error|throttle|slow",
     "quit",
 };
 }  // namespace
@@ -228,9 +232,8 @@ std::string Drive::dispatch(const std::vector<std::string>& w) {
     for (const char* c : kCommands) commands.push_back(c);
     return ok(formatValue(commands));
   }
-  if (cmd == "input" || cmd == "ads" || cmd == "remote") {
-    return err(jsonQuote(cmd) + " is not available yet in this build of the game");
-  }
+  if (cmd == "ads" || cmd == "remote") return driveServiceCommand(cmd, w);
+  if (cmd == "input") return err(jsonQuote(cmd) + " is not available yet in this build of the game");
   if (cmd == "quit") {
     if (auto e = argc(0, 0, "quit")) return *e;
     quit_ = true;

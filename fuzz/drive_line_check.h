@@ -42,11 +42,11 @@ inline std::string badAnswer(std::string_view line, const std::optional<std::str
 }
 
 // One program on the hunt scene, kept across inputs (a load of the hunt costs far more than a
-// line). The store is made fresh after any input that wrote it. The scene is loaded again once
-// another scene is active, and otherwise, when inputs changed it, every `reloadEvery` inputs: a
-// reload per changing input would cost most of the run, so inputs see a hunt that earlier inputs
-// may have moved on a little. A fault found on such a hunt is tried again from the start, and the
-// message says whether it happens there too.
+// line). The store is made fresh after any input that wrote it. When inputs changed the scene,
+// the hunt is loaded again every `reloadEvery` inputs: a reload per changing input would cost most
+// of the run, so inputs see a hunt that earlier inputs may have moved on (or left for another
+// scene, which is fuzzed too until the next reload). A fault found on such a state is tried again
+// from the start, and the message says whether it happens there too.
 class DriveLineRig {
  public:
   static constexpr int kMaxLines = 16;
@@ -57,10 +57,7 @@ class DriveLineRig {
   // Runs one input; "" when every line was answered as it must be, else what went wrong.
   std::string check(const std::uint8_t* data, std::size_t size) {
     // An input that did not finish (an exception left it) may have changed anything.
-    if (busy_ || (dirty_ && ++sinceReload_ >= reloadEvery_) ||
-        program_->engine->activeSceneIndex() != program_->scenes->indexOf("GamePlay Brackenfell")) {
-      reset();
-    }
+    if (busy_ || (dirty_ && ++sinceReload_ >= reloadEvery_)) reset();
     bool fresh = !dirty_;
     std::string bad = run(data, size);
     if (bad.empty() || fresh) return bad;

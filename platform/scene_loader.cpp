@@ -276,8 +276,16 @@ bool readVec3(const Json& j, glm::vec3& out) {
   return true;
 }
 
+// A member that should be text, for naming things in messages: the fallback when it is missing or
+// of another kind (value() would throw on those).
+std::string textOr(const Json& o, const char* key, const std::string& fallback) {
+  if (!o.is_object()) return fallback;
+  auto it = o.find(key);
+  return it != o.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
 std::unique_ptr<GameObject> buildObject(Build& b, const Json& e, GameObject* parent) {
-  std::string name = e.value("name", std::string());
+  std::string name = textOr(e, "name", "");
   auto obj = std::make_unique<GameObject>(b.engine, name);
   GameObject* raw = obj.get();
   // Attach to the parent early so that paths in messages are complete.
@@ -288,6 +296,7 @@ std::unique_ptr<GameObject> buildObject(Build& b, const Json& e, GameObject* par
     return nullptr;
   };
   if (!e.is_object()) return failAt("", "an object entry must be a JSON object");
+  if (e.contains("name") && !e["name"].is_string()) return failAt("name", "must be a string");
   if (name.empty()) return failAt("", "the object has no name");
   for (const auto& [key, value] : e.items()) {
     if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end()) {
@@ -425,7 +434,7 @@ void mergeInto(Json& base, const Json& over) {
       for (const Json& c : value) {
         bool merged = false;
         for (Json& bc : comps) {
-          if (bc.is_object() && c.is_object() && bc.value("type", "") == c.value("type", "")) {
+          if (bc.is_object() && c.is_object() && textOr(bc, "type", "") == textOr(c, "type", "")) {
             for (const auto& [fk, fv] : c.items()) bc[fk] = fv;
             merged = true;
             break;
@@ -440,7 +449,7 @@ void mergeInto(Json& base, const Json& over) {
       for (const Json& k : value) {
         bool merged = false;
         for (Json& bk : kids) {
-          if (bk.is_object() && k.is_object() && k.contains("name") && bk.value("name", "") == k.value("name", "") &&
+          if (bk.is_object() && k.is_object() && k.contains("name") && textOr(bk, "name", "") == textOr(k, "name", "") &&
               !k.contains("template")) {
             mergeInto(bk, k);
             merged = true;
@@ -471,6 +480,10 @@ bool SceneLibrary::readJson(const std::filesystem::path& file, Json& out, std::s
     out = Json::parse(ss.str());
   } catch (const Json::parse_error& e) {
     error = file.string() + ": not valid JSON (at byte " + std::to_string(e.byte) + "): " + e.what();
+    return false;
+  } catch (const Json::exception& e) {
+    // A number past the range of a double, say.
+    error = file.string() + ": not readable JSON: " + e.what();
     return false;
   }
   return true;
@@ -584,7 +597,7 @@ bool SceneLibrary::expand(const Json& entry, const std::string& file, const std:
     Json kids = Json::array();
     for (const Json& k : out["children"]) {
       Json ek;
-      std::string childPath = path + "/" + (k.is_object() ? k.value("name", k.value("template", "?")) : "?");
+      std::string childPath = path + "/" + textOr(k, "name", textOr(k, "template", "?"));
       if (!expand(k, file, childPath, depth + 1, ek, error)) return false;
       kids.push_back(std::move(ek));
     }
@@ -611,7 +624,7 @@ bool SceneLibrary::buildDocument(Engine& engine, const Json& doc, const std::str
   std::vector<Json> expanded;
   for (const Json& o : doc["objects"]) {
     Json e;
-    std::string path = "/" + (o.is_object() ? o.value("name", o.value("template", "?")) : std::string("?"));
+    std::string path = "/" + textOr(o, "name", textOr(o, "template", "?"));
     if (!expand(o, file, path, 0, e, error)) return false;
     expanded.push_back(std::move(e));
   }
@@ -631,7 +644,8 @@ bool SceneLibrary::buildDocument(Engine& engine, const Json& doc, const std::str
     return false;
   }
   for (size_t i = 0; i < built.size(); ++i) {
-    if (expanded[i].value("dontDestroyOnLoad", false)) SceneBuildAccess::markSurvivor(*built[i]);
+    auto keep = expanded[i].find("dontDestroyOnLoad");
+    if (keep != expanded[i].end() && keep->is_boolean() && keep->get<bool>()) SceneBuildAccess::markSurvivor(*built[i]);
   }
   for (auto& r : built) roots.push_back(std::move(r));
   return true;

@@ -71,10 +71,10 @@ TEST(DriveFuzzFinds, SceneLoadInputsBuildOrAreRefusedWithAReason) {
   EXPECT_GT(replay(files, [&](const std::uint8_t* d, std::size_t n) { return rig.check(d, n); }), 10);
 }
 
-// What the scene-load fuzzer found in the scene loader, which is not fixed yet: JSON numbers past
-// double (the parser's out_of_range escapes the loader's read), and names that are not strings
-// (the loader's value("name", ...) throws). Enable once the loader refuses them with a message.
-TEST(DriveFuzzFinds, DISABLED_SceneLoaderFindsAwaitingAFix) {
+// What the scene-load fuzzer found in the scene loader: JSON numbers past double (the parser's
+// out_of_range escaped the loader's read), and names that are not strings (value("name", ...)
+// threw). The loader now refuses them with a message.
+TEST(DriveFuzzFinds, SceneLoaderFindsAreRefusedWithAReason) {
   test::TempDir tmp;
   fuzz::SceneLoadRig rig(tmp.path() / "scenes");
   auto files = inputs({kSource / "tests" / "drive" / "fuzz_finds" / "scene_load_open"});

@@ -64,21 +64,13 @@ TEST(DriveFuzzFinds, DriveLineInputsAnswerOneCleanLineEach) {
   test::resetGameConstants();
 }
 
+// The scene loader's finds: JSON numbers past double (the parser's out_of_range escaped the
+// loader's read) and names that are not strings (value("name", ...) threw).
 TEST(DriveFuzzFinds, SceneLoadInputsBuildOrAreRefusedWithAReason) {
   test::TempDir tmp;
   fuzz::SceneLoadRig rig(tmp.path() / "scenes");
   auto files = inputs({kSource / "fuzz" / "corpus" / "scene_load", kSource / "tests" / "drive" / "fuzz_finds" / "scene_load"});
   EXPECT_GT(replay(files, [&](const std::uint8_t* d, std::size_t n) { return rig.check(d, n); }), 10);
-}
-
-// What the scene-load fuzzer found in the scene loader: JSON numbers past double (the parser's
-// out_of_range escaped the loader's read), and names that are not strings (value("name", ...)
-// threw). The loader now refuses them with a message.
-TEST(DriveFuzzFinds, SceneLoaderFindsAreRefusedWithAReason) {
-  test::TempDir tmp;
-  fuzz::SceneLoadRig rig(tmp.path() / "scenes");
-  auto files = inputs({kSource / "tests" / "drive" / "fuzz_finds" / "scene_load_open"});
-  EXPECT_GT(replay(files, [&](const std::uint8_t* d, std::size_t n) { return rig.check(d, n); }), 0);
 }
 
 }  // namespace

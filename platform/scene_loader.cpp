@@ -539,8 +539,10 @@ const Json* SceneLibrary::templateDoc(const std::string& name, std::string& erro
       error = "\"" + name + "\" is not a valid template name";
       return nullptr;
     }
-    if (!std::filesystem::exists(file)) {
-      error = "there is no template \"" + name + "\" (" + file.string() + ")";
+    // The error_code form: a name too long for a file name must not throw.
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+      error = "there is no template \"" + name + "\" (" + file.string() + (ec ? ": " + ec.message() : "") + ")";
       return nullptr;
     }
   }

@@ -1,7 +1,8 @@
 // The drive protocol's line reader and expressions on any input, shared by the fuzz target and by
 // the test that replays what the fuzzer found. The input is up to 16 lines (split at '\n'), sent
-// one by one to a driver on the hunt scene; each must get exactly one clean answer line, or none
-// when it is blank or a comment.
+// one by one to a driver on the hunt scene, up to the first that leaves a scene load pending;
+// `load` lines are left out. Each must get exactly one clean answer line, or none when it is blank
+// or a comment.
 #pragma once
 
 #include <cstddef>
@@ -77,10 +78,12 @@ class DriveLineRig {
       size_t nl = input.find('\n');
       std::string line(input.substr(0, nl));
       input = nl == std::string_view::npos ? std::string_view() : input.substr(nl + 1);
+      if (isLoad(line)) continue;
       std::optional<std::string> answer = drive_->handle(line);
       if (std::string bad = badAnswer(line, answer); !bad.empty()) return bad + " (line: " + jsonQuote(line) + ")";
       if (answer && answer->rfind("ok", 0) == 0) note(line);
-      if (drive_->quitRequested()) break;
+      // A scene load (a tap or an operation asked for it) ends the input before its frame.
+      if (drive_->quitRequested() || program_->engine->sceneLoadPending()) break;
     }
     program_->log.take();
     busy_ = false;
@@ -88,6 +91,17 @@ class DriveLineRig {
   }
 
  private:
+  // `load` lines are not sent: a load of the hunt takes half a second under the sanitizers, and
+  // a run drifts into inputs that load it again and again. The protocol tests cover `load`.
+  static bool isLoad(const std::string& line) {
+    std::vector<std::string> words;
+    std::string error, cmd;
+    if (!splitWords(line, words, error) || words.empty()) return false;
+    cmd = words[0];
+    if (cmd.size() >= 2 && cmd[0] == '"' && !unquote(words[0], cmd, error)) return false;
+    return cmd == "load";
+  }
+
   // What a command that succeeded may have changed: the store only (a cheap reset), or the scene
   // and anything else (a reload). Frames advanced mark the scene changed by themselves.
   void note(const std::string& line) {

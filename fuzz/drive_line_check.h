@@ -1,8 +1,8 @@
 // The drive protocol's line reader and expressions on any input, shared by the fuzz target and by
 // the test that replays what the fuzzer found. The input is up to 16 lines (split at '\n'), sent
 // one by one to a driver on the hunt scene, up to the first that leaves a scene load pending;
-// `load` lines are left out. Each must get exactly one clean answer line, or none when it is blank
-// or a comment.
+// `load` lines are left out, and an input advances 12 frames at most. Each line must get exactly
+// one clean answer line, or none when it is blank or a comment.
 #pragma once
 
 #include <cstddef>
@@ -51,6 +51,7 @@ inline std::string badAnswer(std::string_view line, const std::optional<std::str
 class DriveLineRig {
  public:
   static constexpr int kMaxLines = 16;
+  static constexpr int kFramesAnInput = 12;  // a frame of the hunt is a third of a millisecond
 
   // 1: every input starts from the freshly loaded hunt (the replay test).
   explicit DriveLineRig(int reloadEvery = 1) : reloadEvery_(reloadEvery) { reset(); }
@@ -73,12 +74,15 @@ class DriveLineRig {
     if (storeDirty_) freshStore();
     if (drive_->quitRequested()) newDrive();
     busy_ = true;
+    frames_ = 0;
     std::string_view input(reinterpret_cast<const char*>(data), size);
     for (int n = 0; n < kMaxLines && !input.empty(); ++n) {
       size_t nl = input.find('\n');
       std::string line(input.substr(0, nl));
       input = nl == std::string_view::npos ? std::string_view() : input.substr(nl + 1);
       if (isLoad(line)) continue;
+      // The frames an input may still advance: what a command asks past them is refused.
+      drive_->frameLimit = kFramesAnInput - frames_;
       std::optional<std::string> answer = drive_->handle(line);
       if (std::string bad = badAnswer(line, answer); !bad.empty()) return bad + " (line: " + jsonQuote(line) + ")";
       if (answer && answer->rfind("ok", 0) == 0) note(line);
@@ -129,10 +133,11 @@ class DriveLineRig {
     drive_ = std::make_unique<Drive>(*program_, program_->options.frameStep);
     drive_->advance = [this] {
       dirty_ = true;
+      ++frames_;
       program_->engine->frame(program_->options.frameStep);
     };
-    // Every line answers in well under a second: a few frames at most, no wall-clock wait.
-    drive_->frameLimit = 20;
+    // Every input answers in milliseconds: a few frames at most, no wall-clock wait.
+    drive_->frameLimit = kFramesAnInput;
     drive_->syncLimitSeconds = 0.05;
   }
 
@@ -161,6 +166,7 @@ class DriveLineRig {
   std::unique_ptr<Program> program_;
   std::unique_ptr<Drive> drive_;
   const int reloadEvery_;
+  int frames_ = 0;  // advanced by the input being run
   int sinceReload_ = 0;
   bool dirty_ = false;       // the scene or class-wide state may differ from the start
   bool storeDirty_ = false;  // the store may differ from the start

@@ -47,10 +47,22 @@ def button(name, label, pos, call, anchor=(0.5, 0.5), size=(240, 64)):
             "children": [{"name": "Label", "components": [{"type": "Text", "text": label}]}]}
 
 
-def panel(name, title, children, tint):
+def panel(name, title, children, tint, ads=()):
     return {"name": name, "active": False,
-            "components": [stretch(), {"type": "Image", "picture": "panel", "color": list(tint)}],
+            "components": [stretch(), {"type": "Image", "picture": "panel", "color": list(tint)}] + list(ads),
             "children": [text("Title", title, (0.5, 0.5), (0, 190), (800, 90), 64)] + children}
+
+
+# Ads on the hunt's screens: the game banner while hunting, the big banners on the pause and
+# end panels (clear of their buttons at the bottom corners), an interstitial as a level ends.
+# The ad manager decides whether any of it shows.
+GAME_BANNER = {"type": "BannerGamePlayEnable", "ID": "house-test/gameplay-banner", "EnableCheck": True,
+               "DisableCheck": False}
+# The end panels keep the game banner off: their big banners take its corner.
+NO_GAME_BANNER = dict(GAME_BANNER, EnableCheck=False)
+BIG_LEFT = {"type": "ExtraBigBannerLeftEnableAndDisableScript", "ShowExtraBigBanner": True}
+BIG_RIGHT = {"type": "ExtraBigBannerRightEnableAndDisableScript", "ShowExtraBigBanner": True}
+END_INTERSTITIAL = {"type": "PreLoadInterstitailEnableAndDisableScript"}
 
 
 # Walking-node chains. Each spawn point starts a chain; a chain's pattern says what its deer does.
@@ -227,28 +239,31 @@ def main():
                 {"name": "AssaultLevels", "active": False}]},
             {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}], "children": [
                 text("LevelCaption", "", (0, 1), (170, -30), (320, 44), 26),
-                {"name": "SniperController", "components": [stretch()], "children": [
+                {"name": "SniperController", "components": [stretch(), GAME_BANNER], "children": [
                     button("PauseButton", "II", (-56, -56), "gameLevelManagerScript.ActivatePause",
                            anchor=(1, 1), size=(72, 72))]},
-                {"name": "AssaultController", "active": False, "components": [stretch()], "children": [
+                {"name": "AssaultController", "active": False, "components": [stretch(), GAME_BANNER], "children": [
                     button("PauseButton", "II", (-56, -56), "gameLevelManagerScript.ActivatePause",
                            anchor=(1, 1), size=(72, 72))]},
                 panel("LevelPause", "PAUSED", [
                     button("ResumeButton", "Resume", (0, 40), "gameLevelManagerScript.DeActivatePause"),
                     button("RestartButton", "Restart", (0, -40), "gameLevelManagerScript.LevelRestart"),
-                    button("HomeButton", "Home", (0, -120), "gameLevelManagerScript.HomeJump")], panels_black),
+                    button("HomeButton", "Home", (0, -120), "gameLevelManagerScript.HomeJump"),
+                    # A break the player asks for: an interstitial behind its loading overlay.
+                    button("AdBreakButton", "Watch an ad", (0, -200), "gameLevelManagerScript.InGameInterstitialCall",
+                           size=(240, 52))], panels_black, ads=[BIG_LEFT, BIG_RIGHT]),
                 panel("LevelComplete", "LEVEL COMPLETE", [
                     text("Objective", "Deer Hunted 0", (0.5, 0.5), (0, 100), (700, 50), 36),
                     text("Result", "Coins Earned 0", (0.5, 0.5), (0, 50), (700, 50), 36, (1, 0.85, 0.3, 1)),
                     text("Coins", "0", (0.5, 0.5), (0, 0), (300, 50), 30, (1, 0.85, 0.3, 1)),
                     button("RestartButton", "Play Again", (-140, -120), "gameLevelManagerScript.LevelRestart"),
                     button("HomeButton", "Home", (140, -120), "gameLevelManagerScript.HomeJump")],
-                    (0.05, 0.12, 0.06, 0.8)),
+                    (0.05, 0.12, 0.06, 0.8), ads=[NO_GAME_BANNER, BIG_LEFT, BIG_RIGHT, END_INTERSTITIAL]),
                 panel("LevelFail", "LEVEL FAILED", [
                     text("Objective", " HUNT TARGET 0", (0.5, 0.5), (0, 80), (700, 50), 36),
                     button("RestartButton", "Try Again", (-140, -120), "gameLevelManagerScript.LevelRestart"),
                     button("HomeButton", "Home", (140, -120), "gameLevelManagerScript.HomeJump")],
-                    (0.16, 0.05, 0.04, 0.8)),
+                    (0.16, 0.05, 0.04, 0.8), ads=[NO_GAME_BANNER, BIG_LEFT, BIG_RIGHT, END_INTERSTITIAL]),
                 {"name": "LoadingScreen", "active": False,
                  "components": [stretch(), {"type": "Image", "color": [0.05, 0.07, 0.06, 1]}],
                  "children": [text("Label", "Loading...", (0.5, 0.5), (0, 0), (600, 80), 48)]},

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <random>
@@ -21,6 +22,7 @@
 #include "app/program.h"
 #include "state/GameConstants.h"
 #include "tests/support/game_state.h"
+#include "tests/support/silent_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace bf {
@@ -28,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 // Whether every byte sequence in s is well-formed UTF-8.
@@ -92,7 +95,8 @@ class FileSizeLimit {
 class DriveProtocolTest : public ::testing::Test {
  protected:
   // The hunt scene (or the first of scenesDir) loaded and its first frame run, as scripts start.
-  void start(const fs::path& dataDir = {}, const fs::path& scenesDir = {}) {
+  void start(const fs::path& dataDir = {}, const fs::path& scenesDir = {},
+             const std::function<void(ProgramOptions&)>& adjust = {}) {
     drive_.reset();
     program_.reset();
     test::resetGameConstants();
@@ -102,6 +106,7 @@ class DriveProtocolTest : public ::testing::Test {
     options.dataDir = dataDir;
     options.scenesDir = scenesDir;
     options.scene = scenesDir.empty() ? "GamePlay Brackenfell" : "0";
+    if (adjust) adjust(options);
     std::string error;
     program_ = Program::create(options, error);
     ASSERT_NE(program_, nullptr) << error;
@@ -347,6 +352,31 @@ struct Frames {
   std::string command;
   long long frames;
 };
+
+// The consent scene fetches the remote switches in its first frame, here from a server that takes
+// the connection and never answers: frames go on while the fetch waits, and it fails after its
+// read time-out with the switch as it was.
+TEST_F(DriveProtocolTest, ARemoteServerThatNeverAnswersHoldsUpNoFrame) {
+  test::SilentServer silent;
+  test::TempDir data;
+  std::ofstream(data.path() / "settings.json")
+      << R"({"remoteConfig.readTimeoutSeconds": 3, "remoteConfig.totalTimeoutSeconds": 4})";
+  start(data.path(), {}, [&](ProgramOptions& o) {
+    o.scene = "0";
+    o.remoteConfig = silent.url();
+  });
+  ASSERT_EQ(ask("pref set RemoteConfigCheck 1"), "ok");
+  ask("log");
+  EXPECT_EQ(ask("step 100"), "ok");
+  EXPECT_EQ(frames_, 100);
+  std::string waiting = ask("log");
+  EXPECT_THAT(waiting, Not(HasSubstr("Fetch encountered an error."))) << "the fetch was still waiting";
+  EXPECT_EQ(ask("sync 20"), "ok");
+  std::string ended = ask("log");
+  EXPECT_THAT(ended, HasSubstr("Fetch encountered an error."));
+  EXPECT_THAT(ended, HasSubstr("Fetch failed for unknown reason"));
+  EXPECT_EQ(ask("pref get RemoteConfigCheck"), "ok 1");
+}
 
 TEST_F(DriveProtocolTest, RunAdvancesItsSecondsInFramesRoundedUp) {
   const Frames cases[] = {

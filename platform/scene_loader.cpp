@@ -204,8 +204,22 @@ bool resolveBinding(Build& b, GameObject* owner, const Json& j, Binding& out, st
   const TypeInfo* type = nullptr;
   if (who[0] == '/' || who[0] == '.') {
     auto colon = who.rfind(':');
+    if (colon == std::string::npos && out.operation == "SetActive") {
+      // An object shown or hidden by the control: /Path.SetActive with true or false.
+      const Json& args = j.contains("args") ? j["args"] : Json();
+      if (!args.is_array() || args.size() != 1 || !args[0].is_boolean()) {
+        why = "\"" + call + "\" takes one argument, true or false";
+        return false;
+      }
+      GameObject* target = resolvePath(b, owner, who, why);
+      if (!target) return false;
+      out.object = target->ref();
+      out.setActive = true;
+      out.activate = args[0].get<bool>();
+      return true;
+    }
     if (colon == std::string::npos) {
-      why = "\"" + call + "\": a path target needs its component type (/Path:Type.Operation)";
+      why = "\"" + call + "\": a path target needs its component type (/Path:Type.Operation, or /Path.SetActive)";
       return false;
     }
     GameObject* target = resolvePath(b, owner, who.substr(0, colon), why);

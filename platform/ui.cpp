@@ -78,6 +78,7 @@ void setUiPosition(GameObject& object, glm::vec3 pixels) {
 }
 
 std::string Binding::describe() const {
+  if (setActive) return (object ? object->path() : std::string("(gone)")) + "." + operation;
   std::string who = target ? target->typeName() : holder;
   return who + "." + operation;
 }
@@ -99,6 +100,14 @@ bool Button::press(std::string& reason) {
   std::vector<Binding> bindings = onClick;
   Registry& registry = engine().registry();
   for (const Binding& b : bindings) {
+    if (b.setActive) {
+      if (GameObject* o = b.object.get()) {
+        o->setActive(b.activate);
+      } else {
+        engine().log().error("Button " + object().path() + ": the object of the bound SetActive is gone");
+      }
+      continue;
+    }
     const OperationInfo* op = nullptr;
     Component* self = nullptr;
     if (b.target) {

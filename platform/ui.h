@@ -71,12 +71,16 @@ class Image : public Component {
   std::string fillMethod = "none";   // none, horizontal, vertical, radial
 };
 
-// A bound operation: on a component (found at load) or class-wide.
+// A bound operation: on a component (found at load), class-wide, or an object's SetActive (a
+// control that opens or closes a panel).
 struct Binding {
   Ref<Component> target;
   std::string holder;  // class-wide: the holder's type name
   std::string operation;
   std::vector<Value> args;
+  bool setActive = false;  // SetActive of `object`: shown or hidden
+  Ref<GameObject> object{};
+  bool activate = false;
   std::string describe() const;
 };
 

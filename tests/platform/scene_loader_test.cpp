@@ -112,6 +112,12 @@ TEST_F(SceneLoaderTest, RefusalsNameTheFileTheObjectAndTheField) {
       {"binding argument of the wrong type", R"({"objects": [{"name": "Buy", "components": [
          {"type": "Button", "onClick": [{"call": "GameConstants.setCash", "args": ["lots"]}]}]}]})",
        "/Buy", "Button.onClick", "argument 1"},
+      {"SetActive without its flag", R"({"objects": [{"name": "Panel"}, {"name": "Open", "components": [
+         {"type": "Button", "onClick": [{"call": "/Panel.SetActive", "args": ["yes"]}]}]}]})",
+       "/Open", "Button.onClick", "true or false"},
+      {"SetActive of no object", R"({"objects": [{"name": "Open", "components": [
+         {"type": "Button", "onClick": [{"call": "/Panel.SetActive", "args": [true]}]}]}]})",
+       "/Open", "Button.onClick", "/Panel"},
       {"template that does not exist", R"({"objects": [{"name": "A", "children": [
          {"template": "Reindeer", "name": "R"}]}]})",
        "/A/R", "template", "Reindeer"},
@@ -297,6 +303,30 @@ TEST_F(SceneLoaderTest, ComponentReferencesSurviveAShortLivedRegistry) {
     {"name": "GameManager", "components": [{"type": "gameLevelManagerScript", "LevelCompleteCoinsText": "/Coins"}]},
     {"name": "Coins"}]})"),
               HasSubstr("/Coins has no Text"));
+}
+
+// Controls that open and close panels: SetActive bound to an object.
+TEST_F(SceneLoaderTest, AControlShowsAndHidesTheObjectsItIsBoundTo) {
+  bf::test::TempDir dir;
+  dir.write("build.json", R"({"scenes": [{"name": "Menu", "file": "menu.json"}]})");
+  dir.write("menu.json", R"({"objects": [
+    {"name": "Main", "children": [
+      {"name": "Open", "components": [{"type": "Button", "onClick": [
+        {"call": "/Shop.SetActive", "args": [true]}, {"call": "/Main.SetActive", "args": [false]}]}]}]},
+    {"name": "Shop", "active": false}]})");
+  bf::SceneLibrary library(dir.path(), bf::Registry::global());
+  std::string error;
+  ASSERT_TRUE(library.loadBuildList(error)) << error;
+  bf::Engine e(bf::Registry::global(), log);
+  e.setSceneLibrary(&library);
+  ASSERT_TRUE(e.loadSceneNow(0)) << ::testing::PrintToString(errors());
+  e.frame(1.0 / 60);
+  auto* button = e.findByPath("/Main/Open")->getComponent<bf::Button>();
+  ASSERT_TRUE(button->press(error)) << error;
+  EXPECT_TRUE(e.findByPath("/Shop")->activeSelf());
+  EXPECT_FALSE(e.findByPath("/Main")->activeSelf());
+  // The hidden control can no longer be pressed.
+  EXPECT_FALSE(button->press(error));
 }
 
 TEST_F(SceneLoaderTest, EverySceneAndTemplateOfTheGameLoads) {

@@ -29,4 +29,26 @@ shoot 1 "until sniperLevelScript#1.counter 1 60" "call sniperLevelScript#1.level
   "call sniperLevelScript#1.levelEnemyHit" "call sniperLevelScript#1.levelEnemyHit" "run 2" \
   "screenshot $out/level-complete.png"
 shoot 2 "run 3" "set sniperLevelScript#2.LevelTimer 0" "run 1.5" "screenshot $out/level-failed.png"
+# The ads, from a fresh data directory: the consent panel, then the game banner while hunting and
+# an interstitial over the pause panel with its big banners.
+rm -rf "$data"/*
+{
+  echo "run 0.5"
+  echo "screenshot $out/consent.png"
+  echo "call UserConsentManager.OnClickYes"
+  echo "run 6.2"
+  echo "pref set SniperLevelSelected 0"
+  echo 'load "GamePlay Brackenfell"'
+  echo "step"
+  echo "until sniperLevelScript#0.counter 1 60"
+  echo "run 1"
+  echo "screenshot $out/hunt-banner.png"
+  echo "call gameLevelManagerScript.ActivatePause"
+  echo "run 1.2"
+  echo "screenshot $out/pause-banners.png"
+  echo "tap /Canvas/LevelPause/AdBreakButton"
+  echo "run 1.2"
+  echo "screenshot $out/interstitial.png"
+  echo "quit"
+} | build/brackenfell --drive --window --data-dir "$data" --seed 7 2>/dev/null | grep -v '^ok' || true
 ls -l "$out"

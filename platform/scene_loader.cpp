@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/ui.h"
+#include "platform/ui_widgets.h"
 
 namespace bf {
 
@@ -188,12 +189,19 @@ bool toValue(Build& b, GameObject* owner, const Json& j, FieldKind kind, Value& 
   return true;
 }
 
-bool resolveBinding(Build& b, GameObject* owner, const Json& j, Binding& out, std::string& why) {
+// passesValue: the control hands its value to the binding (a slider's), which is then written
+// without "args" and must name an operation taking one float.
+bool resolveBinding(Build& b, GameObject* owner, const Json& j, bool passesValue, Binding& out, std::string& why) {
   if (!j.is_object() || !j.contains("call") || !j["call"].is_string()) {
-    why = "a binding must be {\"call\": \"Type.Operation\", \"args\": [...]}, got " + j.dump();
+    why = passesValue ? "a binding must be {\"call\": \"Type.Operation\"}, got " + j.dump()
+                      : "a binding must be {\"call\": \"Type.Operation\", \"args\": [...]}, got " + j.dump();
     return false;
   }
   std::string call = j["call"].get<std::string>();
+  if (passesValue && j.contains("args")) {
+    why = "\"" + call + "\" is handed the control's value: write it without \"args\"";
+    return false;
+  }
   auto dot = call.rfind('.');
   if (dot == std::string::npos || dot == 0 || dot + 1 == call.size()) {
     why = "\"" + call + "\" names no operation (write Type.Operation or /Path:Type.Operation)";
@@ -204,6 +212,10 @@ bool resolveBinding(Build& b, GameObject* owner, const Json& j, Binding& out, st
   const TypeInfo* type = nullptr;
   if (who[0] == '/' || who[0] == '.') {
     auto colon = who.rfind(':');
+    if (colon == std::string::npos && out.operation == "SetActive" && passesValue) {
+      why = "\"" + call + "\" takes true or false, not the control's value; bind an operation taking one float";
+      return false;
+    }
     if (colon == std::string::npos && out.operation == "SetActive") {
       // An object shown or hidden by the control: /Path.SetActive with true or false.
       const Json& args = j.contains("args") ? j["args"] : Json();
@@ -253,6 +265,16 @@ bool resolveBinding(Build& b, GameObject* owner, const Json& j, Binding& out, st
     } else {
       out.holder = who;
     }
+  }
+  if (passesValue) {
+    const OperationInfo* op = type->operation(out.operation, 1);
+    if (!op || op->params[0].kind != FieldKind::Float) {
+      why = "\"" + call + "\" is handed the control's value, so " + type->name + "." + out.operation +
+            " must take one float" + (op ? " (it takes " + op->params[0].describe() + ")" : "");
+      return false;
+    }
+    out.passValue = true;
+    return true;
   }
   const Json empty = Json::array();
   const Json& args = j.contains("args") ? j["args"] : empty;
@@ -389,12 +411,14 @@ bool assignFields(Build& b) {
     std::string what = p.component->typeName() + "." + p.field->name;
     std::string why;
     if (p.field->type.kind == FieldKind::Bindings) {
-      auto* button = dynamic_cast<Button*>(p.component);
-      if (!button || !p.value->is_array()) return b.fail(p.owner, what, "must be a list of bindings");
-      for (const Json& j : *p.value) {
+      BindingSlot slot = bindingSlot(*p.component, p.field->name);
+      if (!slot.list || !p.value->is_array()) return b.fail(p.owner, what, "must be a list of bindings");
+      for (size_t i = 0; i < p.value->size(); ++i) {
         Binding binding;
-        if (!resolveBinding(b, p.owner, j, binding, why)) return b.fail(p.owner, what, why);
-        button->onClick.push_back(std::move(binding));
+        if (!resolveBinding(b, p.owner, (*p.value)[i], slot.passesValue, binding, why)) {
+          return b.fail(p.owner, what + "[" + std::to_string(i) + "]", why);
+        }
+        slot.list->push_back(std::move(binding));
       }
       continue;
     }

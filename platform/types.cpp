@@ -8,11 +8,13 @@
 #include "platform/scene_tools.h"
 #include "platform/shooter.h"
 #include "platform/ui.h"
+#include "platform/ui_widgets.h"
 
 namespace bf {
 
 void registerPlatformTypes(Registry& registry) {
   registerUiTypes(registry);
+  registerUiWidgetTypes(registry);
   registerCameraTypes(registry);
   registerShooterTypes(registry);
   registerRenderTypes(registry);

@@ -96,34 +96,44 @@ bool Button::press(std::string& reason) {
     reason = "the button of " + object().path() + " is disabled";
     return false;
   }
-  // Copy: an operation may replace this button's scene.
-  std::vector<Binding> bindings = onClick;
-  Registry& registry = engine().registry();
+  runBindings(*this, onClick);
+  return true;
+}
+
+void runBindings(Component& control, const std::vector<Binding>& bindingList, const Value& passed) {
+  // Copy: an operation may replace this control's scene.
+  std::vector<Binding> bindings = bindingList;
+  Engine& engine = control.engine();
+  Registry& registry = engine.registry();
+  const std::string who =
+      (dynamic_cast<Button*>(&control) ? std::string("Button") : control.typeName()) + " " + control.object().path();
   for (const Binding& b : bindings) {
     if (b.setActive) {
       if (GameObject* o = b.object.get()) {
         o->setActive(b.activate);
       } else {
-        engine().log().error("Button " + object().path() + ": the object of the bound SetActive is gone");
+        engine.log().error(who + ": the object of the bound SetActive is gone");
       }
       continue;
     }
+    std::vector<Value> one;
+    if (b.passValue) one.push_back(passed);
+    const std::vector<Value>& args = b.passValue ? one : b.args;
     const OperationInfo* op = nullptr;
     Component* self = nullptr;
     if (b.target) {
       self = b.target.get();
-      op = self->type() ? self->type()->operation(b.operation, b.args.size()) : nullptr;
+      op = self->type() ? self->type()->operation(b.operation, args.size()) : nullptr;
     } else if (!b.holder.empty()) {
-      if (const TypeInfo* t = registry.find(b.holder)) op = t->operation(b.operation, b.args.size());
+      if (const TypeInfo* t = registry.find(b.holder)) op = t->operation(b.operation, args.size());
     }
     if (!op) {
       // The target was destroyed since the scene loaded: the press does nothing for it.
-      engine().log().error("Button " + object().path() + ": the bound " + b.describe() + " is gone");
+      engine.log().error(who + ": the bound " + b.describe() + " is gone");
       continue;
     }
-    op->invoke(self, b.args);
+    op->invoke(self, args);
   }
-  return true;
 }
 
 void registerUiTypes(Registry& registry) {

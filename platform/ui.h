@@ -81,8 +81,14 @@ struct Binding {
   bool setActive = false;  // SetActive of `object`: shown or hidden
   Ref<GameObject> object{};
   bool activate = false;
+  // Handed the control's value as its one argument (a slider's) instead of `args`.
+  bool passValue = false;
   std::string describe() const;
 };
+
+// Runs a control's bindings in order, as a press does; `passed` is the value handed to the
+// bindings that take it. An operation whose target has gone is logged and skipped.
+void runBindings(Component& control, const std::vector<Binding>& bindings, const Value& passed = Value());
 
 class Button : public Component {
  public:

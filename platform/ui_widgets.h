@@ -4,6 +4,7 @@
 // user interface they hold state and layout without drawing; the renderer draws them and feeds
 // them the pointer (drags, the wheel, clicks on links).
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ class VerticalLayoutGroup : public Component {
   std::string childAlignment = "left";  // a row narrower than the container: left, center, right
   // Places the rows now; the renderer and the scroll list call it before they use the layout.
   void layout();
+
+ protected:
+  void onLateUpdate() override;
 };
 
 // A scrolling list: a viewport (this object's UiRect) over `content`, a child whose rectangle may
@@ -55,6 +59,32 @@ class ScrollRect : public Component {
   void pointerMove(glm::vec2 pixels);
   void pointerUp(glm::vec2 pixels);
   void wheel(float notches);  // positive: towards the top
+
+  // Lays out the content and clamps the scroll position to it, keeping a list that was at its
+  // bottom end there when rows were added (followNewRows). Every operation above starts with it;
+  // the renderer calls it before drawing, and the list itself in late update.
+  void refresh();
+  bool dragging() const { return dragging_; }
+
+ protected:
+  void onLateUpdate() override;
+
+ private:
+  struct Geometry {
+    Rect view;                   // pixels
+    UiRect* content = nullptr;
+    float scale = 1.0f;          // pixels per reference unit
+    glm::vec2 offset{0.0f};      // units: content moved left (x) and up (y) from its rest
+    glm::vec2 overflow{0.0f};    // units the content is larger than the viewport
+    float contentHeight = 0.0f;  // units
+  };
+  bool geometry(Geometry& g) const;
+  void moveTo(Geometry& g, glm::vec2 offset);
+  bool dragging_ = false;
+  glm::vec2 lastPointer_{0.0f};
+  bool measured_ = false;
+  bool atBottom_ = true;
+  float lastContentHeight_ = 0.0f;
 };
 
 // Text with inline markup: <link="name">shown words</link> (a link, drawn in linkColor and
@@ -82,6 +112,34 @@ class RichText : public Component {
   std::vector<std::string> links() const;
   std::string plainText() const;
 
+  // The text cut into runs of one look. Malformed markup (a tag never closed, one closing the
+  // wrong tag, a link inside a link, a bad colour) gives one plain run of the whole text, with
+  // the reason in `error`; a '<' that starts no known tag is text.
+  struct Run {
+    std::string text;
+    bool bold = false;
+    std::optional<glm::vec4> color;
+    int link = -1;  // index into Markup::links, -1 outside links
+  };
+  struct Markup {
+    std::vector<Run> runs;
+    std::vector<std::string> links;
+    std::string error;
+  };
+  static Markup parse(const std::string& source);
+  // The parsed text, cached until the text changes; malformed markup is logged once per text,
+  // naming the object.
+  const Markup& markup() const;
+
+  // Where the renderer last drew each link's words, in pixels (one box a line piece); the
+  // pointer's hit test reads them. linkAt gives the link under the pixel, or "".
+  struct LinkBox {
+    Rect rect;
+    int link = -1;
+  };
+  std::vector<LinkBox> drawnLinks;
+  std::string linkAt(glm::vec2 pixels) const;
+
  private:
   struct Listener {
     int id;
@@ -89,6 +147,10 @@ class RichText : public Component {
   };
   std::vector<Listener> listeners_;
   int nextId_ = 1;
+  mutable Markup cache_;
+  mutable std::string parsedText_;
+  mutable std::string reportedText_;
+  mutable bool parsed_ = false;
 };
 
 // An on/off control. A press flips isOn and runs onTurnedOn or onTurnedOff (bindings as a
@@ -104,6 +166,13 @@ class Toggle : public Component {
   void setIsOn(bool on);
   // A press as a player makes it; false (with the reason) when it cannot be pressed now.
   bool press(std::string& reason);
+
+ protected:
+  void onEnable() override;
+  void onUpdate() override;
+
+ private:
+  void showGraphic();
 };
 
 // A horizontal slider from minValue to maxValue. A press or drag on its rectangle sets the value
@@ -121,7 +190,35 @@ class Slider : public Component {
   // Clamped (and rounded with wholeNumbers); runs the bindings only when the value changes.
   void setValue(float v);
   void pointerAt(glm::vec2 pixels);  // sets the value where the pointer is on the rectangle
+
+  // The value a player would get asking for v (clamped, rounded with wholeNumbers).
+  float clampValue(float v) const;
+  // 0 at minValue, 1 at maxValue.
+  float normalizedValue() const;
+  // What a player's slide to v does; false (with the reason) when the slider cannot be used now.
+  bool slideTo(float v, std::string& reason);
+
+ protected:
+  void onCreate() override;
+  void onEnable() override;
+  void onUpdate() override;
+
+ private:
+  void showValue();  // the fill's amount and the handle's place follow the value
 };
+
+// Whether a control can be used by a player now: active in the hierarchy, interactable, enabled;
+// the reason names the object otherwise. `what` names the control in the reason ("toggle").
+bool controlUsable(const Component& control, bool interactable, const std::string& what, std::string& reason);
+
+// Where a control keeps the bindings of one of its fields (Button.onClick, Toggle.onTurnedOn and
+// onTurnedOff, Slider.onValueChanged) and whether they are handed the control's value (a
+// slider's); a null list when the component has no such field.
+struct BindingSlot {
+  std::vector<Binding>* list = nullptr;
+  bool passesValue = false;
+};
+BindingSlot bindingSlot(Component& control, std::string_view field);
 
 void registerUiWidgetTypes(Registry& registry);
 

@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "level/types.h"
 #include "platform/registry.h"
+#include "shot/types.h"
 #include "state/GameConstants.h"
 #include "story/types.h"
 
@@ -13,6 +14,7 @@ void registerGameTypes(Registry& registry) {
   registerStateTypes(registry);
   registerLevelTypes(registry);
   registerActorTypes(registry);
+  registerShotTypes(registry);
   registerStoryTypes(registry);
   registerAdsTypes(registry);
 }

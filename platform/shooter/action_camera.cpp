@@ -1,0 +1,163 @@
+// The action camera that shows a shot, and the base of its presets.
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/shooter.h"
+
+namespace bf {
+
+// --- Preset base -------------------------------------------------------------------------------
+
+void ActionPreset::Shoot(Ref<GameObject>) {}
+
+void ActionPreset::FirstDetected(Ref<GameObject>, Ref<BulletHitReceiver> target, glm::vec3) {
+  if (ActionCamera* cam = ActionCam.get()) {
+    cam->detected = true;
+    if (BulletHitReceiver* r = target.get()) cam->detectedObject = r->rootObject;
+  }
+}
+
+void ActionPreset::TargetDetected(Ref<GameObject> bullet, Ref<BulletHitReceiver> target, glm::vec3 point) {
+  ActionPreset::FirstDetected(bullet, target, point);
+}
+
+void ActionPreset::TargetHited(Ref<GameObject>, Ref<BulletHitReceiver>, glm::vec3 point) {
+  if (ActionCamera* cam = ActionCam.get()) {
+    cam->hit = true;
+    cam->hitPoint = point;
+  }
+}
+
+void ActionPreset::BulletRemoved(Ref<GameObject>) {}
+
+// --- Action camera -----------------------------------------------------------------------------
+
+namespace {
+// Slow motion that eases back ends once the time scale is this close to 1.
+constexpr float kScaleSettled = 1e-3f;
+}  // namespace
+
+Camera* ActionCamera::camera() const { return getComponent<Camera>(); }
+
+glm::vec3 ActionCamera::backward() const { return -object().forward(); }
+
+void ActionCamera::onCreate() {
+  if (Camera* cam = camera()) {
+    savedFieldOfView = cam->fieldOfView;
+    targetFieldOfView = cam->fieldOfView;
+  }
+  goalPosition = object().position();
+}
+
+ActionPreset* ActionCamera::presetForBullet() {
+  std::vector<ActionPreset*> list;
+  for (const auto& p : presets) {
+    if (ActionPreset* preset = p.get()) list.push_back(preset);
+  }
+  currentPreset = {};
+  if (list.empty()) return nullptr;
+  size_t index;
+  if (randomPreset) {
+    index = static_cast<size_t>(engine().random().range(0, static_cast<int>(list.size())));
+  } else {
+    index = static_cast<size_t>(std::clamp(presetIndex, 0, static_cast<int>(list.size()) - 1));
+  }
+  currentPreset = list[index]->refAs<ActionPreset>();
+  return list[index];
+}
+
+void ActionCamera::SetPosition(glm::vec3 position, bool blend) {
+  goalPosition = position;
+  if (!blend) object().setPosition(position);
+}
+
+void ActionCamera::SetPositionBehind(glm::vec3 point, bool blend) {
+  SetPosition(point + (backward() + cameraOffset) * followDistance(), blend);
+}
+
+void ActionCamera::OpenActionView(float realSeconds) {
+  inAction = true;
+  actionEndsAt = engine().time().realtimeSinceStartup + realSeconds;
+  if (Camera* cam = camera()) cam->setEnabled(true);
+}
+
+void ActionCamera::SlowMotion(float timeScale, float realSeconds) {
+  slowMotion = true;
+  slowMotionEasing = true;
+  slowMotionScale = std::max(timeScale, 0.0f);
+  slowMotionUntil = engine().time().realtimeSinceStartup + realSeconds;
+}
+
+void ActionCamera::SlowMotionAtOnce(float timeScale, float realSeconds) {
+  SlowMotion(timeScale, realSeconds);
+  slowMotionEasing = false;
+  engine().setTimeScale(slowMotionScale);
+}
+
+void ActionCamera::SetFieldOfView(float value, bool blend) {
+  targetFieldOfView = value;
+  if (Camera* cam = camera(); cam && !blend) cam->fieldOfView = value;
+}
+
+void ActionCamera::RestoreFieldOfView() { targetFieldOfView = savedFieldOfView; }
+
+void ActionCamera::EndActionView() {
+  inAction = false;
+  if (Camera* cam = camera()) {
+    cam->setEnabled(false);
+    cam->fieldOfView = savedFieldOfView;
+  }
+  followMode = false;
+  trackedObject = {};
+  followedObject = {};
+  followDistanceMultiplier = 1.0f;
+  cameraOffset = glm::vec3(0.0f);
+  detected = false;
+  hit = false;
+  detectedObject = {};
+  targetFieldOfView = savedFieldOfView;
+}
+
+void ActionCamera::stepTimeScale() {
+  if (!slowMotion) return;
+  Engine& e = engine();
+  const float now = static_cast<float>(e.time().timeScale);
+  float next;
+  if (e.time().realtimeSinceStartup + kTimeEpsilon < slowMotionUntil) {
+    next = slowMotionEasing ? now + (slowMotionScale - now) * 0.5f : slowMotionScale;
+  } else {
+    next = now + (1.0f - now) * 0.5f;
+    if (std::abs(1.0f - next) < kScaleSettled) {
+      next = 1.0f;
+      slowMotion = false;
+    }
+  }
+  e.setTimeScale(next);
+}
+
+// After every update, in real time: the view goes on even while the game stands still.
+void ActionCamera::onLateUpdate() {
+  Engine& e = engine();
+  const float dt = static_cast<float>(e.time().unscaledDeltaTime);
+  stepTimeScale();
+  if (inAction && e.time().realtimeSinceStartup + kTimeEpsilon >= actionEndsAt) EndActionView();
+
+  GameObject& me = object();
+  if (GameObject* tracked = trackedObject.get()) lookAtPoint = tracked->position();
+  if (followMode) goalPosition = lookAtPoint + backward() * followDistance() + cameraOffset;
+  glm::vec3 pos = me.position();
+  float k = 1.0f - std::exp(-std::max(positionEase, 0.0f) * dt);
+  pos += (goalPosition - pos) * k;
+  me.setPosition(pos);
+  if (glm::length(lookAtPoint - pos) > 1e-3f) me.lookAt(lookAtPoint);
+  if (Camera* cam = camera()) {
+    float f = 1.0f - std::exp(-std::max(fieldOfViewEase, 0.0f) * dt);
+    cam->fieldOfView += (targetFieldOfView - cam->fieldOfView) * f;
+  }
+}
+
+}  // namespace bf

@@ -1,6 +1,8 @@
-// Physics and navigation in a frame: a herd of 30, 100 or 300 agents walking loops of trigger
-// nodes on a 400 m terrain with rocks, each agent a kinematic capsule on the navigation mesh that
-// takes its next node from the node's trigger; one ray a frame. Also the load of a baked mesh.
+// Physics and navigation in a frame on a level like the game's: a herd of 30, 100 or 300 agents
+// walking loops of trigger nodes on a 400 m rolling terrain with rocks (a triangle-mesh ground,
+// scattered footprints), each agent a kinematic capsule on the navigation mesh that takes its next
+// node from the node's trigger; one ray a frame. Also the load of a baked mesh. The fixed workload
+// that compares with other engines is herd_bench.cpp; this one follows the game's levels instead.
 //   build/bf_bench --benchmark_filter='PhysNav'
 #include <benchmark/benchmark.h>
 

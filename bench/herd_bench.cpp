@@ -46,11 +46,14 @@ constexpr int kFrames = 6000;
 constexpr float kScreenW = 1280.0f, kScreenH = 720.0f;
 constexpr float kPillarRadius = 1.5f, kPillarHeight = 6.0f;
 
-glm::vec3 loopCentre(int l) { return {-150.0f + 100.0f * (l % 4), 0.0f, -75.0f + 150.0f * (l / 4)}; }
+glm::vec3 loopCentre(int l) {
+  return {-150.0f + 100.0f * (l % 4), 0.0f, -75.0f + 150.0f * (l / 4)};
+}
 
 glm::vec3 nodePosition(int l, int k) {
   float a = kTwoPi * k / kNodes;
-  return loopCentre(l) + kLoopRadius * glm::vec3(std::cos(a), 0.0f, std::sin(a)) + glm::vec3(0, 1, 0);
+  return loopCentre(l) + kLoopRadius * glm::vec3(std::cos(a), 0.0f, std::sin(a)) +
+         glm::vec3(0, 1, 0);
 }
 
 // The pillars' places: an LCG from seed 1, two draws a candidate, none within 50 m of a loop.
@@ -77,15 +80,17 @@ std::vector<glm::vec2> pillarPositions() {
 // The same places as the workload's own list, which other engines' runs were built from.
 bool pillarsMatchTheList(std::string& why) {
   static const float listed[20][2] = {
-      {5.41f, -126.46f},   {-74.63f, 13.47f},  {174.57f, -128.02f}, {-2.04f, -146.36f},  {188.54f, 13.81f},
-      {104.18f, 109.29f},  {125.95f, -135.75f}, {-59.71f, 162.71f},  {7.71f, -38.55f},    {168.29f, 144.27f},
-      {100.78f, 31.94f},   {-116.91f, 127.50f}, {-32.80f, -14.23f},  {186.87f, -145.69f}, {-112.07f, 178.80f},
-      {92.61f, -35.47f},   {178.17f, -184.04f}, {-100.23f, 34.92f},  {-178.06f, 177.85f}, {-70.54f, -171.85f}};
+      {5.41f, -126.46f},   {-74.63f, 13.47f},   {174.57f, -128.02f}, {-2.04f, -146.36f},
+      {188.54f, 13.81f},   {104.18f, 109.29f},  {125.95f, -135.75f}, {-59.71f, 162.71f},
+      {7.71f, -38.55f},    {168.29f, 144.27f},  {100.78f, 31.94f},   {-116.91f, 127.50f},
+      {-32.80f, -14.23f},  {186.87f, -145.69f}, {-112.07f, 178.80f}, {92.61f, -35.47f},
+      {178.17f, -184.04f}, {-100.23f, 34.92f},  {-178.06f, 177.85f}, {-70.54f, -171.85f}};
   std::vector<glm::vec2> got = pillarPositions();
   for (int i = 0; i < 20; ++i) {
     if (std::abs(got[i].x - listed[i][0]) > 0.006f || std::abs(got[i].y - listed[i][1]) > 0.006f) {
-      why = "pillar " + std::to_string(i) + " at (" + std::to_string(got[i].x) + ", " + std::to_string(got[i].y) +
-            ") is not the listed (" + std::to_string(listed[i][0]) + ", " + std::to_string(listed[i][1]) + ")";
+      why = "pillar " + std::to_string(i) + " at (" + std::to_string(got[i].x) + ", " +
+            std::to_string(got[i].y) + ") is not the listed (" + std::to_string(listed[i][0]) +
+            ", " + std::to_string(listed[i][1]) + ")";
       return false;
     }
   }
@@ -233,8 +238,9 @@ const Baked& bakedMesh() {
   static bool done = false;
   if (done) return b;
   done = true;
-  b.file =
-      (std::filesystem::temp_directory_path() / ("bf-herd-bench-" + std::to_string(getpid()) + ".navmesh")).string();
+  b.file = (std::filesystem::temp_directory_path() /
+            ("bf-herd-bench-" + std::to_string(getpid()) + ".navmesh"))
+               .string();
   bf::Registry registry;
   bf::registerPlatformTypes(registry);
   bf::Log log;
@@ -289,7 +295,8 @@ void BM_WalkingHerd(benchmark::State& state) {
   if (!pillarsMatchTheList(why)) return state.SkipWithError(why.c_str());
   const Baked& baked = bakedMesh();
   if (baked.file.empty()) return state.SkipWithError(baked.error.c_str());
-  if (baked.footprints != 20) return state.SkipWithError("the bake did not see 20 pillar footprints");
+  if (baked.footprints != 20)
+    return state.SkipWithError("the bake did not see 20 pillar footprints");
   const int n = static_cast<int>(state.range(0));
 
   for (auto _ : state) {
@@ -331,7 +338,8 @@ void BM_WalkingHerd(benchmark::State& state) {
         node->counts = &counts;
         nodes.push_back(node);
       }
-      for (int k = 0; k < kNodes; ++k) nodes[l * kNodes + k]->next = nodes[l * kNodes + (k + 1) % kNodes];
+      for (int k = 0; k < kNodes; ++k)
+        nodes[l * kNodes + k]->next = nodes[l * kNodes + (k + 1) % kNodes];
     }
     for (int i = 0; i < n; ++i) {
       int l = i % kLoops, j = i / kLoops;
@@ -358,7 +366,8 @@ void BM_WalkingHerd(benchmark::State& state) {
       w->camera = camera;
       w->store = store;
       w->counts = &counts;
-      if (!agent->isOnNavMesh()) return state.SkipWithError("an agent is not on the navigation mesh");
+      if (!agent->isOnNavMesh())
+        return state.SkipWithError("an agent is not on the navigation mesh");
     }
     auto* ray = bf::addComponent<RayCaster>(*engine->createObject("Ray"));
     ray->physics = &physics;
@@ -389,8 +398,9 @@ void BM_WalkingHerd(benchmark::State& state) {
     for (const auto& root : engine->roots()) {
       if (auto* w = root->getComponent<Walker>()) onMesh += w->agent->isOnNavMesh() ? 1 : 0;
     }
-    long errors = std::count_if(log.pending().begin(), log.pending().end(),
-                                [](const bf::LogLine& l) { return l.level == bf::LogLevel::Error; });
+    long errors =
+        std::count_if(log.pending().begin(), log.pending().end(),
+                      [](const bf::LogLine& l) { return l.level == bf::LogLevel::Error; });
     for (const bf::LogLine& l : log.pending()) {
       if (l.level == bf::LogLevel::Error) fprintf(stderr, "herd bench: %s\n", l.text.c_str());
     }
@@ -407,15 +417,24 @@ void BM_WalkingHerd(benchmark::State& state) {
     state.counters["build_ms"] = buildMs;
     state.counters["bake_ms"] = baked.ms;
     state.counters["errors"] = static_cast<double>(errors);
-    printf("RESULT N=%d frames=%d total_s=%.3f median_us=%.1f p99_us=%.0f trigger_entries=%ld arrivals=%ld "
-           "offscreen=%ld ray_hits=%ld physics_step_us=%.1f nav_step_us=%.1f physics_steps=%ld\n",
-           n, kFrames, total, median, p99, counts.entries, counts.arrivals, counts.offscreen, counts.rayHits,
-           physicsSeconds * 1e6 / kFrames, navSeconds * 1e6 / kFrames, counts.rays);
+    printf(
+        "RESULT N=%d frames=%d total_s=%.3f median_us=%.1f p99_us=%.0f trigger_entries=%ld "
+        "arrivals=%ld "
+        "offscreen=%ld ray_hits=%ld physics_step_us=%.1f nav_step_us=%.1f physics_steps=%ld\n",
+        n, kFrames, total, median, p99, counts.entries, counts.arrivals, counts.offscreen,
+        counts.rayHits, physicsSeconds * 1e6 / kFrames, navSeconds * 1e6 / kFrames, counts.rays);
     fflush(stdout);
-    if (counts.arrivals == 0) state.SkipWithError("no agent arrived anywhere: the herd did not walk");
+    if (counts.arrivals == 0)
+      state.SkipWithError("no agent arrived anywhere: the herd did not walk");
     if (counts.rays != kWarmup + kFrames) state.SkipWithError("not one physics step a frame");
   }
 }
-BENCHMARK(BM_WalkingHerd)->Arg(30)->Arg(100)->Arg(300)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkingHerd)
+    ->Arg(30)
+    ->Arg(100)
+    ->Arg(300)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

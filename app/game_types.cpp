@@ -2,6 +2,7 @@
 #include "ads/types.h"
 #include "app/program.h"
 #include "level/types.h"
+#include "menus/types.h"
 #include "platform/registry.h"
 #include "shot/types.h"
 #include "state/GameConstants.h"
@@ -15,6 +16,7 @@ void registerGameTypes(Registry& registry) {
   registerLevelTypes(registry);
   registerActorTypes(registry);
   registerShotTypes(registry);
+  registerMenuTypes(registry);
   registerStoryTypes(registry);
   registerAdsTypes(registry);
 }

@@ -1,0 +1,5 @@
+#include "menus/AlertDialogController.h"
+
+void AlertDialogController::onEnable() {
+  if (Text) Text->text = MessageText;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The alert dialog: shows the message that whoever opens it set first.
+#include <string>
+
+#include "platform/object.h"
+#include "platform/ui.h"
+
+class AlertDialogController : public bf::Component {
+ public:
+  static inline std::string MessageText;
+
+  bf::Ref<bf::Text> Text;
+
+ protected:
+  void onEnable() override;
+};

@@ -1,0 +1,49 @@
+#pragma once
+// The upgrade shop: the equipped gun of one kind with its stats and the offer of its next
+// upgrade level. An upgrade is paid only when its cost is strictly less than the balance.
+//
+// The kind the upgrade button upgrades is the kind the panel shows (GunTypeSelected), so the
+// player always pays for the gun in front of them.
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/ui.h"
+
+class UpgradeMenuController : public bf::Component {
+ public:
+  static inline int GunTypeSelected = 0;  // 0 sniper, 1 assault
+
+  bf::Ref<bf::GameObject> Snipers;
+  bf::Ref<bf::GameObject> AssaultRifles;
+  std::vector<bf::Ref<bf::GameObject>> SnipersArray;
+  std::vector<bf::Ref<bf::GameObject>> AssaultRiflesArray;
+  bf::Ref<bf::GameObject> UpdateButton;
+  bf::Ref<bf::GameObject> maxZoom;
+  int selectedSniperGun = 0;  // private
+  bf::Ref<bf::Text> SniperPower;
+  bf::Ref<bf::Text> SniperRecoilTimeText;
+  bf::Ref<bf::Text> SniperStabilityText;
+  bf::Ref<bf::Text> SniperMaxZoomText;
+  bf::Ref<bf::Text> SniperReloadTimeText;
+  bf::Ref<bf::Text> SniperCapacityText;
+  bf::Ref<bf::Text> updateCostText;
+  bf::Ref<bf::Text> LevelNumberText;
+  int selectedAssautGun = 0;  // private
+
+  static constexpr int kTopLevel = 3;  // "Level 4"
+
+  void SelectredGunStats(int g);
+  void SelectredGunStatsAssault(int g);
+  void setUpdateOfSniperPurchased();
+  void setUpdateOfAssaultPurchased();
+
+  static std::string validate(const UpgradeMenuController& c);
+
+ protected:
+  void onEnable() override;
+
+ private:
+  void showKind(bool assault);
+  void fillStats(bool assault, int g);
+  void upgrade(bool assault);
+};

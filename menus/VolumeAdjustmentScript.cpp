@@ -1,0 +1,7 @@
+#include "menus/VolumeAdjustmentScript.h"
+
+#include "platform/store.h"
+
+void VolumeAdjustmentScript::onEnable() {
+  if (ASSS) ASSS->volume = bf::Prefs::getFloat(SoundCheck ? "game Music" : "game Sound");
+}

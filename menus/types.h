@@ -1,0 +1,5 @@
+#pragma once
+namespace bf {
+class Registry;
+void registerMenuTypes(Registry& registry);
+}  // namespace bf

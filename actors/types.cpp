@@ -3,6 +3,7 @@
 #include "actors/CiviliaAnimationScript.h"
 #include "actors/DearAiScript.h"
 #include "actors/ScoreManager.h"
+#include "actors/attackers.h"
 #include "actors/enemyNaviagtorScript.h"
 #include "actors/movers.h"
 #include "actors/walkingNodes.h"
@@ -110,6 +111,8 @@ void registerActorTypes(Registry& registry) {
       .op("RunAwayCall", &CiviliaAnimationScript::RunAwayCall)
       .op("SetTarget", &CiviliaAnimationScript::SetTarget)
       .op("CallDeath", &CiviliaAnimationScript::CallDeath);
+
+  registerAttackerTypes(registry);
 
   registry.component<ScoreManager>("ScoreManager")
       .field("skin", &ScoreManager::skin)

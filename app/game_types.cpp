@@ -4,6 +4,7 @@
 #include "level/types.h"
 #include "menus/types.h"
 #include "platform/registry.h"
+#include "player/types.h"
 #include "shot/types.h"
 #include "state/GameConstants.h"
 #include "story/types.h"
@@ -14,6 +15,7 @@ void registerGameTypes(Registry& registry) {
   registerPlatformTypes(registry);
   registerStateTypes(registry);
   registerLevelTypes(registry);
+  registerPlayerTypes(registry);
   registerActorTypes(registry);
   registerShotTypes(registry);
   registerMenuTypes(registry);

@@ -1,0 +1,135 @@
+#include "actors/attackers.h"
+
+#include <glm/geometric.hpp>
+
+#include "level/assaultLevelPlayerScript.h"
+#include "level/sniperLevelScript.h"
+#include "platform/fps.h"
+#include "platform/registry.h"
+#include "player/playerDamageHandlerScript.h"
+
+template <class Controller>
+void AttackerBehaviour<Controller>::onStart() {
+  if (auto* a = getComponent<bf::Animation>()) Anim = a->template refAs<bf::Animation>();
+  if (auto* n = getComponent<bf::NavAgent>()) NMA = n->template refAs<bf::NavAgent>();
+  if (auto* d = getComponent<bf::DamageManager>()) GDM = d->template refAs<bf::DamageManager>();
+  if (auto* e = getComponent<enemyNaviagtorScript>()) ENS = e->template refAs<enemyNaviagtorScript>();
+  TargetToMover();
+}
+
+template <class Controller>
+void AttackerBehaviour<Controller>::TargetToMover() {
+  if (GDM && GDM->dead) {
+    if (deathcheck) return;
+    if (NMA) NMA->setEnabled(false);
+    crossFade(kDeath);
+    deathcheck = true;
+    if (ENS) {
+      ENS->SetNaviagtiojnOff();
+      ENS->setEnabled(false);
+    }
+    engine().destroy(&object(), kRemoveAfter);
+    if (deathCall) {
+      deathCall = false;
+      if (sLS) sLS->levelEnemyHit();
+    }
+    return;
+  }
+  bf::GameObject* hunter = target.get();
+  if (!hunter) return;
+  glm::vec3 to = hunter->position();
+  float d = glm::distance(object().position(), to);
+  if (d > kChaseBeyond) {
+    if (NMA) {
+      // A strike left the agent off; back on, it stands on the mesh where the attacker is.
+      if (!NMA->enabled()) NMA->setEnabled(true);
+      NMA->SetDestination(to);
+      NMA->speed = kChaseSpeed;
+      NMA->acceleration = kChaseAcceleration;
+    }
+    crossFade(kRun);
+    object().lookAt(to);
+  } else if (d < kStrikeWithin) {
+    if (NMA) NMA->setEnabled(false);
+    crossFade(kAttack);
+    if (hitcheck) startSequence(strikeSequence());
+  }
+}
+
+template <class Controller>
+bf::Sequence AttackerBehaviour<Controller>::strikeSequence() {
+  hitcheck = false;
+  co_await bf::waitSeconds(kStrikeEvery);
+  strike();
+  co_await bf::waitSeconds(kStrikeEvery);
+  strike();
+  hitcheck = true;
+}
+
+template class AttackerBehaviour<sniperLevelScript>;
+template class AttackerBehaviour<assaultLevelPlayerScript>;
+
+namespace {
+// The hunter's health holder: on the target object or below it.
+template <class T>
+T* healthOf(const bf::Ref<bf::GameObject>& target) {
+  bf::GameObject* t = target.get();
+  return t ? t->getComponentInChildren<T>() : nullptr;
+}
+}  // namespace
+
+void EnemyAIScript::strike() {
+  if (auto* h = healthOf<playerDamageHandlerScript>(target)) h->DecreaseHealth(damageAmount);
+}
+
+void EnemyAiAssaultScript::strike() {
+  if (auto* h = healthOf<bf::FPPlayerDamageHandler>(target)) h->Damage(damageAmount);
+}
+
+namespace bf {
+
+namespace {
+
+template <class D, class M, class B>
+M D::*as(M B::*member) {
+  return static_cast<M D::*>(member);
+}
+
+template <class D>
+void registerAttacker(Registry& registry, const char* name) {
+  registry.component<D>(name)
+      .field("damageAmount", as<D>(&D::damageAmount))
+      .privateField("Anim", as<D>(&D::Anim))
+      .field("target", as<D>(&D::target))
+      .privateField("NMA", as<D>(&D::NMA))
+      .privateField("GDM", as<D>(&D::GDM))
+      .privateField("ENS", as<D>(&D::ENS))
+      .privateField("sLS", as<D>(&D::sLS))
+      .privateField("deathcheck", as<D>(&D::deathcheck))
+      .privateField("hitcheck", as<D>(&D::hitcheck))
+      .privateField("deathCall", as<D>(&D::deathCall))
+      .op("TargetToMover", as<D>(&D::TargetToMover))
+      .op("SetTarget1", as<D>(&D::SetTarget1))
+      .info()
+      .validate = [](const Component& c) -> std::string {
+    // Found on its own object at its first activation; it cannot move, die or strike without them.
+    const GameObject& o = c.object();
+    std::string missing;
+    auto need = [&](bool has, const char* what) {
+      if (!has) missing += (missing.empty() ? "" : ", ") + std::string(what);
+    };
+    need(o.getComponent<NavAgent>(), "NavAgent");
+    need(o.getComponent<DamageManager>(), "DamageManager");
+    need(o.getComponent<Animation>(), "Animation");
+    return missing.empty() ? "" : "the attacker needs beside it on its object: " + missing;
+  };
+}
+
+}  // namespace
+
+void registerAttackerTypes(Registry& registry) {
+  registerAttacker<EnemyAIScript>(registry, "EnemyAIScript");
+  registerAttacker<EnemyAiAssaultScript>(registry, "EnemyAiAssaultScript");
+}
+
+}  // namespace bf

@@ -1,0 +1,84 @@
+#pragma once
+// Attackers: animals that close in on the hunter and strike him. Each frame the attacker chases
+// its target while it is farther than 10 units, stops and strikes while it is nearer than 6 (two
+// strikes a second, from a timed sequence), and between the two goes on as it was. When its damage
+// receiver reports it dead it plays its death clip, drops its markers, reports the kill once (to a
+// controller, when it has one) and is removed two seconds later.
+//
+// A strike switches the navigation agent off; the chase switches it back on where the attacker
+// stands, so an attacker that came near follows a hunter who steps back beyond 10.
+//
+// One behaviour for both modes: EnemyAIScript (sniper levels) hurts the sniper rig's
+// playerDamageHandlerScript; EnemyAiAssaultScript (assault levels) the walking rig's framework
+// damage handler, by amount.
+#include <string>
+
+#include "actors/enemyNaviagtorScript.h"
+#include "platform/animation.h"
+#include "platform/engine.h"
+#include "platform/navigation.h"
+#include "platform/object.h"
+#include "platform/sequence.h"
+#include "platform/shooter.h"
+
+class sniperLevelScript;
+class assaultLevelPlayerScript;
+
+template <class Controller>
+class AttackerBehaviour : public bf::Component {
+ public:
+  float damageAmount = 10.0f;
+  bf::Ref<bf::Animation> Anim;        // private
+  bf::Ref<bf::GameObject> target;
+  bf::Ref<bf::NavAgent> NMA;          // private
+  bf::Ref<bf::DamageManager> GDM;     // private
+  bf::Ref<enemyNaviagtorScript> ENS;  // private
+  bf::Ref<Controller> sLS;            // private
+  bool deathcheck = false;            // private: the death has been handled
+  bool hitcheck = true;               // private: no strike sequence is running
+  bool deathCall = true;              // private: the kill report is still to be sent
+
+  static constexpr float kChaseBeyond = 10.0f;
+  static constexpr float kStrikeWithin = 6.0f;
+  static constexpr float kChaseSpeed = 7.0f;
+  static constexpr float kChaseAcceleration = 1.0f;
+  static constexpr double kStrikeEvery = 0.5;  // seconds of game time
+  static constexpr double kRemoveAfter = 2.0;
+  static constexpr const char* kRun = "Run";
+  static constexpr const char* kAttack = "Attack Boxing";
+  static constexpr const char* kDeath = "Death Back";
+
+  void SetTarget1(bf::Ref<bf::GameObject> targett, bf::Ref<Controller> sLSt) {
+    sLS = sLSt;
+    target = targett;
+  }
+
+  void TargetToMover();
+
+ protected:
+  void onStart() override;
+  void onUpdate() override { TargetToMover(); }
+  // One strike on the target, as the mode hurts the hunter.
+  virtual void strike() = 0;
+
+ private:
+  void crossFade(const char* clip) {
+    if (Anim) Anim->CrossFade(clip);
+  }
+  bf::Sequence strikeSequence();
+};
+
+class EnemyAIScript : public AttackerBehaviour<sniperLevelScript> {
+ protected:
+  void strike() override;
+};
+
+class EnemyAiAssaultScript : public AttackerBehaviour<assaultLevelPlayerScript> {
+ protected:
+  void strike() override;
+};
+
+namespace bf {
+class Registry;
+void registerAttackerTypes(Registry& registry);
+}  // namespace bf

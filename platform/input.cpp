@@ -1,0 +1,188 @@
+#include "platform/input.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/engine.h"
+#include "platform/registry.h"
+#include "platform/settings.h"
+#include "platform/ui.h"
+
+namespace bf {
+
+namespace {
+
+std::mutex gInputsMutex;
+std::unordered_map<const Engine*, InputActions*>& inputs() {
+  static std::unordered_map<const Engine*, InputActions*> map;
+  return map;
+}
+
+// The engine's hook list owns the layer; this forgets it when the hook list goes.
+struct Owner {
+  std::unique_ptr<InputActions> actions;
+  const Engine* engine;
+  ~Owner() {
+    std::lock_guard lock(gInputsMutex);
+    auto it = inputs().find(engine);
+    if (it != inputs().end() && it->second == actions.get()) inputs().erase(it);
+  }
+};
+
+float clampUnit(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f); }
+
+}  // namespace
+
+InputActions::InputActions(Engine& engine) : engine_(&engine) {}
+
+float InputActions::lookSensitivity() const {
+  const Settings* s = Settings::current();
+  double v = s ? s->getDouble("input.lookSensitivity", kDefaultSensitivity) : kDefaultSensitivity;
+  // A setting of nothing or less would freeze the view; far past any mouse's use is a typo.
+  if (!(v > 0.0) || v > 10.0) return kDefaultSensitivity;
+  return static_cast<float>(v);
+}
+
+bool InputActions::invertLook() const {
+  const Settings* s = Settings::current();
+  return s && s->getBool("input.invertLook", false);
+}
+
+void InputActions::addLook(glm::vec2 pixels) {
+  if (std::isfinite(pixels.x) && std::isfinite(pixels.y)) look_ += pixels;
+}
+
+void InputActions::setMove(glm::vec2 forwardRight) {
+  driveMove_ = {clampUnit(forwardRight.x), clampUnit(forwardRight.y)};
+}
+
+void InputActions::setMoveKey(char key, bool down) {
+  const char order[4] = {'w', 'a', 's', 'd'};
+  for (int i = 0; i < 4; ++i) {
+    if (order[i] == key) keysHeld_[i] = down;
+  }
+}
+
+void InputActions::pressKey(std::string name) {
+  // A press made between frames belongs to the next one; one made inside a frame (the window's
+  // events, step 2) to that frame.
+  keys_.push_back({std::move(name), false, engine_->time().frameCount});
+}
+
+bool InputActions::aimAt(glm::vec3 point) {
+  PlayerView* view = activeView();
+  return view && view->AimAt(point);
+}
+
+glm::vec2 InputActions::takeLook(float scale) {
+  glm::vec2 pixels = look_;
+  look_ = glm::vec2(0.0f);
+  float k = lookSensitivity() * scale;
+  return {pixels.x * k, pixels.y * k * (invertLook() ? -1.0f : 1.0f)};
+}
+
+int InputActions::takeFire() {
+  int n = fire_;
+  fire_ = 0;
+  return n;
+}
+
+InputActions::Scope InputActions::takeScope() {
+  Scope s = scope_;
+  scope_ = Scope::None;
+  return s;
+}
+
+glm::vec2 InputActions::move() const {
+  float forward = (keysHeld_[0] ? 1.0f : 0.0f) - (keysHeld_[2] ? 1.0f : 0.0f);
+  float right = (keysHeld_[3] ? 1.0f : 0.0f) - (keysHeld_[1] ? 1.0f : 0.0f);
+  return {clampUnit(driveMove_.x + forward), clampUnit(driveMove_.y + right)};
+}
+
+bool InputActions::keyPressed(std::string_view name) const {
+  return std::any_of(keys_.begin(), keys_.end(), [&](const Key& k) { return k.name == name; });
+}
+
+bool InputActions::takeKey(std::string_view name) {
+  for (Key& k : keys_) {
+    if (k.name == name && !k.taken) {
+      k.taken = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+void InputActions::addView(PlayerView& view) {
+  removeView(view);
+  views_.push_back(&view);
+}
+
+void InputActions::removeView(PlayerView& view) {
+  views_.erase(std::remove(views_.begin(), views_.end(), &view), views_.end());
+}
+
+PlayerView* InputActions::activeView() const { return views_.empty() ? nullptr : views_.back(); }
+
+bool InputActions::wantsPointerCaptured() const {
+  PlayerView* view = activeView();
+  return view && engine_->time().timeScale > 0.0 && view->viewHunting();
+}
+
+void InputActions::endFrame() {
+  long long frame = engine_->time().frameCount;
+  // Presses of this frame (or older) have had their updates; the look and the trigger too.
+  keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.frame <= frame; }),
+              keys_.end());
+  look_ = glm::vec2(0.0f);
+  fire_ = 0;
+  scope_ = Scope::None;
+}
+
+InputActions* inputOf(const Engine& engine) {
+  std::lock_guard lock(gInputsMutex);
+  auto it = inputs().find(&engine);
+  return it == inputs().end() ? nullptr : it->second;
+}
+
+InputActions& attachInput(Engine& engine) {
+  if (InputActions* in = inputOf(engine)) return *in;
+  auto owner = std::make_shared<Owner>();
+  owner->actions = std::make_unique<InputActions>(engine);
+  owner->engine = &engine;
+  InputActions* raw = owner->actions.get();
+  {
+    std::lock_guard lock(gInputsMutex);
+    inputs()[&engine] = raw;
+  }
+  engine.advanceHooks.push_back([owner](double) { owner->actions->endFrame(); });
+  return *raw;
+}
+
+void KeyShortcut::onUpdate() {
+  InputActions* in = inputOf(engine());
+  if (!in) return;
+  for (const std::string& key : keys) {
+    if (!in->keyPressed(key)) continue;
+    for (const Ref<GameObject>& target : buttons) {
+      GameObject* o = target.get();
+      Button* button = o ? o->getComponent<Button>() : nullptr;
+      if (!button || !o->activeInHierarchy() || !button->interactable || !button->enabled()) continue;
+      if (!in->takeKey(key)) return;  // an earlier shortcut pressed something with it
+      std::string reason;
+      button->press(reason);
+      return;
+    }
+  }
+}
+
+void registerInputTypes(Registry& registry) {
+  registry.component<KeyShortcut>("KeyShortcut")
+      .field("keys", &KeyShortcut::keys)
+      .field("buttons", &KeyShortcut::buttons);
+}
+
+}  // namespace bf

@@ -1,0 +1,65 @@
+#include "player/types.h"
+
+#include "platform/fps.h"
+#include "platform/input.h"
+#include "platform/registry.h"
+#include "player/PlayerBulletAddScript.h"
+#include "player/PlayerGunCheckPlayerScript.h"
+#include "player/playerDamageHandlerScript.h"
+
+namespace bf {
+
+void registerPlayerTypes(Registry& registry) {
+  registerInputTypes(registry);
+  registerFpsTypes(registry);
+
+  using S = playerDamageHandlerScript;
+  registry.component<S>("playerDamageHandlerScript")
+      .field("GLMS", &S::GLMS)
+      .field("EffectBlood", &S::EffectBlood)
+      .field("health", &S::health)
+      .field("HealthSlider", &S::HealthSlider)
+      .op("DecreaseHealth", &S::DecreaseHealth)
+      .op("IncreaseHealth", &S::IncreaseHealth)
+      .op("checkHealth", &S::checkHealth);
+
+  using A = playerDamageHandlerAssaultScript;
+  auto assault = registry.component<A>("playerDamageHandlerAssaultScript");
+  damageHandlerFields(assault)
+      .field("GLMS", &A::GLMS)
+      .field("EffectBlood", &A::EffectBlood)
+      .field("HealthSlider", &A::HealthSlider)
+      .op("checkCurrentHealth", &A::checkCurrentHealth);
+
+  using B = PlayerBulletAddScript;
+  registry.component<B>("PlayerBulletAddScript")
+      .privateField("m_Inventory", &B::m_Inventory)
+      .privateField("theInventory", &B::theInventory)
+      .field("AmmoAmountText", &B::AmmoAmountText)
+      .field("AmmoLessAdsButton", &B::AmmoLessAdsButton)
+      .field("PlayerController", &B::PlayerController)
+      .field("AmmoPopup", &B::AmmoPopup)
+      .field("check", &B::check)
+      .privateField("m_FPPlayer", &B::m_FPPlayer)
+      .privateField("CheckB1", &B::CheckB1)
+      .privateField("CheckB2", &B::CheckB2)
+      .privateField("CheckH1", &B::CheckH1)
+      .privateField("CheckH2", &B::CheckH2)
+      .op("getRewardedVideo", &B::getRewardedVideo)
+      .op("AddAmmo", &B::AddAmmo)
+      .op("ShowBulletPopup", &B::ShowBulletPopup)
+      .op("SetCheck", &B::SetCheck);
+
+  using G = PlayerGunCheckPlayerScript;
+  registry.component<G>("PlayerGunCheckPlayerScript")
+      .field("GunsUsed", &G::GunsUsed)
+      .field("playerGunSpawn", &G::playerGunSpawn)
+      .op("OnAwake", &G::OnAwake)
+      .op("ResetTimeScale", &G::ResetTimeScale);
+
+  registry.component<PlayerComponentHandlerScript>("PlayerComponentHandlerScript")
+      .field("PauseMenu", &PlayerComponentHandlerScript::PauseMenu)
+      .op("UpdatePause", &PlayerComponentHandlerScript::UpdatePause);
+}
+
+}  // namespace bf

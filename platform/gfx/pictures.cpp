@@ -133,6 +133,41 @@ std::vector<Picture> paintAll() {
     return std::abs(glm::length(p - glm::vec2(32.0f)) - 27.0f) < 4.0f ? grey(1.0f)
                                                                       : grey(1.0f, 0.0f);
   }));
+  // A card: a rounded panel lit from above with a soft shadow under it, for menu panels.
+  out.push_back(paint("card", 96, 96, 34, [](glm::vec2 p) {
+    float d = roundedBox(p, {48, 45}, {44, 41}, 22);
+    if (d <= 0.0f) {
+      if (d > -2.0f) return grey(0.80f);
+      return grey(1.0f - 0.10f * (p.y / 96.0f));
+    }
+    float shadow = roundedBox(p, {48, 49}, {44, 41}, 22);
+    return grey(0.0f, std::clamp(1.0f - shadow / 4.0f, 0.0f, 1.0f) * 0.35f);
+  }));
+  // A bar with round ends (a slider's groove and fill): nine-sliced with the border at half its
+  // height, the ends stay round at any length.
+  out.push_back(paint("pill", 64, 32, 15, [](glm::vec2 p) {
+    return roundedBox(p, {32, 16}, {31.5f, 15.5f}, 15.5f) <= 0.0f ? grey(1.0f) : grey(1.0f, 0.0f);
+  }));
+  // A slider's knob: a white disc with a grey rim and a shadow below.
+  out.push_back(paint("knob", 64, 64, 0, [](glm::vec2 p) {
+    float r = glm::length(p - glm::vec2(32.0f, 30.0f));
+    if (r < 25.0f) return grey(1.0f - 0.08f * std::clamp((p.y - 8.0f) / 44.0f, 0.0f, 1.0f));
+    if (r < 27.5f) return grey(0.70f);
+    float shadow = glm::length(p - glm::vec2(32.0f, 34.0f)) - 27.5f;
+    return grey(0.0f, std::clamp(1.0f - shadow / 4.0f, 0.0f, 1.0f) * 0.4f);
+  }));
+  // A toggle's box, its rim (drawn over the box when off) and its check mark.
+  out.push_back(paint("checkbox", 64, 64, 0, [](glm::vec2 p) {
+    return roundedBox(p, {32, 32}, {30, 30}, 12) <= 0.0f ? grey(1.0f) : grey(1.0f, 0.0f);
+  }));
+  out.push_back(paint("checkbox_rim", 64, 64, 0, [](glm::vec2 p) {
+    float d = roundedBox(p, {32, 32}, {30, 30}, 12);
+    return d <= 0.0f && d > -4.0f ? grey(1.0f) : grey(1.0f, 0.0f);
+  }));
+  out.push_back(paint("check", 64, 64, 0, [](glm::vec2 p) {
+    float d = std::min(segment(p, {12, 34}, {26, 48}), segment(p, {26, 48}, {52, 16}));
+    return d < 5.5f ? grey(1.0f) : grey(1.0f, 0.0f);
+  }));
   out.push_back(
       paint("gradient", 8, 64, 0, [](glm::vec2 p) { return grey(1.0f, 1.0f - p.y / 64.0f); }));
   out.push_back(paint("vignette", 128, 128, 0, [](glm::vec2 p) {

@@ -16,7 +16,8 @@ struct Picture {
 };
 
 // All pictures: panel, button, marker, arrow (right), arrow_left, arrow_up, arrow_down,
-// crosshair, scope, circle, ring, gradient, vignette.
+// crosshair, scope, circle, ring, card (a rounded panel with a shadow), pill (round-ended bar),
+// knob, checkbox, checkbox_rim, check, gradient, vignette.
 const std::vector<Picture>& pictures();
 
 }  // namespace bf::gfx

@@ -11,9 +11,11 @@
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/gfx/pictures.h"
+#include "platform/gfx/pointer.h"
 #include "platform/gfx/ui_walk.h"
 #include "platform/labels.h"
 #include "platform/shooter.h"
+#include "platform/ui_widgets.h"
 #include "platform/window.h"
 
 namespace bf::gfx {
@@ -73,6 +75,8 @@ std::vector<uint32_t> decode(const std::string& s) {
   }
   return out;
 }
+
+constexpr int kBoldKey = 1 << 20;  // font and glyph keys of bold text
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -179,8 +183,9 @@ void UiPass::resetGlyphs() {
   shelfH_ = 0;
 }
 
-TTF_Font* UiPass::font(int pixelSize) {
-  auto it = fonts_.find(pixelSize);
+TTF_Font* UiPass::font(int pixelSize, bool bold) {
+  const int key = pixelSize + (bold ? kBoldKey : 0);
+  auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   if (fontFailed_) return nullptr;
   if (fonts_.size() >= 24) {
@@ -196,15 +201,16 @@ TTF_Font* UiPass::font(int pixelSize) {
                 TTF_GetError() + "); set BRACKENFELL_FONT to a TrueType font");
     return nullptr;
   }
-  fonts_[pixelSize] = f;
+  if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
+  fonts_[key] = f;
   return f;
 }
 
-const UiPass::Glyph* UiPass::glyph(int pixelSize, uint32_t cp) {
-  uint64_t key = (static_cast<uint64_t>(pixelSize) << 32) | cp;
+const UiPass::Glyph* UiPass::glyph(int pixelSize, uint32_t cp, bool bold) {
+  uint64_t key = (static_cast<uint64_t>(pixelSize + (bold ? kBoldKey : 0)) << 32) | cp;
   auto it = glyphs_.find(key);
   if (it != glyphs_.end()) return &it->second;
-  TTF_Font* f = font(pixelSize);
+  TTF_Font* f = font(pixelSize, bold);
   if (!f) return nullptr;
   if (!TTF_GlyphIsProvided32(f, cp)) cp = '?';
   Glyph g;
@@ -506,11 +512,31 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
     }
   }
 
+  // Columns and lists place their rows before anything is drawn: rows added this frame included.
+  // Inner columns first, so that an outer one knows their heights.
+  std::vector<VerticalLayoutGroup*> columns;
+  std::vector<ScrollRect*> lists;
+  walkUi(engine, [&](GameObject& o) {
+    if (auto* c = o.getComponent<VerticalLayoutGroup>(); c && c->enabled()) columns.push_back(c);
+    if (auto* l = o.getComponent<ScrollRect>(); l && l->enabled()) lists.push_back(l);
+  });
+  for (auto it = columns.rbegin(); it != columns.rend(); ++it) (*it)->layout();
+  for (ScrollRect* l : lists) l->refresh();
+
   walkUi(engine, [&](GameObject& o) {
     auto* rect = o.getComponent<UiRect>();
     if (!rect) return;
     Rect r = rect->screenRect(screen_);
     float scale = rect->scale(screen_);
+    // Inside a list only the viewport shows; a row wholly outside it is not drawn at all.
+    Rect clip;
+    bool clipped = clipRectOf(o, screen_, clip);
+    setClip(clipped ? &clip : nullptr, stats);
+    if (clipped && (r.max.x <= clip.min.x || r.min.x >= clip.max.x || r.max.y <= clip.min.y ||
+                    r.min.y >= clip.max.y)) {
+      if (auto* rich = o.getComponent<RichText>()) rich->drawnLinks.clear();
+      return;
+    }
     // An animated element (a pulsing level button) grows about its centre, and its children
     // with it.
     if (const AnimatedBase* anim = animatorOf(o, uiRig())) {
@@ -536,10 +562,20 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
       }
       drawImage(*image, r, scale, color, stats);
     }
+    if (auto* toggle = o.getComponent<Toggle>(); toggle && toggle->enabled()) drawToggle(*toggle, r, stats);
+    if (auto* slider = o.getComponent<Slider>(); slider && slider->enabled()) drawSlider(*slider, r, stats);
+    if (auto* rich = o.getComponent<RichText>()) {
+      rich->drawnLinks.clear();
+      if (rich->enabled()) {
+        drawRichText(*rich, r, static_cast<int>(std::lround(rich->fontSize * scale)), clipped ? &clip : nullptr,
+                     stats);
+      }
+    }
     if (auto* text = o.getComponent<Text>(); text && text->enabled()) {
       drawText(*text, r, static_cast<int>(std::lround(text->fontSize * scale)), stats);
     }
   });
+  setClip(nullptr, stats);
   // This frame's immediate labels, over everything else; then the list is empty for the next.
   Labels& labels = Labels::of(engine);
   for (const ImmediateLabel& l : labels.current()) {
@@ -553,6 +589,221 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
   drawAds(engine, stats);
   flush(stats);
   glDisable(GL_BLEND);
+}
+
+void UiPass::setClip(const Rect* clip, FrameStats& stats) {
+  if (!clip) {
+    if (!clipping_) return;
+    flush(stats);
+    glDisable(GL_SCISSOR_TEST);
+    clipping_ = false;
+    return;
+  }
+  // Whole pixels, covering every pixel the viewport touches.
+  int x0 = static_cast<int>(std::floor(clip->min.x)), y0 = static_cast<int>(std::floor(clip->min.y));
+  int x1 = static_cast<int>(std::ceil(clip->max.x)), y1 = static_cast<int>(std::ceil(clip->max.y));
+  int box[4] = {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
+  if (clipping_ && std::equal(box, box + 4, clipBox_)) return;
+  flush(stats);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(box[0], box[1], box[2], box[3]);
+  std::copy(box, box + 4, clipBox_);
+  clipping_ = true;
+}
+
+void UiPass::drawPicture(const std::string& name, const Rect& rect, float border, glm::vec4 color,
+                         FrameStats& stats) {
+  Image look;
+  look.picture = name;
+  const PictureEntry* pic = picture(name);
+  float scale = pic && pic->border > 0 ? border / static_cast<float>(pic->border) : 1.0f;
+  drawImage(look, rect, scale, color, stats);
+}
+
+void UiPass::drawRichText(RichText& rich, const Rect& rect, int px, const Rect* clip, FrameStats& stats) {
+  if (rich.text.empty() || px <= 0) return;
+  TTF_Font* f = font(px);
+  if (!f || !font(px, true)) return;
+  const RichText::Markup& markup = rich.markup();
+  struct Char {
+    uint32_t cp;
+    bool bold;
+    glm::vec4 color;
+    int link;
+  };
+  std::vector<Char> chars;
+  for (const RichText::Run& run : markup.runs) {
+    glm::vec4 c = run.link >= 0 ? rich.linkColor : run.color.value_or(rich.color);
+    c.a *= rich.color.a;
+    for (uint32_t cp : decode(run.text)) chars.push_back({cp, run.bold, c, run.link});
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool missing = false;
+    for (const Char& c : chars) {
+      if (c.cp != '\n' && !glyph(px, c.cp, c.bold)) {
+        missing = true;
+        break;
+      }
+    }
+    if (!missing) break;
+    flush(stats);
+    resetGlyphs();
+  }
+  auto advance = [&](const Char& c) {
+    const Glyph* g = glyph(px, c.cp, c.bold);
+    return g ? static_cast<float>(g->advance) : 0.0f;
+  };
+  // Lines: explicit breaks, then (with wrap) words carried to the next line at the width.
+  std::vector<std::vector<Char>> lines(1);
+  const float width = rect.size().x;
+  {
+    std::vector<Char> word;
+    float lineW = 0.0f, wordW = 0.0f;
+    auto endWord = [&] {
+      if (word.empty()) return;
+      if (rich.wrap && lineW > 0.0f && lineW + wordW > width + 0.5f) {
+        while (!lines.back().empty() && lines.back().back().cp == ' ') lines.back().pop_back();
+        lines.emplace_back();
+        lineW = 0.0f;
+      }
+      lines.back().insert(lines.back().end(), word.begin(), word.end());
+      lineW += wordW;
+      word.clear();
+      wordW = 0.0f;
+    };
+    for (const Char& c : chars) {
+      if (c.cp == '\n') {
+        endWord();
+        lines.emplace_back();
+        lineW = 0.0f;
+        continue;
+      }
+      word.push_back(c);
+      wordW += advance(c);
+      if (c.cp == ' ') endWord();
+    }
+    endWord();
+  }
+  std::string align = lower(rich.alignment);
+  float skip = static_cast<float>(TTF_FontLineSkip(f));
+  float fontH = static_cast<float>(TTF_FontHeight(f));
+  float ascent = static_cast<float>(TTF_FontAscent(f));
+  float block = skip * (lines.size() - 1) + fontH;
+  float top;
+  if (align.find("upper") != std::string::npos || align.find("top") != std::string::npos) {
+    top = rect.max.y;
+  } else if (align.find("lower") != std::string::npos || align.find("bottom") != std::string::npos) {
+    top = rect.min.y + block;
+  } else {
+    top = (rect.min.y + rect.max.y + block) * 0.5f;
+  }
+  const float inv = 1.0f / static_cast<float>(atlasSize_);
+  const float line = std::max(1.0f, std::round(px / 14.0f));
+  for (const auto& chs : lines) {
+    float w = 0.0f;
+    for (const Char& c : chs) w += advance(c);
+    // Trailing spaces of a line take no room in its alignment.
+    for (auto it = chs.rbegin(); it != chs.rend() && it->cp == ' '; ++it) w -= advance(*it);
+    float x;
+    if (align.find("left") != std::string::npos) {
+      x = rect.min.x;
+    } else if (align.find("right") != std::string::npos) {
+      x = rect.max.x - w;
+    } else {
+      x = (rect.min.x + rect.max.x - w) * 0.5f;
+    }
+    float pen = std::round(x), lineTop = std::round(top);
+    float baseline = lineTop - ascent;
+    int linkOpen = -1;
+    float linkStart = 0.0f, linkEnd = 0.0f;
+    glm::vec4 linkInk{1.0f};
+    auto closeLink = [&] {
+      if (linkOpen < 0) return;
+      // Underlined, and remembered for the pointer: the words' box, inside the list's viewport.
+      Rect under{{linkStart, baseline - 2.0f * line}, {linkEnd, baseline - line}};
+      quad(under.min, under.max, {(white_.x + 1) * inv, (white_.y + 1) * inv},
+           {(white_.x + 2) * inv, (white_.y + 2) * inv}, pack(linkInk));
+      Rect box{{linkStart, lineTop - fontH}, {linkEnd, lineTop}};
+      if (clip) {
+        box.min = glm::max(box.min, clip->min);
+        box.max = glm::min(box.max, clip->max);
+      }
+      if (box.max.x > box.min.x && box.max.y > box.min.y) rich.drawnLinks.push_back({box, linkOpen});
+      linkOpen = -1;
+    };
+    for (size_t i = 0; i < chs.size(); ++i) {
+      const Char& c = chs[i];
+      const Glyph* g = glyph(px, c.cp, c.bold);
+      if (!g) continue;
+      // A link's box ends with its last word, not with the space after it.
+      bool trailingSpace = c.cp == ' ' && (i + 1 == chs.size() || chs[i + 1].link != c.link);
+      if (c.link != linkOpen) {
+        closeLink();
+        if (c.link >= 0 && !trailingSpace) {
+          linkOpen = c.link;
+          linkStart = pen;
+          linkInk = c.color;
+        }
+      }
+      if (g->drawn && c.color.a > 0.0f) {
+        glm::vec2 lo{pen + g->offsetX, lineTop - g->rect.h}, hi{lo.x + g->rect.w, lineTop};
+        quad(lo, hi, {g->rect.x * inv, (g->rect.y + g->rect.h) * inv},
+             {(g->rect.x + g->rect.w) * inv, g->rect.y * inv}, pack(c.color));
+      }
+      pen += g->advance;
+      if (linkOpen >= 0 && !trailingSpace) linkEnd = pen;
+      if (trailingSpace) closeLink();
+    }
+    closeLink();
+    top -= skip;
+  }
+}
+
+namespace {
+const glm::vec4 kAccent{0.30f, 0.74f, 0.36f, 1.0f};     // on: a fresh green
+const glm::vec4 kTrack{0.08f, 0.10f, 0.12f, 0.55f};     // the groove of a slider
+const glm::vec4 kBoxRim{0.78f, 0.80f, 0.82f, 1.0f};
+}  // namespace
+
+void UiPass::drawToggle(const Toggle& toggle, const Rect& r, FrameStats& stats) {
+  // A rounded box at the left of the control; green with a white check mark while on (the
+  // scene's own graphic, when it has one, shows the check instead).
+  float side = std::min(r.size().x, r.size().y);
+  if (side <= 0.0f) return;
+  float mid = (r.min.y + r.max.y) * 0.5f;
+  Rect box{{r.min.x, mid - side * 0.5f}, {r.min.x + side, mid + side * 0.5f}};
+  float dim = toggle.interactable ? 1.0f : 0.5f;
+  bool drawCheck = toggle.isOn && !toggle.graphic;
+  glm::vec4 fill = drawCheck ? kAccent : glm::vec4(1.0f);
+  drawPicture("checkbox", box, 0.0f, glm::vec4(glm::vec3(fill), dim), stats);
+  if (!drawCheck) drawPicture("checkbox_rim", box, 0.0f, glm::vec4(glm::vec3(kBoxRim), dim), stats);
+  if (drawCheck) {
+    glm::vec2 inset(side * 0.16f);
+    drawPicture("check", {box.min + inset, box.max - inset}, 0.0f, glm::vec4(1.0f, 1.0f, 1.0f, dim), stats);
+  }
+}
+
+void UiPass::drawSlider(const Slider& slider, const Rect& r, FrameStats& stats) {
+  // A rounded groove, the part up to the value in green, and a round knob at the value; a scene's
+  // own fill or handle takes the place of the drawn one.
+  glm::vec2 size = r.size();
+  if (size.x <= 0.0f || size.y <= 0.0f) return;
+  float dim = slider.interactable ? 1.0f : 0.5f;
+  float t = slider.normalizedValue();
+  float mid = (r.min.y + r.max.y) * 0.5f;
+  float th = std::max(4.0f, size.y * 0.32f);
+  Rect groove{{r.min.x, mid - th * 0.5f}, {r.max.x, mid + th * 0.5f}};
+  drawPicture("pill", groove, th * 0.5f, kTrack * glm::vec4(1, 1, 1, dim), stats);
+  float at = r.min.x + t * size.x;
+  if (!slider.fill && at > groove.min.x) {
+    Rect part{groove.min, {std::max(at, groove.min.x + th), groove.max.y}};
+    drawPicture("pill", part, th * 0.5f, kAccent * glm::vec4(1, 1, 1, dim), stats);
+  }
+  if (!slider.handle) {
+    float d = size.y;
+    drawPicture("knob", {{at - d * 0.5f, mid - d * 0.5f}, {at + d * 0.5f, mid + d * 0.5f}}, 0.0f,
+                glm::vec4(1.0f, 1.0f, 1.0f, dim), stats);
+  }
 }
 
 void UiPass::box(const Rect& rect, glm::vec4 fill, glm::vec4 border, float bw, FrameStats& stats) {

@@ -1,7 +1,8 @@
 #pragma once
-// The user-interface pass: canvases, images, texts, buttons, the crosshair, the frame's
-// immediate labels (labels.h) and last the house ads on screen (as plainly marked test ads), batched into as few draw calls as the one texture atlas (pictures
-// and cached glyphs) allows.
+// The user-interface pass: canvases, images, texts, buttons, rich text with links, toggles,
+// sliders, scrolling lists clipped to their viewports, the crosshair, the frame's immediate labels
+// (labels.h) and last the house ads on screen (as plainly marked test ads), batched into as few
+// draw calls as the one texture atlas (pictures and cached glyphs) and the lists' clipping allow.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,6 +22,9 @@ typedef struct _TTF_Font TTF_Font;
 namespace bf {
 class Engine;
 class Log;
+class RichText;
+class Toggle;
+class Slider;
 }  // namespace bf
 
 namespace bf::gfx {
@@ -61,8 +65,8 @@ class UiPass {
 
   bool allocate(int w, int h, AtlasRect& out);
   void resetGlyphs();
-  TTF_Font* font(int pixelSize);
-  const Glyph* glyph(int pixelSize, uint32_t codepoint);
+  TTF_Font* font(int pixelSize, bool bold = false);
+  const Glyph* glyph(int pixelSize, uint32_t codepoint, bool bold = false);
   void flush(FrameStats& stats);
 
   void quad(glm::vec2 lo, glm::vec2 hi, glm::vec2 uvLo, glm::vec2 uvHi, uint32_t color);
@@ -70,6 +74,15 @@ class UiPass {
   void drawImage(const Image& image, const Rect& rect, float scale, glm::vec4 color,
                  FrameStats& stats);
   void drawText(const Text& text, const Rect& rect, int pixelSize, FrameStats& stats);
+  // Lays the runs out with wrapping, draws links underlined in the link colour and records where
+  // each link's words went (clipped to `clip` when the text sits in a list).
+  void drawRichText(RichText& text, const Rect& rect, int pixelSize, const Rect* clip, FrameStats& stats);
+  void drawToggle(const Toggle& toggle, const Rect& rect, FrameStats& stats);
+  void drawSlider(const Slider& slider, const Rect& rect, FrameStats& stats);
+  // A named picture stretched over the rectangle, its nine-slice border `border` pixels on screen.
+  void drawPicture(const std::string& name, const Rect& rect, float border, glm::vec4 color, FrameStats& stats);
+  // The lists' clipping: drawing inside `clip` (null: everywhere); flushes when it changes.
+  void setClip(const Rect* clip, FrameStats& stats);
   const PictureEntry* picture(const std::string& name);
   void box(const Rect& rect, glm::vec4 fill, glm::vec4 border, float borderWidth,
            FrameStats& stats);
@@ -86,7 +99,7 @@ class UiPass {
   AtlasRect white_;
   std::unordered_map<std::string, PictureEntry> pictures_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
-  std::map<int, TTF_Font*> fonts_;
+  std::map<int, TTF_Font*> fonts_;  // by pixel size, bold ones at size + kBoldKey
   std::string fontPath_;
   bool fontFailed_ = false;
   bool ttfInit_ = false;
@@ -94,6 +107,8 @@ class UiPass {
   std::vector<std::string> reported_;  // unknown pictures, reported once each
   glm::vec2 screen_{1.0f};
   RewardedCountdown countdown_;
+  bool clipping_ = false;
+  int clipBox_[4] = {0, 0, 0, 0};
 };
 
 }  // namespace bf::gfx

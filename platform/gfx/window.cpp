@@ -8,6 +8,7 @@
 #include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/gfx/ad_layout.h"
+#include "platform/gfx/pointer.h"
 #include "platform/ui.h"
 
 namespace bf {
@@ -16,6 +17,7 @@ struct Window::Handles {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool videoInit = false;
+  gfx::Pointer pointer;
 };
 
 namespace {
@@ -163,6 +165,14 @@ bool pressAd(Engine& engine, glm::vec2 pixel) {
 }  // namespace
 
 void Window::pollEvents(Engine& engine) {
+  // Window points to drawable pixels, y flipped to the interface's lower-left origin.
+  auto toPixel = [this](int x, int y) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(h_->window, &ww, &wh);
+    float sx = static_cast<float>(width()) / std::max(ww, 1);
+    float sy = static_cast<float>(height()) / std::max(wh, 1);
+    return glm::vec2{(x + 0.5f) * sx, (wh - y - 0.5f) * sy};
+  };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -186,18 +196,23 @@ void Window::pollEvents(Engine& engine) {
       }
       case SDL_MOUSEBUTTONDOWN: {
         if (e.button.button != SDL_BUTTON_LEFT) break;
-        // Window points to drawable pixels, y flipped to the interface's lower-left origin.
-        int ww = 1, wh = 1;
-        SDL_GetWindowSize(h_->window, &ww, &wh);
-        float sx = static_cast<float>(width()) / std::max(ww, 1);
-        float sy = static_cast<float>(height()) / std::max(wh, 1);
-        glm::vec2 pixel{(e.button.x + 0.5f) * sx, (wh - e.button.y - 0.5f) * sy};
+        glm::vec2 pixel = toPixel(e.button.x, e.button.y);
         if (pressAd(engine, pixel)) break;
-        Button* button = buttonAt(engine, pixel);
-        if (button && button->object().activeInHierarchy() && button->interactable) {
-          std::string reason;
-          button->press(reason);
-        }
+        h_->pointer.down(engine, pixel);
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (h_->pointer.held()) h_->pointer.move(engine, toPixel(e.motion.x, e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT) h_->pointer.up(engine, toPixel(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEWHEEL: {
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        float notches = static_cast<float>(e.wheel.y);
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        if (notches != 0.0f) h_->pointer.wheel(engine, toPixel(mx, my), notches);
         break;
       }
       default:

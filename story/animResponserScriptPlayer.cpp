@@ -1,0 +1,13 @@
+#include "story/animResponserScriptPlayer.h"
+
+#include "platform/engine.h"
+#include "story/GameSceneManager.h"
+
+void animResponserScriptPlayer::SceneFinish() {
+  if (!GSM) {
+    engine().log().error("animResponserScriptPlayer on " + object().path() +
+                         ": GSM is not set, so the end of the jump starts no descent");
+    return;
+  }
+  GSM->StartParashoot();
+}

@@ -7,6 +7,7 @@
 
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
 #include "platform/shooter.h"
@@ -140,6 +141,52 @@ void ShooterInput::onUpdate() {
   if (fireEnabled && (in.takeFire() > 0 || in.fireHeld())) {
     if (Gun* gun = viewGun()) gun->Fire();
   }
+}
+
+// --- aiming at an object ------------------------------------------------------------------------
+
+namespace {
+void gatherBounds(const GameObject& o, bool& any, glm::vec3& lo, glm::vec3& hi) {
+  if (!o.activeInHierarchy()) return;
+  for (const auto& c : o.components()) {
+    auto* col = dynamic_cast<const Collider*>(c.get());
+    if (!col || col->isTrigger || !col->enabled()) continue;
+    Bounds b = col->bounds();
+    lo = any ? glm::min(lo, b.min()) : b.min();
+    hi = any ? glm::max(hi, b.max()) : b.max();
+    any = true;
+  }
+  for (const auto& child : o.children()) gatherBounds(*child, any, lo, hi);
+}
+}  // namespace
+
+AimTarget aimTargetOf(const GameObject& object) {
+  AimTarget t;
+  glm::vec3 lo{0.0f}, hi{0.0f};
+  gatherBounds(object, t.hasColliders, lo, hi);
+  t.point = t.hasColliders ? (lo + hi) * 0.5f : object.position();
+  if (auto* agent = object.getComponentInChildren<NavAgent>(); agent && agent->isActiveAndEnabled()) {
+    t.velocity = agent->velocity();
+  } else if (auto* body = object.getComponentInChildren<Rigidbody>(); body && !body->isKinematic) {
+    t.velocity = body->velocity;
+  }
+  return t;
+}
+
+bool aimActivePlayerAt(InputActions& input, const GameObject& object, std::string& error) {
+  PlayerView* view = input.activeView();
+  if (!view) {
+    error = "no player is active (no player view is live in the loaded scenes)";
+    return false;
+  }
+  AimTarget t = aimTargetOf(object);
+  Gun* gun = view->viewGun();
+  glm::vec3 point = gun ? gun->AimPoint(t.point, t.velocity) : t.point;
+  if (!view->AimAt(point)) {
+    error = "the view of " + view->viewObject().path() + " cannot turn to " + object.path();
+    return false;
+  }
+  return true;
 }
 
 // --- FPPlayerEventHandler --------------------------------------------------------------------------

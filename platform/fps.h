@@ -211,6 +211,19 @@ class FPInput : public ShooterInput {
   Sequence startUp();
 };
 
+// Where a shot should meet an object: the centre of the bounds of the solid colliders in its
+// hierarchy that are active (what a bullet can strike), else its position; and how fast it moves
+// (its navigation agent's velocity, else its rigid body's; world metres a game second).
+struct AimTarget {
+  glm::vec3 point{0.0f};
+  glm::vec3 velocity{0.0f};
+  bool hasColliders = false;
+};
+AimTarget aimTargetOf(const GameObject& object);
+// Turns the active player's view so that its gun's bullet, fired now, meets the object (led for
+// the flight and drop when it moves); false with the reason when there is no active player.
+bool aimActivePlayerAt(InputActions& input, const GameObject& object, std::string& error);
+
 // The damage handler's fields and two entry points, for it and for a game's handler built on it.
 template <class T>
 TypeBuilder<T>& damageHandlerFields(TypeBuilder<T>& b) {

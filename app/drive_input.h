@@ -1,0 +1,15 @@
+#pragma once
+// The drive protocol's `input` commands: the same game actions the mouse and keys give, for the
+// active player (aim, aimat, fire, zoom, move, key).
+#include <string>
+#include <vector>
+
+namespace bf {
+
+class Engine;
+class Expressions;
+
+// The answer line to `input ...` (words[0] is the command, already decoded).
+std::string driveInputCommand(Engine& engine, Expressions& expressions, const std::vector<std::string>& words);
+
+}  // namespace bf

@@ -3,6 +3,7 @@
 #include "app/drive_input.h"
 #include "app/drive_services.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "platform/ui.h"
+#include "platform/ui_widgets.h"
 
 namespace bf {
 
@@ -35,7 +37,9 @@ bool wordText(const std::string& word, std::string& out, std::string& error) {
 // The commands this build answers, as `help` lists them.
 const char* const kCommands[] = {
     "get EXPR",        "set EXPR VALUE",  "call EXPR ARG...",
-    "tap EXPR",        "step [N]",        "run SECONDS",
+    "tap EXPR",        "link EXPR NAME",  "slide EXPR VALUE",
+    "drag EXPR DX DY", "wheel EXPR NOTCHES",
+    "step [N]",        "run SECONDS",
     "until EXPR VALUE [SECONDS]",         "sync [SECONDS]",
     "scene",           "load INDEX|NAME", "time",
     "pref get|getf|gets|has|del KEY",     "pref set|setf|sets KEY VALUE",
@@ -46,6 +50,8 @@ const char* const kCommands[] = {
     "input move FORWARD RIGHT", "input key NAME",
     "quit",
 };
+std::string widgetCommand(Expressions& expr, Engine& engine, const std::string& cmd,
+                          const std::vector<std::string>& w);
 }  // namespace
 
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
@@ -164,11 +170,18 @@ std::string Drive::dispatch(const std::vector<std::string>& w) {
     if (auto e = argc(1, 1, "tap EXPR")) return *e;
     GameObject* o = nullptr;
     if (!expr_.object(w[1], o, error)) return err(error);
-    auto* button = o->getComponent<Button>();
-    if (!button) return err(o->path() + " has no button");
-    if (!button->press(error)) return err(error);
-    return ok();
+    if (auto* button = o->getComponent<Button>()) {
+      if (!button->press(error)) return err(error);
+      return ok();
+    }
+    // A toggle is pressed as a button is: it flips.
+    if (auto* toggle = o->getComponent<Toggle>()) {
+      if (!toggle->press(error)) return err(error);
+      return ok();
+    }
+    return err(o->path() + " has no button");
   }
+  if (cmd == "link" || cmd == "slide" || cmd == "drag" || cmd == "wheel") return widgetCommand(expr_, engine_, cmd, w);
   if (cmd == "step") {
     if (auto e = argc(0, 1, "step [N]")) return *e;
     long long n = 1;
@@ -335,6 +348,103 @@ std::string Drive::cmdPref(const std::vector<std::string>& w) {
   if (!wordText(v, s, error)) return err(error);
   return written(store.setString(key, s), "write");
 }
+
+namespace {
+// The player's other ways into the interface: a link's words pressed, a slider slid to a value,
+// a list dragged by a finger or turned by the wheel. Each is refused, changing nothing, where the
+// player could not do it (a hidden, disabled or not interactable part).
+std::string widgetCommand(Expressions& expr, Engine& engine, const std::string& cmd,
+                          const std::vector<std::string>& w) {
+  static const std::pair<const char*, const char*> kUsage[] = {{"link", "link EXPR NAME"},
+                                                               {"slide", "slide EXPR VALUE"},
+                                                               {"drag", "drag EXPR DX DY"},
+                                                               {"wheel", "wheel EXPR NOTCHES"}};
+  const char* usage = "";
+  for (const auto& [name, u] : kUsage) {
+    if (cmd == name) usage = u;
+  }
+  const size_t words = cmd == "drag" ? 4 : 3;
+  if (w.size() != words) return err(std::string("usage: ") + usage);
+  std::string error;
+  GameObject* o = nullptr;
+  if (!expr.object(w[1], o, error)) return err(error);
+  // A number argument in the float range.
+  auto number = [&](const std::string& word, float& out) {
+    double d;
+    Number n = readDouble(word, d);
+    if (n == Number::OutOfRange || (n == Number::Ok && std::abs(d) > std::numeric_limits<float>::max())) {
+      error = outOfFloatRange(jsonQuote(word));
+      return false;
+    }
+    if (n != Number::Ok) {
+      error = jsonQuote(word) + " is not a number";
+      return false;
+    }
+    out = static_cast<float>(d);
+    return true;
+  };
+  auto usable = [&](const Component& c, const char* what) {
+    if (!o->activeInHierarchy()) {
+      error = o->path() + " is not active in the hierarchy";
+      return false;
+    }
+    if (!c.enabled()) {
+      error = std::string("the ") + what + " of " + o->path() + " is disabled";
+      return false;
+    }
+    return true;
+  };
+  if (cmd == "link") {
+    auto* rich = o->getComponent<RichText>();
+    if (!rich) return err(o->path() + " has no rich text");
+    std::string name;
+    if (!wordText(w[2], name, error)) return err(error);
+    if (!usable(*rich, "rich text")) return err(error);
+    std::vector<std::string> names = rich->links();
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+      std::string list;
+      for (const std::string& n : names) list += (list.empty() ? "" : ", ") + jsonQuote(n);
+      return err("the text of " + o->path() + " has no link " + jsonQuote(name) +
+                 (names.empty() ? " (it has none)" : " (it has " + list + ")"));
+    }
+    rich->clickLink(name);
+    return ok();
+  }
+  if (cmd == "slide") {
+    auto* slider = o->getComponent<Slider>();
+    if (!slider) return err(o->path() + " has no slider");
+    float v;
+    if (!number(w[2], v)) return err(error);
+    if (!slider->slideTo(v, error)) return err(error);
+    return ok(formatFloat(slider->value));
+  }
+  auto* list = o->getComponent<ScrollRect>();
+  if (!list) return err(o->path() + " has no scroll list");
+  if (cmd == "wheel") {
+    float notches;
+    if (!number(w[2], notches)) return err(error);
+    if (!usable(*list, "scroll list")) return err(error);
+    list->wheel(notches);
+    return ok();
+  }
+  float dx, dy;
+  if (!number(w[2], dx) || !number(w[3], dy)) return err(error);
+  if (!usable(*list, "scroll list")) return err(error);
+  // A finger put down in the middle of the list, moved by that many reference units, lifted.
+  auto* rect = o->getComponent<UiRect>();
+  if (!rect) return err(o->path() + " has no UiRect to drag in");
+  list->refresh();
+  Rect view = rect->screenRect();
+  glm::vec2 from = (view.min + view.max) * 0.5f;
+  glm::vec2 to = from + glm::vec2(dx, dy) * rect->scale({static_cast<float>(engine.screenWidth()),
+                                                         static_cast<float>(engine.screenHeight())});
+  list->pointerDown(from);
+  if (!list->dragging()) return err("a drag in " + o->path() + " does not start: the list has no content to move");
+  list->pointerMove(to);
+  list->pointerUp(to);
+  return ok();
+}
+}  // namespace
 
 std::string Drive::cmdLog() {
   std::string out = "[";

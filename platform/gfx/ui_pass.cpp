@@ -801,8 +801,9 @@ void UiPass::drawSlider(const Slider& slider, const Rect& r, FrameStats& stats) 
   }
   if (!slider.handle) {
     float d = size.y;
-    drawPicture("knob", {{at - d * 0.5f, mid - d * 0.5f}, {at + d * 0.5f, mid + d * 0.5f}}, 0.0f,
-                glm::vec4(1.0f, 1.0f, 1.0f, dim), stats);
+    // A knob that cannot be moved is greyed, not see-through: the groove must not show in it.
+    glm::vec4 knob = slider.interactable ? glm::vec4(1.0f) : glm::vec4(0.82f, 0.83f, 0.84f, 1.0f);
+    drawPicture("knob", {{at - d * 0.5f, mid - d * 0.5f}, {at + d * 0.5f, mid + d * 0.5f}}, 0.0f, knob, stats);
   }
 }
 

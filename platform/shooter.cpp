@@ -204,6 +204,15 @@ void registerShooterTypes(Registry& registry) {
       .field("size", &HitEffect::size)
       .privateField("age", &HitEffect::age);
 
+  // The preset base: a preset that only does the base's work; the game's presets derive from it.
+  using Hook = void (ActionPreset::*)(Ref<GameObject>, Ref<BulletHitReceiver>, glm::vec3);
+  registry.component<ActionPreset>("ActionPreset")
+      .field("ActionCam", &ActionPreset::ActionCam)
+      .op("Shoot", &ActionPreset::Shoot)
+      .op("FirstDetected", static_cast<Hook>(&ActionPreset::FirstDetected))
+      .op("TargetDetected", static_cast<Hook>(&ActionPreset::TargetDetected))
+      .op("TargetHited", static_cast<Hook>(&ActionPreset::TargetHited));
+
   registry.component<ActionCamera>("ActionCamera")
       .field("presets", &ActionCamera::presets)
       .field("presetIndex", &ActionCamera::presetIndex)

@@ -338,6 +338,8 @@ class ActionCamera : public Component {
 
  private:
   void stepTimeScale();
+  void place(glm::vec3 position, bool blend);
+  void beginSlowMotion(float timeScale, float realSeconds, bool eased);
 };
 
 // The sniper scope on the rig's camera: zoom levels by field of view. Level 0 is the plain view;

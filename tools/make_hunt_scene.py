@@ -221,17 +221,34 @@ def main():
                  "SniperLevels": level_paths, "AssaultLevels": []}]},
             {"name": "OverviewCamera", "position": [0, 14, -24], "rotation": [16, 0, 0],
              "components": [{"type": "Camera", "fieldOfView": 60, "depth": -1}]},
+            # The camera that shows a sniper shot: the bullet-follow preset for every bullet (set
+            # randomPreset to let each bullet draw one of the two).
             {"name": "ActionCamera", "active": False,
-             "components": [{"type": "Camera", "enabled": False, "fieldOfView": 40, "depth": 5}]},
+             "components": [{"type": "Camera", "enabled": False, "fieldOfView": 40, "depth": 20,
+                             "nearClipPlane": 0.05, "farClipPlane": 600},
+                            {"type": "ActionCamera", "presets": ["./BulletFollow", "./CloseUp"],
+                             "presetIndex": 0, "randomPreset": False, "followLength": 4}],
+             "children": [{"name": "BulletFollow",
+                           "components": [{"type": "AP_BulletFollowPresetnew", "ActionCam": "..", "ZoomMulti": 1}]},
+                          {"name": "CloseUp",
+                           "components": [{"type": "NewCameraEffectScript", "ActionCam": "..", "ZoomMulti": 1}]}]},
+            # The sniper rig: the equipped sniper gun with its stats from the weapon tables, a scope
+            # that zooms the view, and the blood-hit filter over it.
             {"name": "SniperPlayer", "active": False, "tag": "Player", "children": [
                 {"name": "Camera", "position": [0, 1.6, 0], "tag": "MainCamera",
-                 "components": [{"type": "Camera", "fieldOfView": 60, "depth": 0, "farClipPlane": 600}],
+                 "components": [{"type": "Camera", "fieldOfView": 60, "depth": 0, "farClipPlane": 600},
+                                {"type": "SniperScope", "zoomLevels": [30, 15, 8], "weaponHolder": "./WeaponHolder"},
+                                {"type": "BloodHitFilter"}],
                  "children": [{"name": "WeaponHolder",
-                               "components": [{"type": "WeaponHolder",
+                               "components": [{"type": "WeaponHolder", "equippedKind": 0,
                                                "guns": ["./Gun%d" % i for i in range(5)]}],
                                "children": [{"name": "Gun%d" % i, "active": i == 0,
                                              "position": [0.26, -0.27, 0.7], "scale": [0.8, 0.8, 0.8],
-                                             "components": [{"type": "MeshRenderer", "mesh": "rifle"}]}
+                                             "components": [{"type": "MeshRenderer", "mesh": "rifle"},
+                                                            {"type": "AudioSource", "playOnEnable": False},
+                                                            {"type": "Gun", "statsKind": 0, "gunIndex": i,
+                                                             "reserve": 30, "muzzleSpeed": 320,
+                                                             "actionCamera": "/ActionCamera"}]}
                                             for i in range(5)]}]}]},
             {"name": "Levels", "children": [
                 {"name": "SniperLevels", "active": False,

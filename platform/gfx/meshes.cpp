@@ -616,6 +616,25 @@ MeshData makeMarker() {
   return m.finish();
 }
 
+// The bullet's tracer: a thin streak along +z, centred on its object, bright at the head.
+MeshData makeTracer() {
+  MeshBuilder m(131);
+  m.setColorJitter(0.0f);
+  m.beam({0, 0, -0.6f}, {0, 0, 0.5f}, 0.028f, {1.0f, 0.82f, 0.45f});
+  m.beam({0, 0, 0.45f}, {0, 0, 0.62f}, 0.04f, {1.0f, 1.0f, 0.9f});
+  return m.finish();
+}
+
+// Where a bullet strikes: a burst of round clumps about a unit across, tinted by its user (dust
+// or blood), that the hit effect grows and shrinks.
+MeshData makePuff() {
+  MeshBuilder m(137);
+  m.blob2({0, 0, 0}, {0.5f, 0.45f, 0.5f}, 0.18f, {1, 1, 1}, 0.08f);
+  const glm::vec3 around[] = {{0.45f, 0.15f, 0.1f}, {-0.4f, 0.2f, -0.15f}, {0.1f, 0.35f, 0.4f}, {-0.1f, 0.3f, -0.45f}};
+  for (const glm::vec3& c : around) m.blob(c, {0.22f, 0.2f, 0.22f}, 0.2f, {0.9f, 0.9f, 0.9f}, 0.1f);
+  return m.finish();
+}
+
 struct Library {
   std::map<std::string, std::function<MeshData()>, std::less<>> makers = {
       {"deer", makeDeer},           {"hunter_sniper", makeHunter},
@@ -624,7 +643,8 @@ struct Library {
       {"birch", makeBirch},         {"rock", makeRock},
       {"bracken", makeBracken},     {"heather", makeHeather},
       {"wall", makeWall},           {"marker", makeMarker},
-      {"civilian", makeCivilian}};
+      {"civilian", makeCivilian},   {"tracer", makeTracer},
+      {"puff", makePuff}};
   std::map<std::string, std::function<MeshData()>, std::less<>> farMakers = {
       {"pine", makePineFar}, {"wall", makeWallFar},       {"birch", makeBirchFar},
       {"rock", makeRockFar}, {"bracken", makeBrackenFar}, {"heather", makeHeatherFar}};

@@ -15,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/gfx/gl.h"
 #include "platform/gfx/mesh.h"
+#include "platform/gfx/shot_pass.h"
 #include "platform/gfx/ui_pass.h"
 #include "platform/render.h"
 
@@ -295,6 +296,7 @@ struct Renderer::Impl {
   std::string error;
   bool ok = false;
   gfx::UiPass ui;
+  gfx::ShotPass shot;  // the scope and the blood-hit veil, between the view and the interface
   GLuint meshProgram = 0, waterProgram = 0, skyProgram = 0, weatherProgram = 0;
   GLuint vao = 0, emptyVao = 0, instanceVbo = 0, noiseTexture = 0;
   std::unordered_map<std::string, GLint> uniforms;
@@ -338,6 +340,7 @@ bool Renderer::Impl::init() {
     weatherProgram = gfx::buildProgram(kWeatherVertex, kWeatherFragment, "weather", error);
   if (!weatherProgram) return false;
   if (!ui.init(engine.log(), error)) return false;
+  if (!shot.init(error)) return false;
   glGenVertexArrays(1, &vao);
   glGenVertexArrays(1, &emptyVao);
   glGenBuffers(1, &instanceVbo);
@@ -709,6 +712,7 @@ void Renderer::Impl::draw() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (ok) {
     if (camera) drawScene(*camera, sun);
+    shot.draw(engine, camera, stats);
     ui.draw(engine, stats);
   }
   last = stats;

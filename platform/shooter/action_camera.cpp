@@ -70,13 +70,17 @@ ActionPreset* ActionCamera::presetForBullet() {
   return list[index];
 }
 
-void ActionCamera::SetPosition(glm::vec3 position, bool blend) {
+// The operations call no other virtual operation, so that a camera that records them (tests)
+// sees each call once.
+void ActionCamera::place(glm::vec3 position, bool blend) {
   goalPosition = position;
   if (!blend) object().setPosition(position);
 }
 
+void ActionCamera::SetPosition(glm::vec3 position, bool blend) { place(position, blend); }
+
 void ActionCamera::SetPositionBehind(glm::vec3 point, bool blend) {
-  SetPosition(point + (backward() + cameraOffset) * followDistance(), blend);
+  place(point + (backward() + cameraOffset) * followDistance(), blend);
 }
 
 void ActionCamera::OpenActionView(float realSeconds) {
@@ -85,17 +89,18 @@ void ActionCamera::OpenActionView(float realSeconds) {
   if (Camera* cam = camera()) cam->setEnabled(true);
 }
 
-void ActionCamera::SlowMotion(float timeScale, float realSeconds) {
+void ActionCamera::beginSlowMotion(float timeScale, float realSeconds, bool eased) {
   slowMotion = true;
-  slowMotionEasing = true;
+  slowMotionEasing = eased;
   slowMotionScale = std::max(timeScale, 0.0f);
   slowMotionUntil = engine().time().realtimeSinceStartup + realSeconds;
+  if (!eased) engine().setTimeScale(slowMotionScale);
 }
 
+void ActionCamera::SlowMotion(float timeScale, float realSeconds) { beginSlowMotion(timeScale, realSeconds, true); }
+
 void ActionCamera::SlowMotionAtOnce(float timeScale, float realSeconds) {
-  SlowMotion(timeScale, realSeconds);
-  slowMotionEasing = false;
-  engine().setTimeScale(slowMotionScale);
+  beginSlowMotion(timeScale, realSeconds, false);
 }
 
 void ActionCamera::SetFieldOfView(float value, bool blend) {

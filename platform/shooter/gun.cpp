@@ -20,6 +20,9 @@ constexpr glm::vec3 kEarthGravity{0.0f, -9.81f, 0.0f};
 // A path is traced in chords of at most this many metres: short enough that a chord of a falling
 // bullet stays within a few centimetres of its arc.
 constexpr float kChordMetres = 20.0f;
+// Each ray starts this far behind where the bullet is: a flight that ended exactly on a face
+// would otherwise start the next ray inside that collider, which rays do not hit.
+constexpr float kBackOff = 0.02f;
 
 GameObject* cameraObjectAbove(const GameObject& o) {
   for (const GameObject* p = &o; p; p = p->parent()) {
@@ -214,7 +217,8 @@ std::vector<Bullet::Found> Bullet::lookAhead(float distance) const {
     glm::vec3 seg = next - p;
     float len = glm::length(seg);
     if (len < 1e-6f) break;
-    for (const RaycastHit& h : world->raycastAll(p, seg / len, len, query)) {
+    glm::vec3 dir = seg / len;
+    for (const RaycastHit& h : world->raycastAll(p - dir * kBackOff, dir, len + kBackOff, query)) {
       GameObject* o = h.gameObject();
       bool any = false;
       if (o) {
@@ -257,7 +261,8 @@ void Bullet::advance(float seconds) {
   if (PhysicsWorld* world = physicsOf(engine()); world && len > 1e-6f) {
     RayQuery query;
     query.ignore = shooter.get();
-    if (auto hit = world->raycast(p, seg / len, len, query)) {
+    glm::vec3 dir = seg / len;
+    if (auto hit = world->raycast(p - dir * kBackOff, dir, len + kBackOff, query)) {
       strike(*hit);
       return;
     }

@@ -239,6 +239,46 @@ TEST_F(WidgetsRenderTest, ALinkIsHitAtItsWordsAndNotBesideThem) {
   EXPECT_EQ(heard.size(), 1u);
 }
 
+TEST_F(WidgetsRenderTest, RichTextWrapsInsideItsRectangleUnlessToldNotTo) {
+  GameObject* o = element(root, "Note", {0, 0}, {120, 200});  // x 100..220
+  auto* rich = addComponent<RichText>(*o);
+  rich->text = R"(one two <b>three</b> four <link="x">five six seven eight</link> nine)";
+  rich->fontSize = 20;
+  rich->linkColor = {1, 1, 1, 1};
+  auto inkSpan = [&](int& lo, int& hi, int& bottom, int& top) {
+    lo = width, hi = -1, bottom = height, top = -1;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (!bright(at(x, y))) continue;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+        bottom = std::min(bottom, y);
+        top = std::max(top, y);
+      }
+    }
+  };
+  int lo, hi, bottom, top;
+  draw();
+  inkSpan(lo, hi, bottom, top);
+  ASSERT_GE(hi, 0) << "no text drawn";
+  EXPECT_GE(lo, 99);
+  EXPECT_LE(hi, 221);
+  EXPECT_GT(top - bottom, 3 * 20) << "several lines";
+  // A link broken over two lines has a box on each.
+  std::vector<int> lines;
+  for (const auto& box : rich->drawnLinks) lines.push_back(static_cast<int>(box.rect.max.y));
+  std::sort(lines.begin(), lines.end());
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  EXPECT_GE(lines.size(), 2u);
+  EXPECT_EQ(rich->drawnLinks.size(), lines.size());
+
+  rich->wrap = false;
+  draw();
+  inkSpan(lo, hi, bottom, top);
+  EXPECT_LT(top - bottom, 30) << "one line";
+  EXPECT_TRUE(lo < 99 || hi > 221) << "wider than the rectangle";
+}
+
 TEST_F(WidgetsRenderTest, ALinkInAListIsHitOnlyWhereTheViewportShowsIt) {
   ScrollRect* scroll = list(4);
   GameObject* row = scroll->content.get()->children()[0].get();

@@ -61,8 +61,9 @@ class ScrollRect : public Component {
   void wheel(float notches);  // positive: towards the top
 
   // Lays out the content and clamps the scroll position to it, keeping a list that was at its
-  // bottom end there when rows were added (followNewRows). Every operation above starts with it;
-  // the renderer calls it before drawing, and the list itself in late update.
+  // bottom end there when rows were added (followNewRows). The scrolling operations above start
+  // with it, the renderer calls it before drawing and the list itself in late update;
+  // normalizedPosition reads the layout as it stands.
   void refresh();
   bool dragging() const { return dragging_; }
 

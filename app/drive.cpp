@@ -37,7 +37,9 @@ bool wordText(const std::string& word, std::string& out, std::string& error) {
 // The commands this build answers, as `help` lists them.
 const char* const kCommands[] = {
     "get EXPR",        "set EXPR VALUE",  "call EXPR ARG...",
-    "tap EXPR",        "step [N]",        "run SECONDS",
+    "tap EXPR",        "link EXPR NAME",  "slide EXPR VALUE",
+    "drag EXPR DX DY", "wheel EXPR NOTCHES",
+    "step [N]",        "run SECONDS",
     "until EXPR VALUE [SECONDS]",         "sync [SECONDS]",
     "scene",           "load INDEX|NAME", "time",
     "pref get|getf|gets|has|del KEY",     "pref set|setf|sets KEY VALUE",

@@ -584,7 +584,7 @@ def main():
                  "WeaponsMenu": "/Canvas/WeaponsMenu", "UpgradesMenu": "/Canvas/UpgradesMenu",
                  "LevelsMenu": "/Canvas/LevelsMenu", "HeaderCash": "/Canvas/Header/Coins/Cash:Text",
                  "LoadingScreen": "/Canvas/LoadingScreen", "Sounds": ["/Audio/Click"], "Music": ["/Audio/Music"]}]},
-            {"name": "ConsentManager", "components": [
+            {"name": "PrivacyManager", "components": [
                 {"type": "UserConsentManager", "TermsPanel": "/Canvas/TermsPanel",
                  "PrivacyButton": "/Canvas/Settings/Box/PrivacyButton", "Background": None}]},
             audio(),

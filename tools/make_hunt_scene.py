@@ -199,6 +199,192 @@ def level(name, deer, clock, reward, spawns, look, index):
     }
 
 
+# --- Assault mode: the walking hunter, his eight levels, and the attackers of both modes. ---------
+
+# name, deer, clock (s), reward (coins); the spawn points and walking-node chains are those of the
+# sniper level of the same number, laid on the same ground.
+ASSAULT_LEVELS = [
+    ("Assault1", 2, 150, 200),
+    ("Assault2", 3, 150, 250),
+    ("Assault3", 3, 160, 300),
+    ("Assault4", 4, 170, 350),
+    ("Assault5", 4, 170, 400),
+    ("Assault6", 5, 180, 450),
+    ("Assault7", 5, 180, 500),
+    ("Assault8", 6, 190, 600),
+]
+
+# Levels (index from 0) where attackers close in on the hunter, and where they come from: (x, z)
+# from the start point, and how hard they strike. The sniper's come from far off, to be shot on the
+# way; the walker's are nearer and meet him in the grass.
+SNIPER_ATTACKERS = {2: [(40, 70)], 4: [(70, 80)], 6: [(-80, 60), (75, 90)]}
+ASSAULT_ATTACKERS = {1: [(-30, 45)], 3: [(35, 50)], 5: [(-40, 55)], 7: [(-45, 50), (40, 60)]}
+SNIPER_STRIKE, ASSAULT_STRIKE = 4, 5
+
+PLAYER_HUD_GREEN = (0.35, 0.8, 0.35, 1)
+
+
+def attacker(template, name, at, target, damage):
+    behaviour = "EnemyAIScript" if template == "Bear" else "EnemyAiAssaultScript"
+    x, z = at
+    return {"template": template, "name": name, "position": [x, 0, z], "rotation": [0, 180, 0],
+            "components": [{"type": behaviour, "target": target, "damageAmount": damage}]}
+
+
+def health_bar(anchor, pos):
+    """A bar whose fill the health checks set: a dark back and a green fill cut from the left."""
+    return {"name": "Health", "components": [rect(anchor, pos, (260, 18)),
+                                            {"type": "Image", "color": [0.05, 0.05, 0.05, 0.6]}],
+            "children": [{"name": "Fill", "components": [stretch(), {"type": "Image", "color": list(PLAYER_HUD_GREEN),
+                                                                     "fillMethod": "horizontal"}]},
+                         text("Label", "HEALTH", (0, 0.5), (-44, 0), (80, 20), 16, (1, 1, 1, 0.8))]}
+
+
+def assault_nodes(nodes):
+    """The sniper chains' nodes, as nodes that talk to assault deer."""
+    for n in nodes:
+        for c in n["components"]:
+            if c["type"] == "CivilianWalkingNodeScript":
+                c["type"] = "civilianwalkingNodeAssaultScript"
+    return nodes
+
+
+def assault_level(name, deer, clock, reward, spawns, look, index):
+    points = [{"name": "Spawn%d" % i, "position": [x, 0, z]} for i, (x, z) in enumerate(spawns)]
+    nodes, civilians = [], []
+    for c, spawn in enumerate(spawns):
+        n, cv = chain_nodes(index, c, len(spawns), spawn)
+        nodes += assault_nodes(n)
+        civilians += cv
+    bears = [attacker("AssaultBear", "Bear%d" % i, at, "/AssaultPlayer", ASSAULT_STRIKE)
+             for i, at in enumerate(ASSAULT_ATTACKERS.get(index, []))]
+    return {
+        "template": "AssaultLevel", "name": name,
+        "components": [{"type": "assaultLevelPlayerScript", "playerassault": "/AssaultPlayer", "GLMS": "/GameManager",
+                        "enemycount": deer, "LevelTimer": clock, "LevelCompleteCoins": reward,
+                        "EnemySpawnpoint": ["./SpawnPoints/Spawn%d" % i for i in range(len(spawns))]}],
+        "children": [
+            {"name": "SpawnPoints", "children": points},
+            {"name": "IndicatorCamera",
+             "components": [{"type": "FollowTransform", "target": "/AssaultPlayer/Camera"}]},
+            {"name": "ControlCanvas", "children": [
+                {"name": "Clock", "components": [{"type": "Text", "text": str(clock)}]},
+                {"name": "DeerCounter", "components": [{"type": "Text", "text": str(deer)}]}]},
+            {"template": look, "name": "Look"},
+            {"name": "Nodes", "children": nodes},
+            {"name": "Civilians", "children": civilians},
+            {"name": "Attackers", "children": bears},
+        ],
+    }
+
+
+def assault_gun(i):
+    """Assault gun i of the weapon tables, held at the hip, fired from the camera."""
+    return {"name": "Gun%d" % i, "active": i == 0, "position": [0.24, -0.26, 0.55], "scale": [0.75, 0.75, 0.75],
+            "components": [{"type": "MeshRenderer", "mesh": "rifle", "color": [0.55, 0.58, 0.6, 1]},
+                           {"type": "AudioSource", "playOnEnable": False},
+                           {"type": "Gun", "statsKind": 1, "gunIndex": i, "reserve": 90, "muzzleSpeed": 420,
+                            "range": 400, "useActionCamera": False}]}
+
+
+def ammo_popup():
+    """Offered once a level when the spare rounds run low: a rewarded video refills them."""
+    return {"name": "AmmoPopup", "active": False,
+            "components": [rect((0.5, 0.5), (0, 0), (560, 300)),
+                           {"type": "Image", "picture": "panel", "color": [0.05, 0.07, 0.06, 0.92]}],
+            "children": [
+                text("Title", "LOW ON AMMUNITION", (0.5, 0.5), (0, 100), (520, 50), 34, (1, 0.85, 0.3, 1)),
+                text("Offer", "Watch a video for a full magazine and 15 rounds", (0.5, 0.5), (0, 45), (520, 40), 22),
+                button("VideoButton", "Watch video", (0, -30), "PlayerBulletAddScript.getRewardedVideo",
+                       size=(280, 60)),
+                {"template": "UiButton", "name": "CloseButton",
+                 "components": [rect((0.5, 0.5), (0, -105), (200, 52)),
+                                {"type": "Button", "onClick": [
+                                    {"call": "PlayerGunCheckPlayerScript.ResetTimeScale"},
+                                    {"call": "/AssaultPlayer/HUD/AmmoPopup.SetActive", "args": [False]}]}],
+                 "children": [{"name": "Label", "components": [{"type": "Text", "text": "Close"}]}]}]}
+
+
+def assault_player():
+    """The walking hunter: the first-person framework on his root, the camera with the equipped
+    assault gun, the crosshair and the blood filter, and his read-outs."""
+    guns = ["./Camera/WeaponHolder/Gun%d" % i for i in range(5)]
+    return {"name": "AssaultPlayer", "active": False, "tag": "Player", "components": [
+        {"type": "FPPlayerEventHandler", "startMessages": ["OnAwake"]},
+        {"type": "FPPlayerInventory", "unitTypes": ["Bullet"], "unitCounts": [0]},
+        {"type": "playerDamageHandlerAssaultScript", "MaxHealth": 100, "GLMS": "/GameManager",
+         "EffectBlood": "./Camera", "HealthSlider": "./HUD/Health/Fill"},
+        {"type": "CharacterController", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
+        {"type": "FPController", "walkSpeed": 4, "runMultiplier": 1.5},
+        {"type": "FPInput", "pitchObject": "./Camera"},
+        {"type": "PlayerBulletAddScript", "enabled": False, "AmmoAmountText": "./HUD/Ammo",
+         "AmmoPopup": "./HUD/AmmoPopup"},
+        {"type": "PlayerGunCheckPlayerScript", "GunsUsed": guns},
+        {"type": "PlayerComponentHandlerScript", "PauseMenu": "/Canvas/LevelPause"}],
+        "children": [
+            {"name": "Camera", "position": [0, 1.6, 0], "tag": "MainCamera",
+             "components": [{"type": "Camera", "fieldOfView": 65, "depth": 0, "nearClipPlane": 0.1,
+                             "farClipPlane": 600},
+                            {"type": "Crosshair", "size": 28},
+                            {"type": "BloodHitFilter"}],
+             "children": [{"name": "WeaponHolder",
+                           "components": [{"type": "WeaponHolder", "equippedKind": 1,
+                                           "guns": ["./Gun%d" % i for i in range(5)]}],
+                           "children": [assault_gun(i) for i in range(5)]}]},
+            {"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortingOrder": 1}],
+             "children": [
+                 text("AmmoLabel", "AMMO", (1, 0), (-120, 86), (200, 24), 18, (1, 1, 1, 0.8)),
+                 text("Ammo", "0 / 0", (1, 0), (-120, 52), (220, 48), 40, (1, 0.85, 0.3, 1)),
+                 health_bar((0, 0), (170, 40)),
+                 ammo_popup()]}]}
+
+
+def sniper_player_additions(rig):
+    """What the sniper rig needs of the player: the view turned by the input layer, his health, and
+    its bar."""
+    rig.setdefault("components", [])
+    rig["components"] += [
+        {"type": "ShooterInput", "pitchObject": "./Camera"},
+        {"type": "playerDamageHandlerScript", "GLMS": "/GameManager", "EffectBlood": "./Camera",
+         "health": 100, "HealthSlider": "./Camera/HUD/Health/Fill"}]
+    camera = next(c for c in rig["children"] if c["name"] == "Camera")
+    camera.setdefault("children", []).append(
+        {"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortingOrder": 1}],
+         "children": [health_bar((0, 0), (170, 40))]})
+
+
+def key_shortcuts():
+    """Escape (back) and Pause press the on-screen control for them: the popup's close, the pause
+    panel's resume, or a mode's pause button, whichever is showing."""
+    return {"name": "KeyShortcuts", "components": [
+        {"type": "KeyShortcut", "keys": ["back", "pause"],
+         "buttons": ["/AssaultPlayer/HUD/AmmoPopup/CloseButton", "/Canvas/LevelPause/ResumeButton",
+                     "/Canvas/SniperController/PauseButton", "/Canvas/AssaultController/PauseButton"]}]}
+
+
+def add_assault_and_player(scene):
+    """Puts the assault levels, both hunters' player parts and the attackers into the scene."""
+    objects = {o["name"]: o for o in scene["objects"]}
+    paths = ["/Levels/AssaultLevels/" + l[0] for l in ASSAULT_LEVELS]
+    for c in objects["GameManager"]["components"]:
+        if c["type"] == "gameLevelManagerScript":
+            c["leveObjAssault"] = paths
+        if c["type"] == "GameplayManager":
+            c["AssaultLevels"] = paths
+    sniper_player_additions(objects["SniperPlayer"])
+    groups = {g["name"]: g for g in objects["Levels"]["children"]}
+    groups["AssaultLevels"]["children"] = [assault_level(*l, LEVELS[i][4], look="Look%d" % (i + 1), index=i)
+                                           for i, l in enumerate(ASSAULT_LEVELS)]
+    for i, level_entry in enumerate(groups["SniperLevels"]["children"]):
+        bears = [attacker("Bear", "Bear%d" % k, at, "/SniperPlayer", SNIPER_STRIKE)
+                 for k, at in enumerate(SNIPER_ATTACKERS.get(i, []))]
+        if bears:
+            level_entry["children"].append({"name": "Attackers", "children": bears})
+    at = scene["objects"].index(objects["SniperPlayer"]) + 1
+    scene["objects"][at:at] = [assault_player()]
+    scene["objects"].append(key_shortcuts())
+
+
 def main():
     level_paths = ["/Levels/SniperLevels/" + l[0] for l in LEVELS]
     panels_black = (0.04, 0.06, 0.05, 0.78)
@@ -287,6 +473,7 @@ def main():
             ]},
         ],
     }
+    add_assault_and_player(scene)
     with open(OUT, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")

@@ -458,7 +458,8 @@ def toggle_row(name, label, pos, on_calls, off_calls, sound_check):
         text("Label", label, (-80, 0), (240, 50), 32, INK, align="left"),
         {"name": "Switch", "components": [
             rect((0.5, 0.5), (170, 0), (60, 60)),
-            {"type": "Toggle", "onTurnedOn": [CLICK] + on_calls, "onTurnedOff": [CLICK] + off_calls},
+            # The click after the switch, so that turning the sound off is itself silent.
+            {"type": "Toggle", "onTurnedOn": on_calls + [CLICK], "onTurnedOff": off_calls + [CLICK]},
             {"type": "SettingToggleScript", "toggle": ".", "SoundCheck": sound_check}]}]}
 
 

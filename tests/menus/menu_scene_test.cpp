@@ -125,17 +125,23 @@ TEST_F(MenuSceneTest, TheLevelSelectOffersEveryLevelOfTheHunt) {
   EXPECT_EQ(shop->AssaultPrices.size(), 5u);
 }
 
-TEST_F(MenuSceneTest, EveryControlClicksAndThenDoesSomething) {
+TEST_F(MenuSceneTest, EveryControlClicksAndDoesSomething) {
+  const bf::Component* click = at("/Audio/Click")->getComponent<bf::AudioSource>();
   int controls = 0;
   engine.visit([&](GameObject& o) {
-    std::vector<const std::vector<bf::Binding>*> lists;
-    if (auto* b = o.getComponent<bf::Button>()) lists.push_back(&b->onClick);
-    if (auto* t = o.getComponent<bf::Toggle>()) lists.insert(lists.end(), {&t->onTurnedOn, &t->onTurnedOff});
-    for (const auto* list : lists) {
+    // A button clicks as it is pressed; a switch after it has switched, so that switching the
+    // sound off makes no sound.
+    auto check = [&](const std::vector<bf::Binding>& list, bool clickFirst) {
       ++controls;
-      ASSERT_GE(list->size(), 2u) << o.path();
-      EXPECT_EQ((*list)[0].operation, "Play") << o.path();
-      EXPECT_EQ((*list)[0].target.get(), at("/Audio/Click")->getComponent<bf::AudioSource>()) << o.path();
+      ASSERT_GE(list.size(), 2u) << o.path();
+      const bf::Binding& b = clickFirst ? list.front() : list.back();
+      EXPECT_EQ(b.operation, "Play") << o.path();
+      EXPECT_EQ(b.target.get(), click) << o.path();
+    };
+    if (auto* b = o.getComponent<bf::Button>()) check(b->onClick, true);
+    if (auto* t = o.getComponent<bf::Toggle>()) {
+      check(t->onTurnedOn, false);
+      check(t->onTurnedOff, false);
     }
   });
   EXPECT_GT(controls, 40);

@@ -12,7 +12,8 @@
 //                        and calls FirstDetected once for each receiver on it, nearest first
 //   each frame (scaled)  the bullet moves; the first time its look-ahead (lookAheadDistance along
 //                        the path) finds a receiver, TargetDetected runs, once a bullet
-//   strike               the first collider the bullet's ray meets (triggers are not hit): a hit
+//   strike               the first collider the bullet's ray meets (triggers are not hit, nor a
+//                        target's own collider around its body colliders; passesThrough): a hit
 //                        effect at the point, then every strike hook (the game's run-away call),
 //                        then every receiver on the collider's object gets OnHit, then the
 //                        preset's TargetHited for the first of them; the bullet is gone
@@ -210,6 +211,10 @@ class Bullet : public Component {
     glm::vec3 point;
   };
   std::vector<Found> lookAhead(float distance) const;
+  // A target's own collider (on the object with its damage receiver) that carries no receiver
+  // while its body colliders below do: the bullet passes through it to strike those. It is there
+  // for the target's movement and trigger volumes.
+  static bool passesThrough(const RaycastHit& hit);
 
   // Runs on every strike, whatever the collider, after the hit effect is placed and before the
   // receivers hear of it. The game installs its run-away call here.

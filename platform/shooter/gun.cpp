@@ -199,6 +199,38 @@ void Bullet::launch() {
   }
 }
 
+namespace {
+
+// The receivers among a ray's hits (nearest first), up to the first collider that is no target:
+// the ground, a tree, a wall ends the path. Adds each receiver once; false when a blocker ended it.
+bool collectReceivers(const std::vector<RaycastHit>& hits, float upTo, std::vector<Bullet::Found>& found) {
+  for (const RaycastHit& h : hits) {
+    if (h.distance > upTo) return true;
+    if (Bullet::passesThrough(h)) continue;
+    GameObject* o = h.gameObject();
+    bool any = false;
+    if (o) {
+      for (const auto& c : o->components()) {
+        auto* r = dynamic_cast<BulletHitReceiver*>(c.get());
+        if (!r) continue;
+        any = true;
+        bool seen = std::any_of(found.begin(), found.end(), [&](const Bullet::Found& f) { return f.receiver.get() == r; });
+        if (!seen) found.push_back({r->refAs<BulletHitReceiver>(), h.point});
+      }
+    }
+    if (!any) return false;
+  }
+  return true;
+}
+
+// Chords of a falling path that stay within 3 cm of its arc: g L^2 / (8 v^2) <= 0.03.
+float chordFor(float speed, float gravity) {
+  if (gravity < 1e-4f) return 1e6f;
+  return std::clamp(std::sqrt(8.0f * speed * speed * 0.03f / gravity), kChordMetres, 200.0f);
+}
+
+}  // namespace
+
 std::vector<Bullet::Found> Bullet::lookAhead(float distance) const {
   std::vector<Found> found;
   PhysicsWorld* world = physicsOf(engine());
@@ -207,33 +239,20 @@ std::vector<Bullet::Found> Bullet::lookAhead(float distance) const {
   query.ignore = shooter.get();
   glm::vec3 p = object().position();
   glm::vec3 v = velocity;
+  const float chordMax = chordFor(glm::length(v), glm::length(gravity));
   float left = distance;
   while (left > 1e-4f) {
     float speed = glm::length(v);
     if (speed < 1e-4f) break;
-    float chord = std::min(left, kChordMetres);
+    float chord = std::min(left, chordMax);
     float dt = chord / speed;
     glm::vec3 next = p + v * dt + 0.5f * gravity * dt * dt;
     glm::vec3 seg = next - p;
     float len = glm::length(seg);
     if (len < 1e-6f) break;
     glm::vec3 dir = seg / len;
-    for (const RaycastHit& h : world->raycastAll(p - dir * kBackOff, dir, len + kBackOff, query)) {
-      GameObject* o = h.gameObject();
-      bool any = false;
-      if (o) {
-        for (const auto& c : o->components()) {
-          auto* r = dynamic_cast<BulletHitReceiver*>(c.get());
-          if (!r) continue;
-          any = true;
-          bool seen = std::any_of(found.begin(), found.end(),
-                                  [&](const Found& f) { return f.receiver.get() == r; });
-          if (!seen) found.push_back({r->refAs<BulletHitReceiver>(), h.point});
-        }
-      }
-      // The path ends at the first thing that is no target: the ground, a tree, a wall.
-      if (!any) return found;
-    }
+    auto hits = world->raycastAll(p - dir * kBackOff, dir, len + kBackOff, query);
+    if (!collectReceivers(hits, len + kBackOff, found)) return found;
     p = next;
     v += gravity * dt;
     left -= chord;
@@ -241,29 +260,48 @@ std::vector<Bullet::Found> Bullet::lookAhead(float distance) const {
   return found;
 }
 
+bool Bullet::passesThrough(const RaycastHit& hit) {
+  GameObject* o = hit.gameObject();
+  if (!o || !o->getComponent<DamageManager>()) return false;
+  for (const auto& c : o->components()) {
+    if (dynamic_cast<BulletHitReceiver*>(c.get())) return false;
+  }
+  return o->getComponentInChildren<BulletHitReceiver>() != nullptr;
+}
+
 void Bullet::onUpdate() { advance(static_cast<float>(engine().time().deltaTime)); }
 
+// One ray a frame: the frame's flight, stretched to the look-ahead distance while no receiver has
+// been detected yet (over a few metres the arc is straight to within millimetres). Ray casts are
+// what a bullet costs, so the look-ahead and the strike share it.
 void Bullet::advance(float seconds) {
   if (struck || seconds <= 0.0f) return;
   Ref<GameObject> self = object().ref();
-  if (!targetDetected && preset) {
-    std::vector<Found> ahead = lookAhead(lookAheadDistance);
-    if (!ahead.empty()) {
-      targetDetected = true;
-      if (ActionPreset* p = preset.get()) p->TargetDetected(self, ahead.front().receiver, ahead.front().point);
-      if (!self) return;
-    }
-  }
   glm::vec3 p = object().position();
   glm::vec3 next = p + velocity * seconds + 0.5f * gravity * seconds * seconds;
   glm::vec3 seg = next - p;
   float len = glm::length(seg);
-  if (PhysicsWorld* world = physicsOf(engine()); world && len > 1e-6f) {
+  PhysicsWorld* world = physicsOf(engine());
+  if (world && len > 1e-6f) {
+    const bool looking = !targetDetected && preset;
+    glm::vec3 dir = seg / len;
     RayQuery query;
     query.ignore = shooter.get();
-    glm::vec3 dir = seg / len;
-    if (auto hit = world->raycast(p - dir * kBackOff, dir, len + kBackOff, query)) {
-      strike(*hit);
+    float reach = looking ? std::max(len, lookAheadDistance) : len;
+    std::vector<RaycastHit> hits = world->raycastAll(p - dir * kBackOff, dir, reach + kBackOff, query);
+    if (looking) {
+      std::vector<Found> ahead;
+      collectReceivers(hits, lookAheadDistance + kBackOff, ahead);
+      if (!ahead.empty()) {
+        targetDetected = true;
+        if (ActionPreset* pr = preset.get()) pr->TargetDetected(self, ahead.front().receiver, ahead.front().point);
+        if (!self || struck) return;
+      }
+    }
+    for (const RaycastHit& h : hits) {
+      if (h.distance > len + kBackOff) break;
+      if (passesThrough(h)) continue;
+      strike(h);
       return;
     }
   }

@@ -323,6 +323,30 @@ TEST_F(ShooterTest, GroundAndThingsGetDustAndNoHitHook) {
   EXPECT_TRUE(engine.componentsOfType(*bf::TypeOf<bf::HitEffect>::info, false).empty()) << "gone after its lifetime";
 }
 
+// A target's own collider, there for its movement and the walking nodes, lets the bullet through
+// to its body colliders inside it; a target without body colliders is struck on its own collider.
+TEST_F(ShooterTest, BulletsPassATargetsOwnColliderToStrikeItsBodyColliders) {
+  GameObject* deer = box("Deer", {0, 1.6f, 20}, {3, 3, 3});
+  bf::addComponent<bf::DamageManager>(*deer);
+  GameObject* body = engine.createObject("Body", deer);
+  bf::addComponent<bf::BoxCollider>(*body)->size = {1, 1, 1};
+  auto* receiver = static_cast<RecordingReceiver*>(body->addComponent(std::make_unique<RecordingReceiver>()));
+  receiver->journal = &journal;
+  GameObject* plain = box("Plain", {6, 1.6f, 20}, {3, 3, 3});
+  bf::addComponent<bf::DamageManager>(*plain);
+  auto* onRoot = static_cast<RecordingReceiver*>(plain->addComponent(std::make_unique<RecordingReceiver>()));
+  onRoot->journal = &journal;
+  gun->gravityScale = 0.0f;
+  frames(1);
+  ASSERT_TRUE(gun->Fire());
+  camera->lookAt(camera->position() + glm::vec3(6, 0, 20));
+  ASSERT_TRUE(gun->Fire());
+  frames(10);
+  EXPECT_EQ(journal, (std::vector<std::string>{"OnHit Body", "OnHit Plain"}));
+  EXPECT_NEAR(receiver->lastHitPoint.z, 19.5f, 1e-3f) << "on the body collider's face";
+  EXPECT_NEAR(onRoot->lastHitPoint.z, 18.5f, 0.05f);
+}
+
 // --- Aiming ----------------------------------------------------------------------------------
 
 // A target crossing at 8 m/s, 80 m out: the aim point leads it and allows for the drop, so the

@@ -1,0 +1,140 @@
+// The shot in the hunt scene: the deer templates' body colliders, the sniper rig's gun, scope and
+// filter, and a sniper shot at a spawned deer shown by the action camera.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <glm/geometric.hpp>
+
+#include "platform/camera.h"
+#include "platform/physics.h"
+#include "platform/shooter.h"
+#include "shot/AP_BulletFollowPresetnew.h"
+#include "shot/Hit_Body.h"
+#include "shot/NewCameraEffectScript.h"
+#include "tests/support/hunt.h"
+
+namespace bf::test {
+namespace {
+
+class HuntShotTest : public HuntTest {
+ protected:
+  GameObject* sniper() const { return at("/SniperPlayer"); }
+  ActionCamera* actionCamera() const { return at("/ActionCamera")->getComponent<ActionCamera>(); }
+  glm::vec3 partCentre(GameObject* deer, const char* part) const {
+    return deer->findChild(part)->getComponent<Collider>()->bounds().center;
+  }
+  int damageLines() {
+    int n = 0;
+    for (const auto& l : state.log.pending()) n += l.text.rfind("damage body ", 0) == 0;
+    return n;
+  }
+};
+
+// Shot from the side, each part alone: the head takes three times the bullet's damage, the body
+// one and a half, the legs six tenths.
+TEST_F(HuntShotTest, DeerPartsTakeTheirOwnShareOfTheDamage) {
+  loadHunt(0);
+  struct Case {
+    const char* tmpl;
+    const char* part;
+    int damage;
+  };
+  const Case cases[] = {{"Deer", "HitHead", 60}, {"Deer", "HitBody", 30}, {"Deer", "HitFrontLegs", 12},
+                        {"Deer", "HitHindLegs", 12}, {"Stag", "HitHead", 60}, {"Stag", "HitHindLegs", 12}};
+  GameObject* shooter = engine.createObject("Shooter");
+  auto* gun = addComponent<Gun>(*shooter);
+  gun->damage = 20;
+  gun->gravityScale = 0.0f;
+  gun->fireInterval = 0.0f;
+  gun->magazine = gun->ammo = 10;
+  gun->useActionCamera = false;
+  gun->fireSound.clear();
+  float z = 300.0f;  // far from the level's own deer
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tmpl) + " " + c.part);
+    GameObject* deer = engine.instantiate(TemplateRef{c.tmpl}, {0, 0, z}, glm::quat(1, 0, 0, 0));
+    ASSERT_NE(deer, nullptr) << lastError();
+    deer->setActive(true);
+    frames(1);
+    glm::vec3 aim = partCentre(deer, c.part);
+    shooter->setPosition(aim + glm::vec3(8, 0, 0));
+    shooter->lookAt(aim);
+    ASSERT_TRUE(gun->Fire());
+    frames(3);
+    auto* damage = deer->getComponent<DamageManager>();
+    EXPECT_EQ(damage->lastDamage, c.damage);
+    EXPECT_TRUE(damage->bodyHit);
+    EXPECT_EQ(damage->dead, c.damage >= 60);
+    z += 20.0f;
+  }
+}
+
+TEST_F(HuntShotTest, TheSniperRigHoldsTheEquippedGunWithItsTableStatsAScopeAndAFilter) {
+  state.store.setInt("SniperGun", 2);
+  state.store.setInt("SniperLevelUpdate2", 1);
+  loadHunt(0);
+  frames(1);
+  Gun* gun = activeGunOf(*sniper());
+  ASSERT_NE(gun, nullptr);
+  EXPECT_EQ(gun->object().name(), "Gun2");
+  EXPECT_EQ(gun->damage, 50);
+  EXPECT_EQ(gun->magazine, 3);
+  EXPECT_EQ(gun->ammo, 3);
+  SniperScope* scope = scopeOf(*sniper());
+  ASSERT_NE(scope, nullptr);
+  scope->SetZoom(true);
+  frames(60);
+  EXPECT_NEAR(at("/SniperPlayer/Camera")->getComponent<Camera>()->fieldOfView, 30.0f, 0.01f);
+  EXPECT_NE(at("/SniperPlayer/Camera")->getComponent<BloodHitFilter>(), nullptr);
+  ActionCamera* action = actionCamera();
+  ASSERT_EQ(action->presets.size(), 2u);
+  EXPECT_NE(dynamic_cast<AP_BulletFollowPresetnew*>(action->presets[0].get()), nullptr);
+  EXPECT_NE(dynamic_cast<NewCameraEffectScript*>(action->presets[1].get()), nullptr);
+}
+
+// The first deer of level 1, shot in the body: the action camera takes the screen at launch with
+// the game at half speed, the deer is hit, every deer flees, and the view hands the screen back
+// (to the intro's camera while the first level's story still runs).
+TEST_F(HuntShotTest, ASniperShotAtASpawnedDeerIsShownByTheActionCameraInSlowMotion) {
+  state.store.setInt("SniperGun", 0);
+  loadHunt(0);
+  for (int i = 0; i < 12 * kFps && deer().empty(); ++i) frames(1);
+  ASSERT_FALSE(deer().empty());
+  frames(30);
+  GameObject* target = deer().front();
+  GameObject* view = at("/SniperPlayer/Camera");
+  glm::vec3 before = partCentre(target, "HitBody");
+  frames(1);
+  glm::vec3 now = partCentre(target, "HitBody");
+  glm::vec3 velocity = (now - before) * static_cast<float>(kFps);
+  Gun* gun = activeGunOf(*sniper());
+  ASSERT_NE(gun, nullptr);
+  view->lookAt(gun->aimPoint(now, velocity));
+  state.log.take();
+  ASSERT_TRUE(gun->Fire());
+  ActionCamera* action = actionCamera();
+  EXPECT_TRUE(action->inAction) << "the first look-ahead found the deer";
+  EXPECT_EQ(engine.time().timeScale, 0.5);
+  frames(1);
+  EXPECT_EQ(Camera::active(engine), action->camera()) << "the action camera has the screen";
+  int waited = 0;
+  while (damageLines() == 0 && waited < 20 * kFps) {
+    frames(1);
+    ++waited;
+  }
+  EXPECT_EQ(damageLines(), 1);
+  EXPECT_EQ(target->getComponent<DamageManager>()->lastDamage, 30);
+  EXPECT_EQ(pref("RunAwwayCall"), 1);
+  EXPECT_TRUE(action->hit);
+  frames(2 * kFps + 2);
+  EXPECT_FALSE(action->inAction);
+  EXPECT_FALSE(action->camera()->enabled()) << "the screen goes back to whichever camera had it";
+  EXPECT_NE(Camera::active(engine), action->camera());
+  frames(kFps);
+  EXPECT_EQ(engine.time().timeScale, 1.0);
+}
+
+}  // namespace
+}  // namespace bf::test

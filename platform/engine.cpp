@@ -262,6 +262,7 @@ void Engine::flushDestroys() {
       if (c->created_) c->onDestroy();
       auto& list = c->object_->components_;
       std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      GameObject::structureChanged();
       componentsDirty_ = true;
     }
     auto objs = std::move(destroyQueue_);

@@ -75,6 +75,7 @@ GameObject* GameObject::findChild(std::string_view name) const {
 
 void GameObject::setParent(GameObject* parent) {
   if (parent == parent_) return;
+  structureChanged();
   for (GameObject* p = parent; p; p = p->parent_) {
     if (p == this) {
       engine_->log().error("Cannot move " + path() + " under " + parent->path() +
@@ -180,6 +181,7 @@ Component* GameObject::addComponent(std::unique_ptr<Component> component, const 
   Component* c = component.get();
   c->object_ = this;
   if (type) c->type_ = type;
+  structureChanged();
   components_.push_back(std::move(component));
   if (activeInHierarchy_) {
     c->runCreate();

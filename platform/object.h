@@ -9,6 +9,7 @@
 //   disable - on every change away from enabled-and-active
 //   destroy - once, for components that were created
 // Activation walks parent first, and create+enable run as a pair for each component.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,6 +88,10 @@ class GameObject {
 
   // Engine bookkeeping.
   int sceneId() const { return sceneId_; }
+  // Changes whenever any object anywhere gains or loses a component or a parent: caches of what
+  // a hierarchy holds (physics bodies) compare it instead of walking the hierarchy every step.
+  static uint64_t structureEpoch() { return structureEpoch_; }
+  static void structureChanged() { ++structureEpoch_; }
   void setSceneIdRecursive(int id);
   bool destroyPending() const { return destroyPending_; }
 
@@ -111,6 +116,7 @@ class GameObject {
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
   std::shared_ptr<Life> life_ = std::make_shared<Life>();
+  static inline uint64_t structureEpoch_ = 1;
 };
 
 class Component {

@@ -72,9 +72,23 @@ class Terrain : public Component {
   bool hasWater() const;
 
  private:
+  // What the height grid was built from.
+  struct Shape {
+    int seed;
+    float size;
+    int resolution;
+    float heightScale, noiseScale, rimHeight;
+    glm::vec2 flatCenter;
+    float flatRadius, waterLevel;
+    glm::vec2 lakeCenter;
+    float lakeRadius;
+    glm::vec3 origin;
+    bool operator==(const Shape&) const = default;
+  };
+  Shape shape() const;
   void rebuild() const;
   mutable std::vector<float> heights_;
-  mutable uint64_t builtKey_ = 0;
+  mutable Shape builtShape_{};
   mutable bool built_ = false;
 };
 

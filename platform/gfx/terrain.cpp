@@ -44,11 +44,14 @@ constexpr float kWarp = 0.45f;
 float warp(float u) {
   return kWarp * u + (1.0f - kWarp) * u * u * u;
 }
+// warp is a cubic a u^3 + b u with a, b > 0, so it has one real root for any t: Cardano's formula,
+// in double so that it lands on the grid lines warp() puts out.
 float unwarp(float t) {
   t = std::clamp(t, -1.0f, 1.0f);
-  float u = t;
-  for (int k = 0; k < 8; ++k) u -= (warp(u) - t) / (kWarp + 3.0f * (1.0f - kWarp) * u * u);
-  return std::clamp(u, -1.0f, 1.0f);
+  const double a = 1.0 - kWarp, p = kWarp / a, q = -static_cast<double>(t) / a;
+  const double r = std::sqrt(q * q / 4.0 + p * p * p / 27.0);
+  const double u = std::cbrt(-q / 2.0 + r) + std::cbrt(-q / 2.0 - r);
+  return std::clamp(static_cast<float>(u), -1.0f, 1.0f);
 }
 
 float localCoord(const Terrain& t, int i) {
@@ -118,11 +121,18 @@ void Terrain::rebuild() const {
   }
 }
 
+Terrain::Shape Terrain::shape() const {
+  return {seed,       size,      resolution, heightScale, noiseScale, rimHeight,
+          flatCenter, flatRadius, waterLevel, lakeCenter, lakeRadius,
+          gameObject() ? object().position() : glm::vec3(0.0f)};
+}
+
 const std::vector<float>& Terrain::heightGrid() const {
-  uint64_t key = shapeKey();
-  if (!built_ || key != builtKey_) {
+  // Asked for every agent every frame: compare the fields, which is cheaper than hashing them.
+  Shape now = shape();
+  if (!built_ || !(now == builtShape_)) {
     rebuild();
-    builtKey_ = key;
+    builtShape_ = now;
     built_ = true;
   }
   return heights_;

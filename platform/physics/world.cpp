@@ -76,6 +76,9 @@ struct Collider::Body {
   // The object that receives trigger reports for this collider when it is not the trigger.
   GameObject* bodyObject = nullptr;
   bool partOfBody = false;
+  uint64_t classifiedEpoch = 0;  // the hierarchy's structure when bodyObject was found
+  // The collider's class, found once: the step looks at every collider and casts nothing.
+  enum class Kind { Unknown, Box, Sphere, Character, Capsule, Terrain } kind = Kind::Unknown;
 };
 
 struct PhysicsWorld::Impl {
@@ -102,10 +105,29 @@ std::unordered_map<const Engine*, PhysicsWorld*>& worlds() {
   return map;
 }
 
-// Who is a body: the nearest Rigidbody up the hierarchy, or a character controller itself.
+using Kind = Collider::Body::Kind;
+
+Kind kindOf(Collider& c) {
+  if (dynamic_cast<BoxCollider*>(&c)) return Kind::Box;
+  if (dynamic_cast<SphereCollider*>(&c)) return Kind::Sphere;
+  if (dynamic_cast<CharacterController*>(&c)) return Kind::Character;
+  if (dynamic_cast<CapsuleCollider*>(&c)) return Kind::Capsule;
+  if (dynamic_cast<TerrainCollider*>(&c)) return Kind::Terrain;
+  return Kind::Unknown;
+}
+
+Collider::Body::Kind& kindFor(Collider::Body& b) {
+  if (b.kind == Kind::Unknown) b.kind = kindOf(*b.collider);
+  return b.kind;
+}
+
+// Who is a body: the nearest Rigidbody up the hierarchy, or a character controller itself. Found
+// again only after the hierarchy's structure changed somewhere.
 void classify(Collider::Body& b) {
+  if (b.classifiedEpoch == GameObject::structureEpoch()) return;
+  b.classifiedEpoch = GameObject::structureEpoch();
   Collider& c = *b.collider;
-  if (c.movesWithBody() && dynamic_cast<CharacterController*>(&c)) {
+  if (kindFor(b) == Kind::Character) {
     b.partOfBody = true;
     b.bodyObject = &c.object();
     return;
@@ -122,14 +144,16 @@ int groupOf(const Collider::Body& b) {
 }
 
 // The shape's transform in the world: the object's position and rotation, offset by center.
-btTransform worldTransformOf(const Collider& c) {
+btTransform worldTransformOf(Collider::Body& b) {
+  const Collider& c = *b.collider;
   const GameObject& o = c.object();
   btTransform t;
   t.setIdentity();
-  if (dynamic_cast<const TerrainCollider*>(&c)) return t;  // triangles are in world space
+  const Kind kind = kindFor(b);
+  if (kind == Kind::Terrain) return t;  // triangles are in world space
   glm::vec3 p = glm::vec3(o.localToWorld() * glm::vec4(c.center, 1.0f));
   t.setOrigin(bt(p));
-  if (!dynamic_cast<const CharacterController*>(&c)) {  // a character stays upright
+  if (kind != Kind::Character) {  // a character stays upright
     glm::quat q = o.rotation();
     t.setRotation(btQuaternion(q.x, q.y, q.z, q.w));
   }
@@ -143,18 +167,25 @@ bool buildShape(Collider::Body& b) {
   glm::vec4 key{0.0f};
   uint64_t tkey = 0;
   const Terrain* terrain = nullptr;
-  if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
-    key = glm::vec4(box->size, 1.0f);
-  } else if (auto* s = dynamic_cast<SphereCollider*>(&c)) {
-    key = glm::vec4(s->radius, 0.0f, 0.0f, 2.0f);
-  } else if (auto* cc = dynamic_cast<CharacterController*>(&c)) {
-    key = glm::vec4(cc->radius, cc->height, 0.0f, 3.0f);
-  } else if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
-    key = glm::vec4(cap->radius, cap->height, 0.0f, 4.0f);
-  } else if (auto* tc = dynamic_cast<TerrainCollider*>(&c)) {
-    terrain = terrainFor(*tc);
-    tkey = terrain ? terrain->shapeKey() : 1;
-    key = glm::vec4(5.0f);
+  switch (kindFor(b)) {
+    case Kind::Box: key = glm::vec4(static_cast<BoxCollider&>(c).size, 1.0f); break;
+    case Kind::Sphere: key = glm::vec4(static_cast<SphereCollider&>(c).radius, 0.0f, 0.0f, 2.0f); break;
+    case Kind::Character: {
+      auto& cc = static_cast<CharacterController&>(c);
+      key = glm::vec4(cc.radius, cc.height, 0.0f, 3.0f);
+      break;
+    }
+    case Kind::Capsule: {
+      auto& cap = static_cast<CapsuleCollider&>(c);
+      key = glm::vec4(cap.radius, cap.height, 0.0f, 4.0f);
+      break;
+    }
+    case Kind::Terrain:
+      terrain = terrainFor(static_cast<TerrainCollider&>(c));
+      tkey = terrain ? terrain->shapeKey() : 1;
+      key = glm::vec4(5.0f);
+      break;
+    case Kind::Unknown: break;
   }
   if (b.shape && key == b.shapeKey && scale == b.scaleKey && tkey == b.terrainKey) return false;
   b.shapeKey = key;
@@ -163,11 +194,11 @@ bool buildShape(Collider::Body& b) {
 
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btTriangleMesh> mesh;
-  if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
-    glm::vec3 half = glm::max(glm::abs(box->size) * scale * 0.5f, glm::vec3(1e-3f));
+  if (key.w == 1.0f) {
+    glm::vec3 half = glm::max(glm::abs(glm::vec3(key)) * scale * 0.5f, glm::vec3(1e-3f));
     shape = std::make_unique<btBoxShape>(bt(half));
-  } else if (auto* s = dynamic_cast<SphereCollider*>(&c)) {
-    float r = std::max(std::abs(s->radius) * std::max({scale.x, scale.y, scale.z}), 1e-3f);
+  } else if (key.w == 2.0f) {
+    float r = std::max(std::abs(key.x) * std::max({scale.x, scale.y, scale.z}), 1e-3f);
     shape = std::make_unique<btSphereShape>(r);
   } else if (key.w == 3.0f || key.w == 4.0f) {
     float r = std::max(key.x * std::max(scale.x, scale.z), 1e-3f);
@@ -267,7 +298,7 @@ Bounds Collider::bounds() const {
     body_->world->addCollisionObject(&body_->object, body_->group, maskOf(body_->group));
   }
   btVector3 lo, hi;
-  body_->shape->getAabb(worldTransformOf(*this), lo, hi);
+  body_->shape->getAabb(worldTransformOf(*body_), lo, hi);
   Bounds b;
   b.center = gl((lo + hi) * 0.5f);
   b.extents = gl((hi - lo) * 0.5f);
@@ -313,7 +344,7 @@ void PhysicsWorld::add(Collider& c) {
   classify(b);
   b.group = groupOf(b);
   b.object.setUserPointer(&b);
-  b.object.setWorldTransform(worldTransformOf(c));
+  b.object.setWorldTransform(worldTransformOf(b));
   b.object.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
                              (b.partOfBody ? btCollisionObject::CF_KINEMATIC_OBJECT
                                            : btCollisionObject::CF_STATIC_OBJECT));
@@ -353,11 +384,11 @@ void syncAll(PhysicsWorld::Impl& impl) {
       b->object.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
                                   (b->partOfBody ? btCollisionObject::CF_KINEMATIC_OBJECT
                                                  : btCollisionObject::CF_STATIC_OBJECT));
-      b->object.setWorldTransform(worldTransformOf(*b->collider));
+      b->object.setWorldTransform(worldTransformOf(*b));
       impl.world.addCollisionObject(&b->object, group, maskOf(group));
       continue;
     }
-    btTransform t = worldTransformOf(*b->collider);
+    btTransform t = worldTransformOf(*b);
     const btTransform& old = b->object.getWorldTransform();
     if (t.getOrigin() != old.getOrigin() || t.getRotation() != old.getRotation()) {
       b->object.setWorldTransform(t);
@@ -518,7 +549,7 @@ int PhysicsWorld::moveCharacter(CharacterController& cc, glm::vec3 motion, bool&
     impl.world.removeCollisionObject(&b.object);
     impl.world.addCollisionObject(&b.object, b.group, maskOf(b.group));
   }
-  b.object.setWorldTransform(worldTransformOf(cc));  // where game code has put it by now
+  b.object.setWorldTransform(worldTransformOf(b));  // where game code has put it by now
   // A long move (a slow frame) goes in pieces no longer than the step height, so that a slope it
   // can walk rises less than the lift in each piece.
   const float piece = std::max(cc.stepOffset * 0.9f, 0.05f);

@@ -376,7 +376,16 @@ void FPController::onUpdate() {
   fallSpeed = grounded ? kStick : fallSpeed + g * gravityScale * static_cast<float>(dt);
   glm::vec3 motion = walk * static_cast<float>(dt) + glm::vec3(0.0f, -fallSpeed * static_cast<float>(dt), 0.0f);
   cc->move(motion);
+  // The controller reports no ground for the frame in which the push down sinks it into its skin
+  // width; one frame of grace keeps a walker on level ground grounded.
+  bool wasGrounded = grounded;
   grounded = cc->isGrounded();
+  if (!grounded && wasGrounded && !graced_) {
+    grounded = true;
+    graced_ = true;
+  } else {
+    graced_ = false;
+  }
 }
 
 // --- FPInput ---------------------------------------------------------------------------------------

@@ -190,6 +190,9 @@ class FPController : public Component {
  protected:
   void onCreate() override;
   void onUpdate() override;
+
+ private:
+  bool graced_ = false;
 };
 
 // The assault rig's input: ShooterInput, the walking, the start-up step and the pause message.

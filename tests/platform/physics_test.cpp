@@ -158,6 +158,23 @@ TEST_F(PhysicsTest, WhichPairsReportAnEntry) {
   for (auto& [c, t] : made) EXPECT_EQ(entries(t), c->expected) << c->what;
 }
 
+// A collider's body is found again when the hierarchy changes: a leg moved under a deer becomes
+// part of its body, and the static trigger it stands in now hears it.
+TEST_F(PhysicsTest, AColliderMovedUnderABodyBecomesPartOfIt) {
+  GameObject* node = triggerAt("Node", {0, 0, 0});
+  GameObject* leg = object("Leg", {0, 0, 0});
+  add<bf::SphereCollider>(leg)->radius = 0.25f;
+  GameObject* deer = object("Deer", {30, 0, 0});
+  add<bf::Rigidbody>(deer)->isKinematic = true;
+  frames(3);
+  EXPECT_EQ(entries(node), 0) << "two static colliders never report";
+  leg->setParent(deer);
+  leg->setPosition({0, 0, 0});
+  frames(2);
+  EXPECT_EQ(entries(node), 1);
+  EXPECT_EQ(leg->getComponent<bf::SphereCollider>()->attachedRigidbody(), deer->getComponent<bf::Rigidbody>());
+}
+
 TEST_F(PhysicsTest, ChildColliderReportsItsOwnTagAndTheBodyObjectHearsIncludingDisabledListeners) {
   engine.declareTag("Hunter");
   GameObject* node = triggerAt("Node", {0, 0, 0});

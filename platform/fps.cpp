@@ -66,8 +66,13 @@ Gun* ShooterInput::viewGun() { return activeGunOf(rigRoot(*this)); }
 bool ShooterInput::viewHunting() const {
   if (!isActiveAndEnabled()) return false;
   // The level flow switches the crosshair off when the hunt stops for the player.
-  if (auto* cross = rigRoot(*this).getComponentInChildren<Crosshair>()) return cross->isActiveAndEnabled();
-  return true;
+  if (auto* cross = rigRoot(*this).getComponentInChildren<Crosshair>(); cross && !cross->isActiveAndEnabled()) {
+    return false;
+  }
+  // Another camera that has the screen (the intro's) means the hunt has not begun; the action
+  // camera that shows a shot is part of it.
+  const Camera* drawn = Camera::active(engine());
+  return drawn && (drawn == camera() || drawn->getComponent<ActionCamera>());
 }
 
 void ShooterInput::readAngles() {

@@ -237,7 +237,7 @@ def health_bar(anchor, pos):
                                             {"type": "Image", "color": [0.05, 0.05, 0.05, 0.6]}],
             "children": [{"name": "Fill", "components": [stretch(), {"type": "Image", "color": list(PLAYER_HUD_GREEN),
                                                                      "fillMethod": "horizontal"}]},
-                         text("Label", "HEALTH", (0, 0.5), (-44, 0), (80, 20), 16, (1, 1, 1, 0.8))]}
+                         text("Label", "HEALTH", (0, 1), (40, 14), (80, 20), 16, (1, 1, 1, 0.8))]}
 
 
 def assault_nodes(nodes):
@@ -280,18 +280,21 @@ def assault_level(name, deer, clock, reward, spawns, look, index):
 
 def assault_gun(i):
     """Assault gun i of the weapon tables, held at the hip, fired from the camera."""
-    return {"name": "Gun%d" % i, "active": i == 0, "position": [0.24, -0.26, 0.55], "scale": [0.75, 0.75, 0.75],
+    return {"name": "Gun%d" % i, "active": i == 0, "position": [0.24, -0.26, 0.55], "scale": [0.7, 0.7, 0.6],
             "components": [{"type": "MeshRenderer", "mesh": "rifle", "color": [0.55, 0.58, 0.6, 1]},
                            {"type": "AudioSource", "playOnEnable": False},
                            {"type": "Gun", "statsKind": 1, "gunIndex": i, "reserve": 90, "muzzleSpeed": 420,
-                            "range": 400, "useActionCamera": False}]}
+                            "range": 400, "useActionCamera": False}],
+            "children": [{"name": "Magazine", "position": [0, -0.2, 0.05], "rotation": [-72, 0, 0],
+                          "scale": [1.6, 1.4, 0.22],
+                          "components": [{"type": "MeshRenderer", "mesh": "tracer", "color": [0.18, 0.18, 0.2, 1]}]}]}
 
 
 def ammo_popup():
     """Offered once a level when the spare rounds run low: a rewarded video refills them."""
     return {"name": "AmmoPopup", "active": False,
             "components": [rect((0.5, 0.5), (0, 0), (560, 300)),
-                           {"type": "Image", "picture": "panel", "color": [0.05, 0.07, 0.06, 0.92]}],
+                           {"type": "Image", "picture": "panel", "color": [0.05, 0.07, 0.06, 0.97]}],
             "children": [
                 text("Title", "LOW ON AMMUNITION", (0.5, 0.5), (0, 100), (520, 50), 34, (1, 0.85, 0.3, 1)),
                 text("Offer", "Watch a video for a full magazine and 15 rounds", (0.5, 0.5), (0, 45), (520, 40), 22),

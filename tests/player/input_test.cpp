@@ -178,6 +178,11 @@ TEST_F(InputTest, OnlyTheLastLiveViewTakesTheInputAndThePointerIsCapturedWhileIt
   cross->setEnabled(false);
   EXPECT_FALSE(input.wantsPointerCaptured()) << "the level flow switched the crosshair off";
   cross->setEnabled(true);
+  auto* intro = bf::addComponent<bf::Camera>(*engine.createObject("IntroCamera"));
+  intro->depth = 10;
+  EXPECT_FALSE(input.wantsPointerCaptured()) << "another camera has the screen";
+  intro->setEnabled(false);
+  EXPECT_TRUE(input.wantsPointerCaptured());
   engine.setTimeScale(0);
   frames(1);
   EXPECT_FALSE(input.wantsPointerCaptured()) << "paused";

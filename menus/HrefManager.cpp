@@ -4,12 +4,15 @@
 #include "platform/engine.h"
 #include "platform/ui_widgets.h"
 
-HrefManager::~HrefManager() { leave(); }
+HrefManager::~HrefManager() {
+  leave();
+}
 
 void HrefManager::onStart() {
   auto* text = getComponent<bf::RichText>();
   if (!text) {
-    engine().log().error("HrefManager on " + object().path() + ": no RichText on the object to take link clicks from");
+    engine().log().error("HrefManager on " + object().path() +
+                         ": no RichText on the object to take link clicks from");
     return;
   }
   auto self = refAs<HrefManager>();
@@ -19,7 +22,9 @@ void HrefManager::onStart() {
   text_ = text->refAs<bf::RichText>();
 }
 
-void HrefManager::onDisable() { leave(); }
+void HrefManager::onDisable() {
+  leave();
+}
 
 void HrefManager::leave() {
   if (bf::RichText* text = text_.get()) text->removeLinkClickListener(listener_);
@@ -35,8 +40,8 @@ void HrefManager::OnHrefClick(const std::string& hrefName) {
     if (bf::Application* app = bf::Application::current()) {
       app->openURL(link->hyperlinkURL);
     } else {
-      engine().log().error("HrefManager on " + object().path() + ": no application service to open " +
-                           link->hyperlinkURL);
+      engine().log().error("HrefManager on " + object().path() +
+                           ": no application service to open " + link->hyperlinkURL);
     }
     return;
   }

@@ -43,7 +43,8 @@ void LevelSelectController::markSelected(const Mode& m, int selected) {
   const auto& buttons = *m.buttons;
   const int open = std::min(m.progress, static_cast<int>(buttons.size()) - 1);
   for (int j = 0; j <= open; ++j) runAnimator(buttons[j].get(), false);
-  if (selected >= 0 && selected < static_cast<int>(buttons.size())) runAnimator(buttons[selected].get(), true);
+  if (selected >= 0 && selected < static_cast<int>(buttons.size()))
+    runAnimator(buttons[selected].get(), true);
 }
 
 void LevelSelectController::onEnable() {
@@ -51,8 +52,8 @@ void LevelSelectController::onEnable() {
   Mode current;
   if (!mode(m, current)) return;
   if (current.buttons->empty()) {
-    engine().log().error("LevelSelectController on " + object().path() + ": no level buttons for mode " +
-                         std::to_string(m));
+    engine().log().error("LevelSelectController on " + object().path() +
+                         ": no level buttons for mode " + std::to_string(m));
     return;
   }
   const int p = newestOpen(current);
@@ -67,7 +68,8 @@ void LevelSelectController::onEnable() {
   if (hidden && hidden->activeSelf()) hidden->setActive(false);
   for (int j = 0; j <= p; ++j) openButton((*current.buttons)[j].get());
   SelectLevel(p);
-  markSelected(current, m == 0 ? GameConstants::getSniperLevelSelected() : GameConstants::getAssaultLevelSelected());
+  markSelected(current, m == 0 ? GameConstants::getSniperLevelSelected()
+                               : GameConstants::getAssaultLevelSelected());
 }
 
 void LevelSelectController::SelectLevel(int i) {
@@ -95,9 +97,11 @@ std::string LevelSelectController::validate(const LevelSelectController& c) {
       const GameObject* b = (*list)[i].get();
       std::string where = std::string(name) + "[" + std::to_string(i) + "]";
       if (!b) return where + " is not set";
-      if (!b->getComponent<bf::Image>() || !b->getComponent<bf::Button>() || !b->getComponent<bf::Animator>())
+      if (!b->getComponent<bf::Image>() || !b->getComponent<bf::Button>() ||
+          !b->getComponent<bf::Animator>())
         return where + " (" + b->path() + ") needs an Image, a Button and an Animator";
-      if (b->children().empty()) return where + " (" + b->path() + ") needs its closed marker as first child";
+      if (b->children().empty())
+        return where + " (" + b->path() + ") needs its closed marker as first child";
     }
   }
   return {};

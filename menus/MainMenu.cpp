@@ -21,7 +21,9 @@ void show(const bf::Ref<bf::GameObject>& o, bool on) {
 
 }  // namespace
 
-MainMenu::~MainMenu() { leaveRewardList(); }
+MainMenu::~MainMenu() {
+  leaveRewardList();
+}
 
 void MainMenu::onCreate() {
   if (Prefs::getInt("FirstTime") != 0) return;
@@ -53,11 +55,14 @@ void MainMenu::onEnable() {
   });
 }
 
-void MainMenu::onDisable() { leaveRewardList(); }
+void MainMenu::onDisable() {
+  leaveRewardList();
+}
 
 void MainMenu::leaveRewardList() {
   // The recorded manager only: looking one up here would log when there is none.
-  if (AdsPlugin* ads = AdsPlugin::_instance.get()) ads->onCompleteRewardedVideo.remove(this, kRewardHandler);
+  if (AdsPlugin* ads = AdsPlugin::_instance.get())
+    ads->onCompleteRewardedVideo.remove(this, kRewardHandler);
 }
 
 void MainMenu::showHeader() {
@@ -168,10 +173,16 @@ void MainMenu::TurnOffSound() {
   setVolumes(Sounds, 0.0f);
 }
 
-void MainMenu::GameSound(int i) { GameConstants::setSound(i); }
-void MainMenu::GameMusic(int i) { GameConstants::setMusic(i); }
+void MainMenu::GameSound(int i) {
+  GameConstants::setSound(i);
+}
+void MainMenu::GameMusic(int i) {
+  GameConstants::setMusic(i);
+}
 
-void MainMenu::ExitYes() { ExitGameFun(); }
+void MainMenu::ExitYes() {
+  ExitGameFun();
+}
 
 void MainMenu::ExitGameFun() {
   if (bf::Application* app = bf::Application::current()) {

@@ -22,7 +22,8 @@ int levelOf(bool assault, int g) {
   return assault ? GameConstants::GetAssaultLevelUpdate(g) : GameConstants::GetSniperLevelUpdate(g);
 }
 std::vector<std::string>& rowOf(bool assault, int g, int level) {
-  return assault ? GameConstants::getUpdatesAssault(g, level) : GameConstants::getUpdatesSniper(g, level);
+  return assault ? GameConstants::getUpdatesAssault(g, level)
+                 : GameConstants::getUpdatesSniper(g, level);
 }
 
 }  // namespace
@@ -46,7 +47,8 @@ void UpgradeMenuController::showKind(bool assault) {
   }
   show(maxZoom, !assault);
   for (const auto& m : others) show(m, false);
-  for (int i = 0; i < GameConstants::kGuns && i < static_cast<int>(models.size()); ++i) show(models[i], i == e);
+  for (int i = 0; i < GameConstants::kGuns && i < static_cast<int>(models.size()); ++i)
+    show(models[i], i == e);
 }
 
 void UpgradeMenuController::fillStats(bool assault, int g) {
@@ -54,13 +56,14 @@ void UpgradeMenuController::fillStats(bool assault, int g) {
   const auto& row = rowOf(assault, g, level);
   (assault ? selectedAssautGun : selectedSniperGun) = g;
   if (row.size() >= 6) {
-    const bf::Ref<bf::Text>* texts[6] = {&SniperPower,       &SniperRecoilTimeText, &SniperStabilityText,
-                                         &SniperMaxZoomText, &SniperReloadTimeText, &SniperCapacityText};
+    const bf::Ref<bf::Text>* texts[6] = {&SniperPower,          &SniperRecoilTimeText,
+                                         &SniperStabilityText,  &SniperMaxZoomText,
+                                         &SniperReloadTimeText, &SniperCapacityText};
     for (int e = 0; e < 6; ++e) write(*texts[e], row[e]);
   } else {
-    engine().log().error(std::string("UpgradeMenuController on ") + object().path() + ": no stats for " +
-                         (assault ? "assault" : "sniper") + " gun " + std::to_string(g) + " at upgrade level " +
-                         std::to_string(level));
+    engine().log().error(std::string("UpgradeMenuController on ") + object().path() +
+                         ": no stats for " + (assault ? "assault" : "sniper") + " gun " +
+                         std::to_string(g) + " at upgrade level " + std::to_string(level));
   }
   if (level >= kTopLevel) {
     show(UpdateButton, false);
@@ -73,8 +76,12 @@ void UpgradeMenuController::fillStats(bool assault, int g) {
   write(LevelNumberText, next[7]);
 }
 
-void UpgradeMenuController::SelectredGunStats(int g) { fillStats(false, g); }
-void UpgradeMenuController::SelectredGunStatsAssault(int g) { fillStats(true, g); }
+void UpgradeMenuController::SelectredGunStats(int g) {
+  fillStats(false, g);
+}
+void UpgradeMenuController::SelectredGunStatsAssault(int g) {
+  fillStats(true, g);
+}
 
 void UpgradeMenuController::upgrade(bool assault) {
   const int g = assault ? selectedAssautGun : selectedSniperGun;
@@ -109,7 +116,9 @@ void UpgradeMenuController::setUpdateOfSniperPurchased() {
   upgrade(false);
 }
 
-void UpgradeMenuController::setUpdateOfAssaultPurchased() { upgrade(true); }
+void UpgradeMenuController::setUpdateOfAssaultPurchased() {
+  upgrade(true);
+}
 
 std::string UpgradeMenuController::validate(const UpgradeMenuController& c) {
   for (const auto* list : {&c.SnipersArray, &c.AssaultRiflesArray}) {

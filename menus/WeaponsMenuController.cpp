@@ -21,7 +21,9 @@ void write(const bf::Ref<bf::Text>& t, const std::string& s) {
 int owned(bool assault, int i) {
   return assault ? GameConstants::getAssaultUnlock(i) : GameConstants::getSniperUnlock(i);
 }
-int equipped(bool assault) { return assault ? GameConstants::getGunAssault() : GameConstants::getGunSniper(); }
+int equipped(bool assault) {
+  return assault ? GameConstants::getGunAssault() : GameConstants::getGunSniper();
+}
 void equip(bool assault, int i) {
   if (assault) {
     GameConstants::setGunAssault(i);
@@ -39,14 +41,18 @@ WeaponsMenuController::Kind WeaponsMenuController::kind(bool assault) {
 
 // A gun index the scene has a model and a price for; anything else is refused with a line.
 bool WeaponsMenuController::knownGun(const Kind& k, int i, const char* operation) {
-  if (i >= 0 && i < static_cast<int>(k.prices.size()) && i < static_cast<int>(k.models.size())) return true;
-  engine().log().error(std::string("WeaponsMenuController.") + operation + " on " + object().path() + ": gun " +
-                       std::to_string(i) + " is not one of the " + std::to_string(k.prices.size()) + " " +
-                       (k.assault ? "assault" : "sniper") + " guns");
+  if (i >= 0 && i < static_cast<int>(k.prices.size()) && i < static_cast<int>(k.models.size()))
+    return true;
+  engine().log().error(std::string("WeaponsMenuController.") + operation + " on " +
+                       object().path() + ": gun " + std::to_string(i) + " is not one of the " +
+                       std::to_string(k.prices.size()) + " " + (k.assault ? "assault" : "sniper") +
+                       " guns");
   return false;
 }
 
-void WeaponsMenuController::onEnable() { show(maxZoom, GameConstants::modeSelected != 1); }
+void WeaponsMenuController::onEnable() {
+  show(maxZoom, GameConstants::modeSelected != 1);
+}
 
 void WeaponsMenuController::showOnly(Kind k, int g) {
   for (size_t j = 0; j < k.models.size(); ++j) show(k.models[j], static_cast<int>(j) == g);
@@ -92,22 +98,28 @@ void WeaponsMenuController::SelectAssaultGun(int i) {
 }
 
 void WeaponsMenuController::fillStats(bool assault, int g) {
-  const int level = assault ? GameConstants::GetAssaultLevelUpdate(g) : GameConstants::GetSniperLevelUpdate(g);
-  const auto& row = assault ? GameConstants::getUpdatesAssault(g, level) : GameConstants::getUpdatesSniper(g, level);
+  const int level =
+      assault ? GameConstants::GetAssaultLevelUpdate(g) : GameConstants::GetSniperLevelUpdate(g);
+  const auto& row = assault ? GameConstants::getUpdatesAssault(g, level)
+                            : GameConstants::getUpdatesSniper(g, level);
   if (row.size() < 8) {
-    engine().log().error(std::string("WeaponsMenuController on ") + object().path() + ": no stats for " +
-                         (assault ? "assault" : "sniper") + " gun " + std::to_string(g) + " at upgrade level " +
-                         std::to_string(level));
+    engine().log().error(std::string("WeaponsMenuController on ") + object().path() +
+                         ": no stats for " + (assault ? "assault" : "sniper") + " gun " +
+                         std::to_string(g) + " at upgrade level " + std::to_string(level));
     return;
   }
-  const bf::Ref<bf::Text>* texts[8] = {&SniperPower,          &SniperRecoilTimeText, &SniperStabilityText,
-                                       &SniperMaxZoomText,    &SniperReloadTimeText, &SniperCapacityText,
-                                       &updateCostText,       &LevelNumberText};
+  const bf::Ref<bf::Text>* texts[8] = {
+      &SniperPower,          &SniperRecoilTimeText, &SniperStabilityText, &SniperMaxZoomText,
+      &SniperReloadTimeText, &SniperCapacityText,   &updateCostText,      &LevelNumberText};
   for (int e = 0; e < 8; ++e) write(*texts[e], row[e]);
 }
 
-void WeaponsMenuController::SelectredGunStats(int g) { fillStats(false, g); }
-void WeaponsMenuController::SelectredGunStatsAssault(int g) { fillStats(true, g); }
+void WeaponsMenuController::SelectredGunStats(int g) {
+  fillStats(false, g);
+}
+void WeaponsMenuController::SelectredGunStatsAssault(int g) {
+  fillStats(true, g);
+}
 
 void WeaponsMenuController::BuyGun() {
   Kind k = kind(MenuSelected != 0);
@@ -152,8 +164,12 @@ void WeaponsMenuController::listTab(Kind k) {
   }
 }
 
-void WeaponsMenuController::SelectSniperGunMenu() { listTab(kind(false)); }
-void WeaponsMenuController::SelectAssaultGunMenu() { listTab(kind(true)); }
+void WeaponsMenuController::SelectSniperGunMenu() {
+  listTab(kind(false));
+}
+void WeaponsMenuController::SelectAssaultGunMenu() {
+  listTab(kind(true));
+}
 
 void WeaponsMenuController::DeactivateAllGuns() {
   for (int i = 0; i < GameConstants::kGuns; ++i) {
@@ -165,24 +181,29 @@ void WeaponsMenuController::DeactivateAllGuns() {
   show(selectBtn, false);
 }
 
-void WeaponsMenuController::ResetSettings() { GameConstants::resetPlayerPreff(); }
+void WeaponsMenuController::ResetSettings() {
+  GameConstants::resetPlayerPreff();
+}
 
 std::string WeaponsMenuController::validate(const WeaponsMenuController& c) {
   const int n = GameConstants::kGuns;
   auto count = [n](const char* name, size_t size) -> std::string {
     if (static_cast<int>(size) >= n) return {};
-    return std::string(name) + ": " + std::to_string(size) + " entries; the shop needs one for each of its " +
-           std::to_string(n) + " guns";
+    return std::string(name) + ": " + std::to_string(size) +
+           " entries; the shop needs one for each of its " + std::to_string(n) + " guns";
   };
-  for (auto e : {count("SniperPrices", c.SniperPrices.size()), count("AssaultPrices", c.AssaultPrices.size()),
-                 count("SniperRifles", c.SniperRifles.size()), count("AssaultRifles", c.AssaultRifles.size())}) {
+  for (auto e : {count("SniperPrices", c.SniperPrices.size()),
+                 count("AssaultPrices", c.AssaultPrices.size()),
+                 count("SniperRifles", c.SniperRifles.size()),
+                 count("AssaultRifles", c.AssaultRifles.size())}) {
     if (!e.empty()) return e;
   }
   for (const auto* prices : {&c.SniperPrices, &c.AssaultPrices}) {
     for (size_t i = 0; i < prices->size(); ++i) {
       if ((*prices)[i] < 0)
-        return std::string(prices == &c.SniperPrices ? "SniperPrices" : "AssaultPrices") + "[" + std::to_string(i) +
-               "]: a price of " + std::to_string((*prices)[i]) + " coins; prices are 0 or more";
+        return std::string(prices == &c.SniperPrices ? "SniperPrices" : "AssaultPrices") + "[" +
+               std::to_string(i) + "]: a price of " + std::to_string((*prices)[i]) +
+               " coins; prices are 0 or more";
     }
   }
   return {};

@@ -4,8 +4,12 @@
 #include "platform/ui_widgets.h"
 #include "state/GameConstants.h"
 
-void HeaderCashFollower::onEnable() { follow(); }
-void HeaderCashFollower::onUpdate() { follow(); }
+void HeaderCashFollower::onEnable() {
+  follow();
+}
+void HeaderCashFollower::onUpdate() {
+  follow();
+}
 
 void HeaderCashFollower::follow() {
   if (!HeaderCash) return;
@@ -14,7 +18,8 @@ void HeaderCashFollower::follow() {
 }
 
 void SettingToggleScript::onEnable() {
-  if (toggle) toggle->setIsOn(bf::Prefs::getFloat(SoundCheck ? "game Music" : "game Sound") != 0.0f);
+  if (toggle)
+    toggle->setIsOn(bf::Prefs::getFloat(SoundCheck ? "game Music" : "game Sound") != 0.0f);
 }
 
 void UpgradeAlertScript::NoteBalance() {

@@ -134,10 +134,14 @@ void registerMenuTypes(Registry& registry) {
   registerMainMenu(registry);
 
   using A = AlertDialogController;
-  registry.component<A>("AlertDialogController").staticField("MessageText", &A::MessageText).field("Text", &A::Text);
+  registry.component<A>("AlertDialogController")
+      .staticField("MessageText", &A::MessageText)
+      .field("Text", &A::Text);
 
   using V = VolumeAdjustmentScript;
-  registry.component<V>("VolumeAdjustmentScript").field("ASSS", &V::ASSS).field("SoundCheck", &V::SoundCheck);
+  registry.component<V>("VolumeAdjustmentScript")
+      .field("ASSS", &V::ASSS)
+      .field("SoundCheck", &V::SoundCheck);
 
   using L = LevelSelectController;
   auto l = registry.component<L>("LevelSelectController");
@@ -153,14 +157,20 @@ void registerMenuTypes(Registry& registry) {
   registerShops(registry);
 
   using D = HyperLinkDetails;
-  registry.component<D>("HyperLinkDetails").field("hyperlinkName", &D::hyperlinkName).field("hyperlinkURL", &D::hyperlinkURL);
+  registry.component<D>("HyperLinkDetails")
+      .field("hyperlinkName", &D::hyperlinkName)
+      .field("hyperlinkURL", &D::hyperlinkURL);
   using H = HrefManager;
-  registry.component<H>("HrefManager").field("hyperLinkDetails", &H::hyperLinkDetails).op("OnHrefClick", &H::OnHrefClick);
+  registry.component<H>("HrefManager")
+      .field("hyperLinkDetails", &H::hyperLinkDetails)
+      .op("OnHrefClick", &H::OnHrefClick);
 
   using F = HeaderCashFollower;
   registry.component<F>("HeaderCashFollower").field("HeaderCash", &F::HeaderCash);
   using T = SettingToggleScript;
-  registry.component<T>("SettingToggleScript").field("toggle", &T::toggle).field("SoundCheck", &T::SoundCheck);
+  registry.component<T>("SettingToggleScript")
+      .field("toggle", &T::toggle)
+      .field("SoundCheck", &T::SoundCheck);
   using UA = UpgradeAlertScript;
   registry.component<UA>("UpgradeAlertScript")
       .field("AlertDialog", &UA::AlertDialog)

@@ -6,6 +6,7 @@ repetitive parts (eight levels, panel buttons) were laid out. Run it again after
 table, then review the diff.
 """
 import json
+import math
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -388,6 +389,419 @@ def add_assault_and_player(scene):
     scene["objects"].append(key_shortcuts())
 
 
+# --- The intro: the aeroplane story of the first level, the parachute descent of every level,
+# each level's landing site and the objective briefings. ---------------------------------------
+
+# Height of the ground under each level's start point, where the sniper stands (measured from the
+# looks' terrain; tests/story/hunt_intro_test.cpp checks them against the drawn ground).
+START_GROUND = [0.0, 0.2, 0.91, 0.03, 0.2, 0.4, 0.68, 0.0]
+HANG = 1.75  # metres from the parachute's harness down to the hunter's boots
+ARRIVAL = 30.0  # the point mover reports arrival this far from its goal
+# Where each level's descent starts, from above its start point: off to one side, high and
+# behind, so the canopy glides in over the hunter's shoulder towards the meadow ahead.
+DESCENT_FROM = [(-20, 105, -150), (15, 100, -150), (-10, 110, -155), (25, 100, -145),
+                (-25, 105, -150), (10, 110, -150), (0, 100, -160), (20, 105, -150)]
+
+# The story: the pilot speaks on the left, the hunter on the right (MessageNumber 1).
+PILOT, HUNTER = "Pilot Ross", "Hunter"
+STORY = [
+    ("Brackenfell below. Two deer today.", PILOT, 0),
+    ("I see them, down by the tarn.", HUNTER, 1),
+    ("Mind the clock. None may escape.", PILOT, 0),
+    ("They won't. Ready to jump!", HUNTER, 1),
+]
+
+# Each level's landing site, beside the start point and clear of the view ahead: (kind, centre,
+# count, radius, scale) scatters and (start, end) dry-stone walls, in metres from the start point.
+LANDING_SITES = [
+    {"scatter": [("rock", (-9, -3), 3, 1.6, 0.7), ("heather", (8, -2), 7, 3.0, 1.0)],
+     "walls": [((5, -12), (15, -9))]},
+    {"scatter": [("birch", (-11, -6), 2, 3.0, 0.9), ("bracken", (9, -3), 8, 3.5, 1.2)], "walls": []},
+    {"scatter": [("rock", (10, -4), 4, 2.2, 0.8), ("heather", (-8, -5), 8, 3.0, 1.1)],
+     "walls": [((-16, -10), (-6, -12))]},
+    {"scatter": [("pine", (-13, -9), 2, 3.0, 0.8), ("rock", (9, -1), 2, 1.2, 0.6)],
+     "walls": [((6, -10), (16, -14))]},
+    {"scatter": [("bracken", (-9, -2), 9, 3.5, 1.2), ("birch", (12, -8), 1, 1.0, 1.0)], "walls": []},
+    {"scatter": [("rock", (-10, -6), 5, 2.5, 0.9), ("heather", (9, -4), 6, 2.5, 1.0)],
+     "walls": [((-4, -14), (6, -15))]},
+    {"scatter": [("pine", (12, -10), 3, 4.0, 0.9), ("bracken", (-8, -3), 7, 3.0, 1.1)], "walls": []},
+    {"scatter": [("rock", (-9, -1), 3, 1.5, 0.7), ("heather", (10, -5), 9, 3.5, 1.1)],
+     "walls": [((-14, -12), (-2, -13)), ((4, -13), (14, -11))]},
+]
+
+
+def look_rotation(frm, to, turn=0.0):
+    """Euler angles (degrees) that turn an object at frm to look at to, as the engine turns them,
+    then turn degrees more to the right (a shot that keeps its subject off centre)."""
+    d = [t - f for f, t in zip(frm, to)]
+    n = math.sqrt(sum(c * c for c in d))
+    yaw = math.degrees(math.atan2(d[0], d[2])) + turn
+    pitch = -math.degrees(math.asin(max(-1.0, min(1.0, d[1] / n))))
+    return [round(pitch, 2), round(yaw, 2), 0]
+
+
+def descent_points(k):
+    """Level k's start and goal: the goal lies ARRIVAL beyond the landing spot on the same line, so
+    the mover reports arrival as the hunter's boots touch the ground at the start point."""
+    land = (0.0, START_GROUND[k] + HANG, 0.0)
+    dx, dy, dz = DESCENT_FROM[k]
+    start = (land[0] + dx, land[1] + dy, land[2] + dz)
+    d = [l - s for s, l in zip(start, land)]
+    n = math.sqrt(sum(c * c for c in d))
+    goal = [round(l + ARRIVAL * c / n, 3) for l, c in zip(land, d)]
+    yaw = round(math.degrees(math.atan2(d[0], d[2])), 2)
+    return ({"name": "Start%d" % (k + 1), "position": list(start), "rotation": [0, yaw, 0]},
+            {"name": "Goal%d" % (k + 1), "position": goal})
+
+
+def hidden(entry, extra=()):
+    """An entry shown only when the intro shows it, with components added or overridden."""
+    entry["active"] = False
+    entry["components"] += list(extra)
+    return entry
+
+
+def letterbox(top=136, bottom=96):
+    """Cinema bars over the hunt's own controls while the intro plays."""
+    bar = {"type": "Image", "color": [0.02, 0.03, 0.03, 1]}
+    return [{"name": "TopBar", "components": [rect((0, 1), (0, 0), (0, top), pivot=(0.5, 1), anchor_max=(1, 1)), bar]},
+            {"name": "BottomBar", "components": [rect((0, 0), (0, 0), (0, bottom), pivot=(0.5, 0), anchor_max=(1, 0)),
+                                                 bar]}]
+
+
+STORY_LOOK = [-2.5, 1.5, 0.5]
+# The aeroplane's loop over the first level's fell while the story plays, at a mile a minute, turning
+# right so that the camera on its left looks in over the fell, never out past its edge.
+SKY_ROUTE = [(-110, 125, 190), (110, 125, 190), (110, 125, -30), (-110, 125, -30)]
+
+
+def aeroplane():
+    hunter_at = [-1.75, 2.62, 1.4]
+    eye = [-8.0, 8.5, 8.0]
+    return {"name": "AeroPlane", "position": list(SKY_ROUTE[-1]), "children": [
+        {"name": "Body", "components": [{"type": "MeshRenderer", "mesh": "aeroplane"}]},
+        # The hunter on the wing root, facing out, ready to jump; the end of his jump calls
+        # SceneFinish, which starts the descent.
+        {"name": "ScenePlayer", "position": hunter_at, "rotation": [0, -90, 0], "components": [
+            {"type": "Animator", "rig": "human", "parameters": ["bool complete"],
+             "states": ["Stand = Idle", "Jump"], "transitions": ["Stand -> Jump when complete over 0.15"],
+             "events": ["Jump at 1 call SceneFinish"]},
+            {"type": "animResponserScriptPlayer", "GSM": "/Intro"}],
+         "children": [{"name": "Body", "components": [{"type": "MeshRenderer", "mesh": "hunter_sniper"}]}]},
+        {"name": "StoryCamera", "position": eye, "rotation": look_rotation(eye, STORY_LOOK, turn=-15),
+         "components": [{"type": "Camera", "fieldOfView": 50, "depth": 10, "farClipPlane": 900}]},
+        {"name": "Engine", "components": [{"type": "AudioSource", "clip": "Wind", "loop": True, "volume": 0.35}]},
+        {"name": "StoryCanvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720],
+                                                "sortingOrder": 5}],
+         "children": letterbox() + [
+             text("Title", "LEVEL 1", (0.5, 1), (0, -48), (600, 60), 44, (1, 0.85, 0.3, 1)),
+             text("Subtitle", "Over Brackenfell", (0.5, 1), (0, -98), (600, 34), 24, (1, 1, 1, 0.8)),
+             conversation_panel(),
+             hidden(button("SkipButton", "SKIP", (-130, 48), "GameSceneManager.SkipButtonEvent", anchor=(1, 0),
+                           size=(200, 60))),
+             hidden(button("PlayButton", "JUMP", (0, 48), "GameSceneManager.PlayButtonEvent", anchor=(0.5, 0),
+                           size=(280, 68)), [{"type": "Image", "color": [0.9, 0.45, 0.12, 1]},
+                                             {"type": "Animation", "rig": "ui", "clips": ["Pulse"], "clip": "Pulse"}]),
+         ]},
+    ], "components": [{"type": "ObjectMoveToScript", "MoveToPoints": ["/IntroPoints/SkyRoute/Way%d" % i for i in range(len(SKY_ROUTE))]}]}
+
+
+def conversation_panel():
+    """The conversation player: a scrolling list on the left between the bars, a row a message."""
+    return {"name": "Conversation", "components": [
+        rect((0, 0), (340, -20), (600, -260), anchor_max=(0, 1)),
+        {"type": "Image", "picture": "panel", "color": [0.04, 0.06, 0.05, 0.45]},
+        {"type": "ScrollRect", "content": "./Content", "vertical": True, "followNewRows": True},
+        {"type": "AudioSource", "playOnEnable": False, "volume": 0.8},
+        {"type": "DialogCreatorObjSecript", "RightMessageObj": {"template": "MessageRowRight"},
+         "LeftMessageObj": {"template": "MessageRowLeft"}, "contentToSetTo": "./Content",
+         "char1": "circle", "char2": "circle", "Message": "Chime", "Text": "Tick"}],
+        "children": [{"name": "Content", "components": [
+            {"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 0]},
+            {"type": "VerticalLayoutGroup", "spacing": 10, "padding": [14, 14, 14, 14], "stretchWidth": True}]}]}
+
+
+def parachute():
+    eye = [0, 5.5, -15]
+    return {"name": "Parashoot", "active": False, "components": [
+        {"type": "movetoApointScript"},
+        {"type": "AudioSource", "clip": "Wind", "loop": True, "volume": 0.5}],
+        "children": [
+            {"name": "Canopy", "components": [{"type": "MeshRenderer", "mesh": "parachute"}]},
+            {"name": "Hunter", "position": [0, -HANG, 0],
+             "components": [{"type": "MeshRenderer", "mesh": "hunter_sniper"}]},
+            {"name": "DescentCamera", "position": eye, "rotation": look_rotation(eye, [0, 0.5, 6]),
+             "components": [{"type": "Camera", "fieldOfView": 55, "depth": 10, "farClipPlane": 900}]},
+            {"name": "DescentCanvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720],
+                                                      "sortingOrder": 5}],
+             "children": letterbox() + [
+                 text("LevelText", "LEVEL", (0.5, 1), (0, -66), (600, 70), 52, (1, 0.85, 0.3, 1))]},
+        ]}
+
+
+def briefing(k, deer, clock):
+    """The objective of level k typed out over a view of the landing site as the hunter comes in."""
+    # From low beside the landing site, looking up the glide path: the canopy comes in from the
+    # upper left and lands to the right of the middle, with the fell behind; the objective sits in
+    # the sky at the upper right, clear of it.
+    land = [0, START_GROUND[k] + HANG, 0]
+    dx, dy, dz = DESCENT_FROM[k]
+    eye = [land[0] + 40, land[1] + 9, land[2] + 40]
+    aim = [land[0] + dx * 0.25, land[1] + 22, land[2] + dz * 0.25]
+    path = "/IntroScenery/Level%d/Briefing" % (k + 1)
+    objective = "Hunt %d deer in %d seconds." % (deer, clock)
+    return {"name": "Briefing", "components": [
+        {"type": "AudioSource", "playOnEnable": False, "volume": 0.7},
+        {"type": "Level1ManagerScript", "ObjectiveMenu": "./BriefingCamera/ObjectiveCanvas",
+         "ObjectiveText": "./BriefingCamera/ObjectiveCanvas/Panel/Objective", "ObjectiveTextString": objective,
+         "GameSounds": ".", "clickSound": "Tick", "extracamera": "./BriefingCamera"}],
+        "children": [{"name": "BriefingCamera", "position": eye, "rotation": look_rotation(eye, aim, turn=6),
+                      "components": [{"type": "Camera", "fieldOfView": 55, "depth": 11, "farClipPlane": 900}],
+                      "children": [{"name": "ObjectiveCanvas", "active": False, "components": [
+                          {"type": "Canvas", "referenceResolution": [1280, 720], "sortingOrder": 6}], "children": [
+                          {"name": "Panel", "components": [
+                              rect((1, 1), (-370, -220), (660, 140)),
+                              {"type": "Image", "picture": "panel", "color": [0.04, 0.06, 0.05, 0.82]}],
+                           "children": [
+                               text("Heading", "OBJECTIVE", (0.5, 1), (0, -24), (600, 30), 22, (1, 0.85, 0.3, 1)),
+                               {"name": "Objective", "components": [
+                                   rect((0.5, 0.5), (-60, -14), (500, 60)),
+                                   {"type": "Text", "text": "", "fontSize": 28, "alignment": "left"}]},
+                               button("SkipButton", "SKIP", (-80, 0), path + ":Level1ManagerScript.SkipEverything",
+                                      anchor=(1, 0.5), size=(120, 52))]}]}]}]}
+
+
+def landing_site(k, deer, clock):
+    site = LANDING_SITES[k]
+    children = []
+    for i, (kind, (cx, cz), count, radius, scale) in enumerate(site["scatter"]):
+        children.append({"name": "%s%d" % (kind.capitalize(), i), "components": [
+            {"type": "PropScatter", "kind": kind, "count": count, "seed": 40 + 10 * k + i, "center": [cx, cz],
+             "radius": radius, "minScale": scale * 0.85, "maxScale": scale * 1.15}]})
+    for i, (a, b) in enumerate(site["walls"]):
+        children.append({"name": "Wall%d" % i, "components": [
+            {"type": "PropScatter", "kind": "wall", "layout": "line", "lineStart": list(a), "lineEnd": list(b)}]})
+    if k > 0:  # the first level's story is its briefing
+        children.append(briefing(k, deer, clock))
+    return {"name": "Level%d" % (k + 1), "active": False, "children": children}
+
+
+def intro_objects():
+    points = [p for k in range(len(LEVELS)) for p in descent_points(k)]
+    starts = ["/IntroPoints/Start%d" % (k + 1) for k in range(len(LEVELS))]
+    goals = ["/IntroPoints/Goal%d" % (k + 1) for k in range(len(LEVELS))]
+    story = [{"name": "Message%d" % i, "components": [
+        {"type": "MessageClass", "Message": said, "name": who, "MessageNumber": side}]}
+        for i, (said, who, side) in enumerate(STORY)]
+    return [
+        {"name": "Intro", "components": [{
+            "type": "GameSceneManager", "parashoot": "/Parashoot", "AeroPlane": "/AeroPlane",
+            "gameSpawners": starts, "gameGoals": goals,
+            "SkipButton": "/AeroPlane/StoryCanvas/SkipButton", "PlayButton": "/AeroPlane/StoryCanvas/PlayButton",
+            "ScenePlayer": "/AeroPlane/ScenePlayer",
+            "LevelObjects": ["/IntroScenery/Level%d" % (k + 1) for k in range(len(LEVELS))],
+            "MC1": ["/Story/Conversation1"], "DCOS": "/AeroPlane/StoryCanvas/Conversation",
+            "GLMS": "/GameManager", "LevelText": "/Parashoot/DescentCanvas/LevelText"}]},
+        {"name": "IntroPoints", "children": points + [{"name": "SkyRoute", "children": [
+            {"name": "Way%d" % i, "position": list(p)} for i, p in enumerate(SKY_ROUTE)]}]},
+        {"name": "Story", "children": [{"name": "Conversation1", "components": [
+            {"type": "MessageClassList", "MC1": ["./Message%d" % i for i in range(len(STORY))]}],
+            "children": story}]},
+        {"name": "IntroScenery", "children": [landing_site(k, l[1], l[2]) for k, l in enumerate(LEVELS)]},
+        aeroplane(),
+        parachute(),
+    ]
+
+
+# --- Assault mode: the walking hunter, his eight levels, and the attackers of both modes. ---------
+
+# name, deer, clock (s), reward (coins); the spawn points and walking-node chains are those of the
+# sniper level of the same number, laid on the same ground.
+ASSAULT_LEVELS = [
+    ("Assault1", 2, 150, 200),
+    ("Assault2", 3, 150, 250),
+    ("Assault3", 3, 160, 300),
+    ("Assault4", 4, 170, 350),
+    ("Assault5", 4, 170, 400),
+    ("Assault6", 5, 180, 450),
+    ("Assault7", 5, 180, 500),
+    ("Assault8", 6, 190, 600),
+]
+
+# Levels (index from 0) where attackers close in on the hunter, and where they come from: (x, z)
+# from the start point, and how hard they strike. The sniper's come from far off, to be shot on the
+# way; the walker's are nearer and meet him in the grass.
+SNIPER_ATTACKERS = {2: [(40, 70)], 4: [(70, 80)], 6: [(-80, 60), (75, 90)]}
+ASSAULT_ATTACKERS = {1: [(-30, 45)], 3: [(35, 50)], 5: [(-40, 55)], 7: [(-45, 50), (40, 60)]}
+SNIPER_STRIKE, ASSAULT_STRIKE = 4, 5
+
+PLAYER_HUD_GREEN = (0.35, 0.8, 0.35, 1)
+
+
+def attacker(template, name, at, target, damage):
+    behaviour = "EnemyAIScript" if template == "Bear" else "EnemyAiAssaultScript"
+    x, z = at
+    return {"template": template, "name": name, "position": [x, 0, z], "rotation": [0, 180, 0],
+            "components": [{"type": behaviour, "target": target, "damageAmount": damage}]}
+
+
+def health_bar(anchor, pos):
+    """A bar whose fill the health checks set: a dark back and a green fill cut from the left."""
+    return {"name": "Health", "components": [rect(anchor, pos, (260, 18)),
+                                            {"type": "Image", "color": [0.05, 0.05, 0.05, 0.6]}],
+            "children": [{"name": "Fill", "components": [stretch(), {"type": "Image", "color": list(PLAYER_HUD_GREEN),
+                                                                     "fillMethod": "horizontal"}]},
+                         text("Label", "HEALTH", (0, 1), (40, 14), (80, 20), 16, (1, 1, 1, 0.8))]}
+
+
+def assault_nodes(nodes):
+    """The sniper chains' nodes, as nodes that talk to assault deer."""
+    for n in nodes:
+        for c in n["components"]:
+            if c["type"] == "CivilianWalkingNodeScript":
+                c["type"] = "civilianwalkingNodeAssaultScript"
+    return nodes
+
+
+def assault_level(name, deer, clock, reward, spawns, look, index):
+    points = [{"name": "Spawn%d" % i, "position": [x, 0, z]} for i, (x, z) in enumerate(spawns)]
+    nodes, civilians = [], []
+    for c, spawn in enumerate(spawns):
+        n, cv = chain_nodes(index, c, len(spawns), spawn)
+        nodes += assault_nodes(n)
+        civilians += cv
+    bears = [attacker("AssaultBear", "Bear%d" % i, at, "/AssaultPlayer", ASSAULT_STRIKE)
+             for i, at in enumerate(ASSAULT_ATTACKERS.get(index, []))]
+    return {
+        "template": "AssaultLevel", "name": name,
+        "components": [{"type": "assaultLevelPlayerScript", "playerassault": "/AssaultPlayer", "GLMS": "/GameManager",
+                        "enemycount": deer, "LevelTimer": clock, "LevelCompleteCoins": reward,
+                        "EnemySpawnpoint": ["./SpawnPoints/Spawn%d" % i for i in range(len(spawns))]}],
+        "children": [
+            {"name": "SpawnPoints", "children": points},
+            {"name": "IndicatorCamera",
+             "components": [{"type": "FollowTransform", "target": "/AssaultPlayer/Camera"}]},
+            {"name": "ControlCanvas", "children": [
+                {"name": "Clock", "components": [{"type": "Text", "text": str(clock)}]},
+                {"name": "DeerCounter", "components": [{"type": "Text", "text": str(deer)}]}]},
+            {"template": look, "name": "Look"},
+            {"name": "Nodes", "children": nodes},
+            {"name": "Civilians", "children": civilians},
+            {"name": "Attackers", "children": bears},
+        ],
+    }
+
+
+def assault_gun(i):
+    """Assault gun i of the weapon tables, held at the hip, fired from the camera."""
+    return {"name": "Gun%d" % i, "active": i == 0, "position": [0.24, -0.26, 0.55], "scale": [0.7, 0.7, 0.6],
+            "components": [{"type": "MeshRenderer", "mesh": "rifle", "color": [0.55, 0.58, 0.6, 1]},
+                           {"type": "AudioSource", "playOnEnable": False},
+                           {"type": "Gun", "statsKind": 1, "gunIndex": i, "reserve": 90, "muzzleSpeed": 420,
+                            "range": 400, "useActionCamera": False}],
+            "children": [{"name": "Magazine", "position": [0, -0.2, 0.05], "rotation": [-72, 0, 0],
+                          "scale": [1.6, 1.4, 0.22],
+                          "components": [{"type": "MeshRenderer", "mesh": "tracer", "color": [0.18, 0.18, 0.2, 1]}]}]}
+
+
+def ammo_popup():
+    """Offered once a level when the spare rounds run low: a rewarded video refills them."""
+    return {"name": "AmmoPopup", "active": False,
+            "components": [rect((0.5, 0.5), (0, 0), (560, 300)),
+                           {"type": "Image", "picture": "panel", "color": [0.05, 0.07, 0.06, 0.97]}],
+            "children": [
+                text("Title", "LOW ON AMMUNITION", (0.5, 0.5), (0, 100), (520, 50), 34, (1, 0.85, 0.3, 1)),
+                text("Offer", "Watch a video for a full magazine and 15 rounds", (0.5, 0.5), (0, 45), (520, 40), 22),
+                button("VideoButton", "Watch video", (0, -30), "PlayerBulletAddScript.getRewardedVideo",
+                       size=(280, 60)),
+                {"template": "UiButton", "name": "CloseButton",
+                 "components": [rect((0.5, 0.5), (0, -105), (200, 52)),
+                                {"type": "Button", "onClick": [
+                                    {"call": "PlayerGunCheckPlayerScript.ResetTimeScale"},
+                                    {"call": "/AssaultPlayer/HUD/AmmoPopup.SetActive", "args": [False]}]}],
+                 "children": [{"name": "Label", "components": [{"type": "Text", "text": "Close"}]}]}]}
+
+
+def assault_player():
+    """The walking hunter: the first-person framework on his root, the camera with the equipped
+    assault gun, the crosshair and the blood filter, and his read-outs."""
+    guns = ["./Camera/WeaponHolder/Gun%d" % i for i in range(5)]
+    return {"name": "AssaultPlayer", "active": False, "tag": "Player", "components": [
+        {"type": "FPPlayerEventHandler", "startMessages": ["OnAwake"]},
+        {"type": "FPPlayerInventory", "unitTypes": ["Bullet"], "unitCounts": [0]},
+        {"type": "playerDamageHandlerAssaultScript", "MaxHealth": 100, "GLMS": "/GameManager",
+         "EffectBlood": "./Camera", "HealthSlider": "./HUD/Health/Fill"},
+        {"type": "CharacterController", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]},
+        {"type": "FPController", "walkSpeed": 4, "runMultiplier": 1.5},
+        {"type": "FPInput", "pitchObject": "./Camera"},
+        {"type": "PlayerBulletAddScript", "enabled": False, "AmmoAmountText": "./HUD/Ammo",
+         "AmmoPopup": "./HUD/AmmoPopup"},
+        {"type": "PlayerGunCheckPlayerScript", "GunsUsed": guns},
+        {"type": "PlayerComponentHandlerScript", "PauseMenu": "/Canvas/LevelPause"}],
+        "children": [
+            {"name": "Camera", "position": [0, 1.6, 0], "tag": "MainCamera",
+             "components": [{"type": "Camera", "fieldOfView": 65, "depth": 0, "nearClipPlane": 0.1,
+                             "farClipPlane": 600},
+                            {"type": "Crosshair", "size": 28},
+                            {"type": "BloodHitFilter"}],
+             "children": [{"name": "WeaponHolder",
+                           "components": [{"type": "WeaponHolder", "equippedKind": 1,
+                                           "guns": ["./Gun%d" % i for i in range(5)]}],
+                           "children": [assault_gun(i) for i in range(5)]}]},
+            {"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortingOrder": 1}],
+             "children": [
+                 text("AmmoLabel", "AMMO", (1, 0), (-120, 86), (200, 24), 18, (1, 1, 1, 0.8)),
+                 text("Ammo", "0 / 0", (1, 0), (-120, 52), (220, 48), 40, (1, 0.85, 0.3, 1)),
+                 health_bar((0, 0), (170, 40)),
+                 ammo_popup()]}]}
+
+
+def sniper_player_additions(rig):
+    """What the sniper rig needs of the player: the view turned by the input layer, his health, and
+    its bar."""
+    rig.setdefault("components", [])
+    rig["components"] += [
+        {"type": "ShooterInput", "pitchObject": "./Camera"},
+        {"type": "playerDamageHandlerScript", "GLMS": "/GameManager", "EffectBlood": "./Camera",
+         "health": 100, "HealthSlider": "./Camera/HUD/Health/Fill"}]
+    camera = next(c for c in rig["children"] if c["name"] == "Camera")
+    camera.setdefault("children", []).append(
+        {"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortingOrder": 1}],
+         "children": [health_bar((0, 0), (170, 40))]})
+
+
+def key_shortcuts():
+    """Escape (back) and Pause press the on-screen control for them: the popup's close, the pause
+    panel's resume, or a mode's pause button, whichever is showing."""
+    return {"name": "KeyShortcuts", "components": [
+        {"type": "KeyShortcut", "keys": ["back", "pause"],
+         "buttons": ["/AssaultPlayer/HUD/AmmoPopup/CloseButton", "/Canvas/LevelPause/ResumeButton",
+                     "/Canvas/SniperController/PauseButton", "/Canvas/AssaultController/PauseButton"]}]}
+
+
+def add_assault_and_player(scene):
+    """Puts the assault levels, both hunters' player parts and the attackers into the scene."""
+    objects = {o["name"]: o for o in scene["objects"]}
+    paths = ["/Levels/AssaultLevels/" + l[0] for l in ASSAULT_LEVELS]
+    for c in objects["GameManager"]["components"]:
+        if c["type"] == "gameLevelManagerScript":
+            c["leveObjAssault"] = paths
+        if c["type"] == "GameplayManager":
+            c["AssaultLevels"] = paths
+    sniper_player_additions(objects["SniperPlayer"])
+    groups = {g["name"]: g for g in objects["Levels"]["children"]}
+    groups["AssaultLevels"]["children"] = [assault_level(*l, LEVELS[i][4], look="Look%d" % (i + 1), index=i)
+                                           for i, l in enumerate(ASSAULT_LEVELS)]
+    for i, level_entry in enumerate(groups["SniperLevels"]["children"]):
+        bears = [attacker("Bear", "Bear%d" % k, at, "/SniperPlayer", SNIPER_STRIKE)
+                 for k, at in enumerate(SNIPER_ATTACKERS.get(i, []))]
+        if bears:
+            level_entry["children"].append({"name": "Attackers", "children": bears})
+    at = scene["objects"].index(objects["SniperPlayer"]) + 1
+    scene["objects"][at:at] = [assault_player()]
+    scene["objects"].append(key_shortcuts())
+
+
 def main():
     level_paths = ["/Levels/SniperLevels/" + l[0] for l in LEVELS]
     panels_black = (0.04, 0.06, 0.05, 0.78)
@@ -477,6 +891,7 @@ def main():
         ],
     }
     add_assault_and_player(scene)
+    scene["objects"] += intro_objects()
     with open(OUT, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")

@@ -25,8 +25,9 @@ class HyperlinkTest : public bf::test::MenuFixture {
     bf::Application::bind(&app);
     holder = obj("Terms", nullptr, false);
     rich = bf::addComponent<bf::RichText>(*holder);
-    rich->text = "Read the <link=\"privacy\">privacy notice</link>, the <link=\"Terms\">terms</link> "
-                 "and the <link=\"terms\">rules</link>.";
+    rich->text =
+        "Read the <link=\"privacy\">privacy notice</link>, the <link=\"Terms\">terms</link> "
+        "and the <link=\"terms\">rules</link>.";
     links = bf::addComponent<HrefManager>(*holder);
     link("privacy", "https://a.example/privacy");
     link("privacy", "https://b.example/privacy");

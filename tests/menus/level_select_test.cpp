@@ -94,7 +94,8 @@ TEST_F(LevelSelectTest, OpensLevelsUpToTheProgressAndPreselectsTheNewest) {
     openPanel(c.mode);
     EXPECT_EQ(looks(c.mode), c.looks);
     EXPECT_EQ(GameConstants::levelSelected, c.preselected);
-    EXPECT_EQ(state.store.getInt(c.mode == 0 ? "SniperLevelSelected" : "AssaultLevelSelected"), c.preselected);
+    EXPECT_EQ(state.store.getInt(c.mode == 0 ? "SniperLevelSelected" : "AssaultLevelSelected"),
+              c.preselected);
   }
 }
 

@@ -80,8 +80,9 @@ TEST_F(MainMenuTest, TheFirstRunGivesTheStartingValuesOnce) {
   using T = bf::Store::Type;
   EXPECT_THAT(state.store.writes,
               ElementsAre(W{"Cash", T::Int, 300}, W{"Sniper0", T::Int, 1}, W{"Assault0", T::Int, 1},
-                          W{"SniperGun", T::Int, 0}, W{"AssaultGun", T::Int, 0}, W{"SniperLevel", T::Int, 0},
-                          W{"AssaultLevel", T::Int, 0}, W{"FirstTime", T::Int, 1}, W{"game Music", T::Float, 1},
+                          W{"SniperGun", T::Int, 0}, W{"AssaultGun", T::Int, 0},
+                          W{"SniperLevel", T::Int, 0}, W{"AssaultLevel", T::Int, 0},
+                          W{"FirstTime", T::Int, 1}, W{"game Music", T::Float, 1},
                           W{"game Sound", T::Float, 1}));
   EXPECT_EQ(GameConstants::modeSelected, 1);
   EXPECT_THAT(takeLog(), ::testing::Contains("First Time Played Called"));

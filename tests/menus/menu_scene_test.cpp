@@ -33,11 +33,14 @@ constexpr int kMenuScene = 1;
 
 class MenuSceneTest : public ::testing::Test {
  public:
-  MenuSceneTest() : engine(bf::Registry::global(), state.log), library(bf::defaultScenesDir(), bf::Registry::global()) {
+  MenuSceneTest()
+      : engine(bf::Registry::global(), state.log),
+        library(bf::defaultScenesDir(), bf::Registry::global()) {
     engine.setSceneLibrary(&library);
     std::string error;
     EXPECT_TRUE(library.loadBuildList(error)) << error;
-    EXPECT_TRUE(engine.loadSceneNow(kMenuScene)) << (state.errors().empty() ? "" : state.errors().back());
+    EXPECT_TRUE(engine.loadSceneNow(kMenuScene))
+        << (state.errors().empty() ? "" : state.errors().back());
     engine.frame(1.0 / 60);
   }
   GameObject* at(const std::string& path) const { return engine.findByPath(path); }
@@ -48,7 +51,8 @@ class MenuSceneTest : public ::testing::Test {
     if (!root.activeInHierarchy()) return;
     auto* image = root.getComponent<bf::Image>();
     bool box = image && image->enabled() && image->picture == "panel";
-    if (root.getComponent<bf::UiRect>() && (root.getComponent<bf::Button>() || root.getComponent<bf::Toggle>() || box))
+    if (root.getComponent<bf::UiRect>() &&
+        (root.getComponent<bf::Button>() || root.getComponent<bf::Toggle>() || box))
       out.push_back(&root);
     for (const auto& c : root.children()) blocks(*c, out);
   }
@@ -72,11 +76,14 @@ class MenuSceneTest : public ::testing::Test {
     std::function<void(GameObject&)> walk = [&](GameObject& o) {
       if (!o.activeInHierarchy()) return;
       if (auto* b = o.getComponent<BannerEnableAndDisableScript>(); b && b->ShowBanner)
-        out.push_back(bf::gfx::bannerRect(MediationSettings::bannerSize, MediationSettings::bannerPosition, screen));
-      if (auto* b = o.getComponent<ExtraBigBannerLeftEnableAndDisableScript>(); b && b->ShowExtraBigBanner)
-        out.push_back(bf::gfx::bannerRect(MediationSettings::ExtraBigBannerSize, MediationSettings::ExtraBannerPositionLeft,
-                                          screen));
-      if (auto* b = o.getComponent<ExtraBigBannerRightEnableAndDisableScript>(); b && b->ShowExtraBigBanner)
+        out.push_back(bf::gfx::bannerRect(MediationSettings::bannerSize,
+                                          MediationSettings::bannerPosition, screen));
+      if (auto* b = o.getComponent<ExtraBigBannerLeftEnableAndDisableScript>();
+          b && b->ShowExtraBigBanner)
+        out.push_back(bf::gfx::bannerRect(MediationSettings::ExtraBigBannerSize,
+                                          MediationSettings::ExtraBannerPositionLeft, screen));
+      if (auto* b = o.getComponent<ExtraBigBannerRightEnableAndDisableScript>();
+          b && b->ShowExtraBigBanner)
         out.push_back(bf::gfx::bannerRect(MediationSettings::ExtraBigBannerSize,
                                           MediationSettings::ExtraBannerPositionright, screen));
       for (const auto& c : o.children()) walk(*c);
@@ -169,8 +176,8 @@ TEST_F(MenuSceneTest, EveryScreenFitsAndKeepsItsControlsApart) {
     engine.setScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
     for (const Screen& s : screens) {
       for (int mode : {0, 1}) {
-        SCOPED_TRACE(std::string(s.name) + " at " + std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)) +
-                     ", mode " + std::to_string(mode));
+        SCOPED_TRACE(std::string(s.name) + " at " + std::to_string(int(screen.x)) + "x" +
+                     std::to_string(int(screen.y)) + ", mode " + std::to_string(mode));
         GameConstants::modeSelected = mode;
         for (const auto& c : at("/Canvas")->children()) c->setActive(false);
         std::vector<GameObject*> shown;
@@ -184,16 +191,17 @@ TEST_F(MenuSceneTest, EveryScreenFitsAndKeepsItsControlsApart) {
         }
         for (size_t i = 0; i < shown.size(); ++i) {
           bf::Rect a = shown[i]->getComponent<bf::UiRect>()->screenRect(screen);
-          EXPECT_TRUE(a.min.x >= -0.5f && a.min.y >= -0.5f && a.max.x <= screen.x + 0.5f && a.max.y <= screen.y + 0.5f)
+          EXPECT_TRUE(a.min.x >= -0.5f && a.min.y >= -0.5f && a.max.x <= screen.x + 0.5f &&
+                      a.max.y <= screen.y + 0.5f)
               << shown[i]->path() << " at " << describe(a) << " leaves the screen";
           for (const bf::Rect& ad : ads)
-            EXPECT_FALSE(overlap(a, ad)) << shown[i]->path() << " at " << describe(a) << " lies under a banner at "
-                                         << describe(ad);
+            EXPECT_FALSE(overlap(a, ad)) << shown[i]->path() << " at " << describe(a)
+                                         << " lies under a banner at " << describe(ad);
           for (size_t j = i + 1; j < shown.size(); ++j) {
             if (ancestor(shown[i], shown[j]) || ancestor(shown[j], shown[i])) continue;
             bf::Rect b = shown[j]->getComponent<bf::UiRect>()->screenRect(screen);
-            EXPECT_FALSE(overlap(a, b)) << shown[i]->path() << " " << describe(a) << " overlaps " << shown[j]->path()
-                                        << " " << describe(b);
+            EXPECT_FALSE(overlap(a, b)) << shown[i]->path() << " " << describe(a) << " overlaps "
+                                        << shown[j]->path() << " " << describe(b);
           }
         }
       }

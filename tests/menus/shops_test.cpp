@@ -23,7 +23,8 @@ struct Stats {
   bf::Text *power, *recoil, *stability, *zoom, *reload, *capacity, *cost, *level;
   std::vector<std::string> row() const {
     std::vector<std::string> out;
-    for (bf::Text* t : {power, recoil, stability, zoom, reload, capacity, cost, level}) out.push_back(t->text);
+    for (bf::Text* t : {power, recoil, stability, zoom, reload, capacity, cost, level})
+      out.push_back(t->text);
     return out;
   }
 };
@@ -91,13 +92,15 @@ class ShopsTest : public bf::test::MenuFixture {
   static bf::Ref<bf::Text> ref(bf::Text* t) { return t->refAs<bf::Text>(); }
   Stats stats(GameObject* parent) {
     GameObject* s = obj("Stats", parent);
-    return {text("Power", s),    text("Recoil", s),   text("Stability", s), text("Zoom", s),
-            text("Reload", s),   text("Capacity", s), text("Cost", s),      text("Level", s)};
+    return {text("Power", s),  text("Recoil", s),   text("Stability", s), text("Zoom", s),
+            text("Reload", s), text("Capacity", s), text("Cost", s),      text("Level", s)};
   }
   // Which of the three buttons shows: "buy", "select" or "upgrade" (or several, or none).
   std::string buttons() const {
     std::string out;
-    for (auto [b, name] : {std::pair{shop->buyBtn, "buy"}, {shop->selectBtn, "select"}, {shop->upgradeBtn, "upgrade"}})
+    for (auto [b, name] : {std::pair{shop->buyBtn, "buy"},
+                           {shop->selectBtn, "select"},
+                           {shop->upgradeBtn, "upgrade"}})
       if (shown(b.get())) out += std::string(out.empty() ? "" : "+") + name;
     return out.empty() ? "none" : out;
   }
@@ -140,8 +143,9 @@ TEST_F(ShopsTest, AViewedGunIsLockedOwnedOrEquipped) {
     bool maxZoom;
   };
   const Case cases[] = {
-      {false, 1, "upgrade", "", true},  {false, 0, "select", "", true},    {false, 2, "buy", "1800", true},
-      {false, 3, "buy", "2700", true},  {true, 0, "upgrade", "2700", false}, {true, 2, "select", "2700", false},
+      {false, 1, "upgrade", "", true},     {false, 0, "select", "", true},
+      {false, 2, "buy", "1800", true},     {false, 3, "buy", "2700", true},
+      {true, 0, "upgrade", "2700", false}, {true, 2, "select", "2700", false},
       {true, 4, "buy", "2600", false},
   };
   for (const Case& c : cases) {
@@ -274,23 +278,28 @@ TEST_F(ShopsTest, AnUpgradeIsPaidOnlyWhenItCostsLessThanTheBalance) {
   upgrades->setUpdateOfSniperPurchased();
   EXPECT_EQ(state.store.getInt("Cash"), 1);
   EXPECT_EQ(state.store.getInt("SniperLevelUpdate0"), 1);
-  EXPECT_THAT(upgradeStats.row(), ElementsAre("30", "4.5", "45", "40", "2.7", "2", "1250", "Level 3"));
+  EXPECT_THAT(upgradeStats.row(),
+              ElementsAre("30", "4.5", "45", "40", "2.7", "2", "1250", "Level 3"));
   // Only the recorded gun moved on.
-  for (int g = 1; g < 5; ++g) EXPECT_EQ(state.store.getInt("SniperLevelUpdate" + std::to_string(g)), 0);
-  for (int g = 0; g < 5; ++g) EXPECT_EQ(state.store.getInt("AssaultLevelUpdate" + std::to_string(g)), 0);
+  for (int g = 1; g < 5; ++g)
+    EXPECT_EQ(state.store.getInt("SniperLevelUpdate" + std::to_string(g)), 0);
+  for (int g = 0; g < 5; ++g)
+    EXPECT_EQ(state.store.getInt("AssaultLevelUpdate" + std::to_string(g)), 0);
 }
 
 TEST_F(ShopsTest, TheTopLevelHidesTheUpgradeButtonForGood) {
   state.store.setInt("SniperLevelUpdate0", 2);
   state.store.setInt("Cash", 5000);
   openUpgrades(0);
-  EXPECT_THAT(upgradeStats.row(), ElementsAre("40", "4", "40", "30", "2.5", "3", "1450", "Level 4"));
+  EXPECT_THAT(upgradeStats.row(),
+              ElementsAre("40", "4", "40", "30", "2.5", "3", "1450", "Level 4"));
   upgrades->setUpdateOfSniperPurchased();
   EXPECT_EQ(state.store.getInt("SniperLevelUpdate0"), 3);
   EXPECT_EQ(state.store.getInt("Cash"), 5000 - 1450);
   EXPECT_FALSE(shown(upgrades->UpdateButton.get()));
   // The cost and level texts keep their last offer; a press past the top pays nothing.
-  EXPECT_THAT(upgradeStats.row(), ElementsAre("50", "3.5", "35", "30", "2", "4", "1450", "Level 4"));
+  EXPECT_THAT(upgradeStats.row(),
+              ElementsAre("50", "3.5", "35", "30", "2", "4", "1450", "Level 4"));
   upgrades->setUpdateOfSniperPurchased();
   EXPECT_EQ(state.store.getInt("SniperLevelUpdate0"), 3);
   EXPECT_EQ(state.store.getInt("Cash"), 5000 - 1450);
@@ -321,7 +330,8 @@ TEST_F(ShopsTest, TheUpgradeButtonPaysForTheKindOnShow) {
     openUpgrades(c.shownKind);
     upgrades->setUpdateOfSniperPurchased();
     EXPECT_EQ(state.store.getInt(c.upgradedKey), 1);
-    EXPECT_EQ(state.store.getInt("SniperLevelUpdate2") + state.store.getInt("AssaultLevelUpdate3"), 1);
+    EXPECT_EQ(state.store.getInt("SniperLevelUpdate2") + state.store.getInt("AssaultLevelUpdate3"),
+              1);
     EXPECT_EQ(shown(upgrades->maxZoom.get()), c.maxZoom);
   }
 }
@@ -332,14 +342,17 @@ TEST_F(ShopsTest, ShopDataShortOfTheGunsIsRefusedByName) {
   EXPECT_EQ(WeaponsMenuController::validate(*shop),
             "AssaultPrices: 4 entries; the shop needs one for each of its 5 guns");
   shop->AssaultPrices = {0, 1, -2, 3, 4};
-  EXPECT_EQ(WeaponsMenuController::validate(*shop), "AssaultPrices[2]: a price of -2 coins; prices are 0 or more");
+  EXPECT_EQ(WeaponsMenuController::validate(*shop),
+            "AssaultPrices[2]: a price of -2 coins; prices are 0 or more");
   upgrades->SnipersArray.resize(2);
-  EXPECT_EQ(UpgradeMenuController::validate(*upgrades), "SnipersArray: 2 models; the shop needs one for each of its 5 guns");
+  EXPECT_EQ(UpgradeMenuController::validate(*upgrades),
+            "SnipersArray: 2 models; the shop needs one for each of its 5 guns");
   // A gun index past the lists is refused with a line, not read past the end.
   state.log.take();
   shop->SelectSniperGun(7);
-  EXPECT_THAT(takeLog(), ElementsAre("WeaponsMenuController.SelectSniperGun on /WeaponsMenu: gun 7 is not one "
-                                     "of the 5 sniper guns"));
+  EXPECT_THAT(takeLog(),
+              ElementsAre("WeaponsMenuController.SelectSniperGun on /WeaponsMenu: gun 7 is not one "
+                          "of the 5 sniper guns"));
 }
 
 }  // namespace

@@ -77,6 +77,28 @@ bool InputActions::aimAt(glm::vec3 point) {
   return view && view->AimAt(point);
 }
 
+void InputActions::windowMouseButton(int button, bool down) {
+  if (button == 1) {
+    if (down) pressFire();
+    setFireHeld(down);
+  } else if (button == 3 && down) {
+    toggleScope();
+  }
+}
+
+void InputActions::windowKey(std::string_view name, bool down, bool repeat) {
+  if (name.size() == 1 && std::string_view("wasd").find(name[0]) != std::string_view::npos) {
+    setMoveKey(name[0], down);
+    return;
+  }
+  if (!down || repeat) return;
+  if (name == "z") {
+    toggleScope();
+  } else if (name == "back" || name == "pause") {
+    pressKey(std::string(name));
+  }
+}
+
 glm::vec2 InputActions::takeLook(float scale) {
   glm::vec2 pixels = look_;
   look_ = glm::vec2(0.0f);

@@ -75,6 +75,15 @@ class InputActions {
   // Turns the active player's view at a point now; false when there is no active player.
   bool aimAt(glm::vec3 point);
 
+  // --- the window's mouse and keys, as the interface left them: one table of what they mean ---
+  // Motion of the captured pointer, in window pixels (x right, y down).
+  void windowMouseMotion(float dx, float dy) { addLook({dx, dy}); }
+  // Buttons: 1 left (the trigger, held for an automatic gun), 3 right (the scope).
+  void windowMouseButton(int button, bool down);
+  // Keys by their lower-case names: "w" "a" "s" "d" walk, "z" the scope, "back" (Escape) and
+  // "pause" are pressed as keys. A key held down repeats nothing.
+  void windowKey(std::string_view name, bool down, bool repeat);
+
   // --- the rig's side ---
   // Look since the last take, in degrees: x turns right, y looks down (sensitivity, invert and the
   // given scale applied).

@@ -96,6 +96,33 @@ TEST_F(InputTest, PressesLastOneFrameWhetherTakenOrNot) {
   EXPECT_EQ(input.move(), glm::vec2(1.0f, 0.0f));
 }
 
+TEST_F(InputTest, TheWindowsMouseAndKeysMeanTheirActions) {
+  input.windowMouseButton(1, true);
+  EXPECT_EQ(input.takeFire(), 1);
+  EXPECT_TRUE(input.fireHeld());
+  input.windowMouseButton(1, false);
+  EXPECT_FALSE(input.fireHeld());
+  input.windowMouseButton(3, true);
+  EXPECT_EQ(input.takeScope(), bf::InputActions::Scope::Toggle);
+  input.windowMouseButton(3, false);
+  input.windowKey("z", true, true);
+  EXPECT_EQ(input.takeScope(), bf::InputActions::Scope::None) << "a held key repeats nothing";
+  input.windowKey("z", true, false);
+  EXPECT_EQ(input.takeScope(), bf::InputActions::Scope::Toggle);
+  input.windowKey("d", true, false);
+  input.windowKey("s", true, false);
+  EXPECT_EQ(input.move(), glm::vec2(-1, 1));
+  input.windowKey("s", false, false);
+  EXPECT_EQ(input.move(), glm::vec2(0, 1));
+  input.windowKey("back", true, false);
+  input.windowKey("pause", true, true);
+  input.windowKey("q", true, false);
+  EXPECT_TRUE(input.keyPressed("back"));
+  EXPECT_FALSE(input.keyPressed("pause"));
+  input.windowMouseMotion(4, -2);
+  EXPECT_EQ(input.takeLook(), glm::vec2(4, -2) * bf::InputActions::kDefaultSensitivity);
+}
+
 TEST_F(InputTest, AShortcutPressesTheFirstControlThatCanBePressedOncePerPress) {
   std::vector<std::string> pressed;
   auto control = [&](const char* name, bool shown, bool interactable) {

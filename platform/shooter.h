@@ -345,6 +345,8 @@ class ActionCamera : public Component {
   void stepTimeScale();
   void place(glm::vec3 position, bool blend);
   void beginSlowMotion(float timeScale, float realSeconds, bool eased);
+  Ref<GameObject> ridingWith_;  // the tracked object as it was at the last frame, and where
+  glm::vec3 ridingFrom_{0.0f};
 };
 
 // The sniper scope on the rig's camera: zoom levels by field of view. Level 0 is the plain view;

@@ -620,8 +620,8 @@ MeshData makeMarker() {
 MeshData makeTracer() {
   MeshBuilder m(131);
   m.setColorJitter(0.0f);
-  m.beam({0, 0, -0.6f}, {0, 0, 0.5f}, 0.028f, {1.0f, 0.82f, 0.45f});
-  m.beam({0, 0, 0.45f}, {0, 0, 0.62f}, 0.04f, {1.0f, 1.0f, 0.9f});
+  m.beam({0, 0, -0.6f}, {0, 0, 0.5f}, 0.006f, {1.0f, 0.82f, 0.45f});
+  m.beam({0, 0, 0.45f}, {0, 0, 0.62f}, 0.011f, {1.0f, 1.0f, 0.9f});
   return m.finish();
 }
 

@@ -152,9 +152,16 @@ void ActionCamera::onLateUpdate() {
   if (inAction && e.time().realtimeSinceStartup + kTimeEpsilon >= actionEndsAt) EndActionView();
 
   GameObject& me = object();
-  if (GameObject* tracked = trackedObject.get()) lookAtPoint = tracked->position();
-  if (followMode) goalPosition = lookAtPoint + backward() * followDistance() + cameraOffset;
+  GameObject* tracked = trackedObject.get();
+  if (tracked) lookAtPoint = tracked->position();
   glm::vec3 pos = me.position();
+  if (followMode) {
+    goalPosition = lookAtPoint + backward() * followDistance() + cameraOffset;
+    // Rides along with what it follows (a bullet covers metres a frame), easing only the rest.
+    if (tracked && tracked == ridingWith_.get()) pos += lookAtPoint - ridingFrom_;
+  }
+  ridingWith_ = tracked ? tracked->ref() : Ref<GameObject>();
+  ridingFrom_ = lookAtPoint;
   float k = 1.0f - std::exp(-std::max(positionEase, 0.0f) * dt);
   pos += (goalPosition - pos) * k;
   me.setPosition(pos);

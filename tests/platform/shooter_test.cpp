@@ -497,6 +497,33 @@ TEST_F(ShooterTest, FollowModeKeepsTheGoalBehindTheTrackedObjectPlusTheOffset) {
   EXPECT_NEAR(glm::length(action->goalPosition - glm::vec3(0, 1, 49)), 0.0f, 0.05f);
 }
 
+// A bullet covers metres a frame: the camera rides along with what it follows instead of easing
+// after it, and a newly tracked object is eased to, not jumped by.
+TEST_F(ShooterTest, FollowModeKeepsUpWithAFastTrackedObject) {
+  withPreset();
+  frames(1);
+  GameObject* bullet = engine.createObject("Fast");
+  GameObject& me = action->object();
+  me.setPosition({0, 1, -1});
+  bullet->setPosition({0, 0, 0});
+  action->trackedObject = bullet->ref();
+  action->followMode = true;
+  action->followLength = 4.0f;
+  action->followDistanceMultiplier = 0.25f;
+  frames(1);
+  for (int i = 0; i < 30; ++i) {
+    bullet->setPosition(bullet->position() + glm::vec3(0, 0, 5.3f));
+    frames(1);
+  }
+  EXPECT_LT(glm::length(me.position() - bullet->position()), 2.0f);
+  GameObject* other = engine.createObject("Other");
+  other->setPosition(bullet->position() + glm::vec3(100, 0, 0));
+  action->trackedObject = other->ref();
+  glm::vec3 before = me.position();
+  frames(1);
+  EXPECT_LT(glm::length(me.position() - before), 20.0f) << "eases towards the new one";
+}
+
 TEST_F(ShooterTest, ThePresetForABulletIsTheFixedEntryOrARandomOne) {
   RecordingPreset* first = withPreset();
   auto* second = static_cast<RecordingPreset*>(

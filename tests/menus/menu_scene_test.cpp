@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "ads/placements.h"
 #include "app/program.h"
 #include "menus/LevelSelectController.h"
+#include "menus/MainMenu.h"
+#include "menus/VolumeAdjustmentScript.h"
 #include "menus/WeaponsMenuController.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -152,6 +155,26 @@ TEST_F(MenuSceneTest, EveryControlClicksAndDoesSomething) {
     }
   });
   EXPECT_GT(controls, 40);
+}
+
+TEST_F(MenuSceneTest, EverySoundFollowsItsSettingAndTheMenuSwitchesIt) {
+  auto* menu = at("/MenuManager")->getComponent<MainMenu>();
+  ASSERT_NE(menu, nullptr);
+  int sources = 0;
+  engine.visit([&](GameObject& o) {
+    auto* source = o.getComponent<bf::AudioSource>();
+    if (!source) return;
+    ++sources;
+    auto* follower = o.getComponent<VolumeAdjustmentScript>();
+    ASSERT_NE(follower, nullptr) << o.path() << " plays at whatever volume the settings say";
+    EXPECT_EQ(follower->ASSS.get(), source) << o.path();
+    EXPECT_EQ(follower->SoundCheck, source->music) << o.path();
+    const auto& list = source->music ? menu->Music : menu->Sounds;
+    EXPECT_TRUE(
+        std::any_of(list.begin(), list.end(), [&](const auto& r) { return r.get() == source; }))
+        << o.path() << " is not switched by the menu";
+  });
+  EXPECT_EQ(sources, 2);
 }
 
 TEST_F(MenuSceneTest, EveryScreenFitsAndKeepsItsControlsApart) {

@@ -226,6 +226,17 @@ TEST_F(IntroTest, SkipGoesStraightToTheDescentAtEachPointOfTheStory) {
   }
 }
 
+TEST_F(IntroTest, ADescentStartedBeforeTheSkipButtonKeepsTheStorysControlsAway) {
+  ASSERT_NO_FATAL_FAILURE(loadLevel(0));
+  run(1);
+  intro().StartParashoot();
+  expectDescentFrom(0);
+  run(kPlayShown + 2);
+  EXPECT_FALSE(shown("/Canvas/Skip")) << "the story's skip button would fly down with the hunter";
+  EXPECT_FALSE(shown("/Canvas/Play"));
+  EXPECT_EQ(rows(), 0u);
+}
+
 TEST_F(IntroTest, TheLandingStartsTheLevelOnceAndPutsTheParachuteAway) {
   ASSERT_NO_FATAL_FAILURE(loadLevel(2));
   EXPECT_EQ(levelStarts(), 0) << "the level manager starts with the first frame";

@@ -12,6 +12,7 @@
 
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/gfx/shot_pass.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
 #include "platform/render.h"
@@ -601,6 +602,34 @@ TEST_F(ShooterTest, TheScopeZoomsByFieldOfViewHidesTheGunsLooksAndStillFires) {
   scope->SetZoomLevel(2);
   EXPECT_NEAR(scope->targetFieldOfView(), std::sqrt(30.0f * 6.0f), 1e-3f);
   EXPECT_NEAR(scope->sensitivityScale, std::sqrt(30.0f * 6.0f) / 60.0f, 1e-4f);
+}
+
+// What the screen overlays show for the camera the view is drawn through: the scope's mask only
+// while zoomed through that camera, the blood veil by the filter's intensity, clamped.
+TEST_F(ShooterTest, TheOverlaysFollowTheScopeAndTheFilterOfTheActiveCamera) {
+  using bf::gfx::ShotPass;
+  bf::Camera* view = camera->getComponent<bf::Camera>();
+  auto* scope = bf::addComponent<bf::SniperScope>(*camera);
+  auto* filter = bf::addComponent<bf::BloodHitFilter>(*camera);
+  frames(1);
+  EXPECT_FALSE(ShotPass::overlaysOf(view).scope);
+  EXPECT_EQ(ShotPass::overlaysOf(view).blood, 0.0f);
+  scope->SetZoom(true);
+  filter->LightReflect = 0.4f;
+  EXPECT_TRUE(ShotPass::overlaysOf(view).scope);
+  EXPECT_FLOAT_EQ(ShotPass::overlaysOf(view).blood, 0.4f);
+  filter->LightReflect = 3.0f;
+  EXPECT_EQ(ShotPass::overlaysOf(view).blood, 1.0f);
+  filter->setEnabled(false);
+  EXPECT_EQ(ShotPass::overlaysOf(view).blood, 0.0f);
+  // The action camera's view has neither, though the rig is still zoomed.
+  withPreset();
+  frames(1);
+  action->OpenActionView(1.0f);
+  bf::Camera* shown = bf::Camera::active(engine);
+  EXPECT_EQ(shown, action->camera());
+  EXPECT_FALSE(ShotPass::overlaysOf(shown).scope);
+  EXPECT_FALSE(ShotPass::overlaysOf(nullptr).scope);
 }
 
 }  // namespace

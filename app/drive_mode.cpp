@@ -6,10 +6,15 @@
 
 namespace bf {
 
+bool gameQuit(const Program& program) {
+  return program.application && program.application->quitRequested();
+}
+
 int runDrive(Program& program, std::istream& in, std::ostream& out) {
   Drive drive(program, program.options.frameStep);
   std::string line;
-  while (!drive.quitRequested() && std::getline(in, line)) {
+  // The game's own exit (the menu's Leave) ends the program after the answer to the command.
+  while (!drive.quitRequested() && !gameQuit(program) && std::getline(in, line)) {
     if (auto answer = drive.handle(line)) out << *answer << std::endl;
   }
   return 0;

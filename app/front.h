@@ -9,6 +9,8 @@ namespace bf {
 
 // Drive mode: commands from in, answers to out. Returns the exit status.
 int runDrive(Program& program, std::istream& in, std::ostream& out);
+// Whether the game itself asked to end (the application service's quit).
+bool gameQuit(const Program& program);
 // Window mode (also drive mode with --window): the game in a window, driven by the real clock.
 int runWindow(Program& program);
 int runDriveWithWindow(Program& program, std::istream& in, std::ostream& out);

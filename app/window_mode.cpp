@@ -68,6 +68,7 @@ int runWindow(Program& program) {
   auto last = Clock::now();
   long long frames = 0;
   while (!front.window->quitRequested()) {
+    if (gameQuit(program)) break;  // the game's own exit
     if (int signal = quitSignal()) {
       program.log.info(std::string("Quitting on ") + signalName(signal));
       break;
@@ -110,7 +111,7 @@ int runDriveWithWindow(Program& program, std::istream& in, std::ostream& out) {
     return true;
   };
   std::string line;
-  while (!drive.quitRequested() && std::getline(in, line)) {
+  while (!drive.quitRequested() && !gameQuit(program) && std::getline(in, line)) {
     if (auto answer = drive.handle(line)) out << *answer << std::endl;
   }
   closeFront(program, front);

@@ -3,8 +3,9 @@
 // Script lines are sent one at a time. After a command, a line "= TEXT" expects the answer to be
 // exactly TEXT and "~ PATTERN" to match it, where * stands for any text; with neither, the answer
 // must start with "ok". "@kill" kills the program (SIGKILL) and starts it again on the same data
-// directory; "@damage" does the same but first overwrites the store file with garbage; "@args ..."
-// before the first command adds program options.
+// directory; "@damage" does the same but first overwrites the store file with garbage; "@exits",
+// the script's last line, expects the program to end by itself with status 0; "@args ..." before
+// the first command adds program options.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -118,6 +119,20 @@ class GameProcess {
     }
     return std::exchange(pending_, {});
   }
+  // Whether the program ends by itself, its input still open: its output closes within a minute.
+  bool endsByItself() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (from_ >= 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{from_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+      char buf[4096];
+      ssize_t n = read(from_, buf, sizeof buf);
+      if (n <= 0) return true;
+      pending_.append(buf, static_cast<size_t>(n));
+    }
+    return false;
+  }
   void kill() {
     if (pid_ > 0) ::kill(pid_, SIGKILL);
     finish();
@@ -192,6 +207,15 @@ TEST_P(DriveScript, Passes) {
       continue;
     }
     checkDefault(lineNo);
+    if (l == "@exits") {
+      // The game ends itself (its exit control): nothing may follow in the script.
+      EXPECT_TRUE(game->endsByItself()) << where << ": the game did not end by itself";
+      EXPECT_EQ(game->drain(), "") << "answer lines that no command asked for";
+      EXPECT_EQ(game->finish(), 0) << where << ": exit status";
+      EXPECT_EQ(i + 1, lines.size()) << where << ": lines after @exits";
+      fs::remove_all(dataDir);
+      return;
+    }
     if (l == "@kill" || l == "@damage") {
       game->kill();
       if (l == "@damage") {

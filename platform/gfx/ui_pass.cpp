@@ -538,10 +538,11 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
       return;
     }
     // An animated element (a pulsing level button) grows about its centre, and its children
-    // with it.
+    // with it. A switched-off animator leaves the element at rest, not at its last pose: the
+    // button that was preselected before goes back to its size.
     if (const AnimatedBase* anim = animatorOf(o, uiRig())) {
       const UiRect* owner = anim->object().getComponent<UiRect>();
-      float grow = anim->pose() ? anim->pose()->local[0].scale : 1.0f;
+      float grow = anim->pose() && anim->enabled() ? anim->pose()->local[0].scale : 1.0f;
       if (owner && grow != 1.0f) {
         Rect o2 = owner->screenRect(screen_);
         glm::vec2 c = (o2.min + o2.max) * 0.5f;

@@ -190,11 +190,11 @@ TEST_F(AnimationRenderTest, PulsingButtonGrowsAboutItsCentreWithItsChildren) {
   EXPECT_GT(litWidth(), still + 4);
   EXPECT_TRUE(redAtCorner);
   EXPECT_LT(at(kW / 2 - 54 + 1, kH / 2 - 33 + 1)[1], 100) << "the mark moves out with the corner";
-  pulse->setEnabled(false);  // the level select switches it off on other buttons: it holds
-  int held = litWidth();
+  // The level select switches it off on the buttons it no longer preselects: back at rest.
+  pulse->setEnabled(false);
   for (int i = 0; i < 6; ++i) engine->frame(0.05);
   draw();
-  EXPECT_EQ(litWidth(), held);
+  EXPECT_NEAR(litWidth(), still, 1);
 }
 
 TEST_F(AnimationRenderTest, ThirtyAnimatedDeerStayInTheSniperViewsBudget) {

@@ -109,7 +109,8 @@ struct Hunt {
       a->setActive(true);
       for (const auto& c : a->components()) {
         if (c->type() != type) continue;
-        if (const bf::FieldInfo* f = type->field("target")) f->set(c.get(), bf::Value(player.ref()));
+        if (const bf::FieldInfo* f = type->field("target"))
+          f->set(c.get(), bf::Value(player.ref()));
         if (const bf::FieldInfo* f = type->field("damageAmount")) f->set(c.get(), bf::Value(0.0f));
       }
       attackerObjects.push_back(a->ref());
@@ -124,7 +125,8 @@ struct Hunt {
       if (!a) continue;
       glm::vec3 d = a->position() - view->position();
       if (glm::length(glm::vec2(d.x, d.z)) < 14.0f)
-        a->setPosition(view->position() + glm::vec3(-30.0f + 15.0f * static_cast<float>(i), -1.6f, 60.0f));
+        a->setPosition(view->position() +
+                       glm::vec3(-30.0f + 15.0f * static_cast<float>(i), -1.6f, 60.0f));
     }
   }
 

@@ -48,7 +48,8 @@ Gun* firstLiveGun(const GameObject& o) {
 
 Gun* activeGunOf(const GameObject& player) {
   if (Gun* g = firstLiveGun(player)) return g;
-  if (auto* holder = player.getComponentInChildren<WeaponHolder>()) return holder->selectedGunComponent();
+  if (auto* holder = player.getComponentInChildren<WeaponHolder>())
+    return holder->selectedGunComponent();
   return nullptr;
 }
 
@@ -64,8 +65,8 @@ void WeaponHolder::BringBackSelected() {
 
 void WeaponHolder::SelectGun(int index) {
   if (index < 0 || index >= static_cast<int>(guns.size())) {
-    engine().log().error("WeaponHolder on " + object().path() + ": no gun " + std::to_string(index) +
-                         " (it holds " + std::to_string(guns.size()) + ")");
+    engine().log().error("WeaponHolder on " + object().path() + ": no gun " +
+                         std::to_string(index) + " (it holds " + std::to_string(guns.size()) + ")");
     return;
   }
   selectedGun = index;
@@ -106,7 +107,8 @@ void DamageManager::checkDeath() {
   });
   if (sink) {
     long long points = deathKind == 2 ? 5LL * scoreValue : scoreValue;
-    sink->AddScore(static_cast<int>(std::clamp<long long>(points, INT32_MIN, INT32_MAX)), lastDistance);
+    sink->AddScore(static_cast<int>(std::clamp<long long>(points, INT32_MIN, INT32_MAX)),
+                   lastDistance);
   }
 }
 
@@ -170,7 +172,8 @@ void registerShooterTypes(Registry& registry) {
     const auto& g = static_cast<const Gun&>(c);
     if (g.muzzleSpeed <= 0.0f) return "muzzleSpeed must be above 0 (metres a second)";
     if (g.magazine < 0) return "magazine must not be negative";
-    if (g.statsKind < -1 || g.statsKind > 1) return "statsKind must be -1 (scene stats), 0 (sniper) or 1 (assault)";
+    if (g.statsKind < -1 || g.statsKind > 1)
+      return "statsKind must be -1 (scene stats), 0 (sniper) or 1 (assault)";
     return "";
   };
 
@@ -251,7 +254,8 @@ void registerShooterTypes(Registry& registry) {
       .info()
       .validate = [](const Component& c) -> std::string {
     const auto& a = static_cast<const ActionCamera&>(c);
-    if (a.presetIndex < 0 || (!a.presets.empty() && a.presetIndex >= static_cast<int>(a.presets.size())))
+    if (a.presetIndex < 0 ||
+        (!a.presets.empty() && a.presetIndex >= static_cast<int>(a.presets.size())))
       return "presetIndex " + std::to_string(a.presetIndex) + " is not an entry of presets (" +
              std::to_string(a.presets.size()) + " entries)";
     if (a.followLength < 0.0f) return "followLength must not be negative";
@@ -276,12 +280,15 @@ void registerShooterTypes(Registry& registry) {
       .info()
       .validate = [](const Component& c) -> std::string {
     for (float f : static_cast<const SniperScope&>(c).zoomLevels) {
-      if (!(f > 0.0f && f < 180.0f)) return "zoomLevels holds " + std::to_string(f) + ": a field of view is above 0 and below 180 degrees";
+      if (!(f > 0.0f && f < 180.0f))
+        return "zoomLevels holds " + std::to_string(f) +
+               ": a field of view is above 0 and below 180 degrees";
     }
     return "";
   };
 
-  registry.component<BloodHitFilter>("BloodHitFilter").field("LightReflect", &BloodHitFilter::LightReflect);
+  registry.component<BloodHitFilter>("BloodHitFilter")
+      .field("LightReflect", &BloodHitFilter::LightReflect);
 }
 
 }  // namespace bf

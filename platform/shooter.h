@@ -85,12 +85,12 @@ class KillScoreSink {
 class DamageManager : public Component {
  public:
   int hitPoints = 100;
-  int scoreValue = 10;     // points of a kill, before the score keeper's distance bonus
-  int deathKind = 1;       // 2 scores five times the value
+  int scoreValue = 10;       // points of a kill, before the score keeper's distance bonus
+  int deathKind = 1;         // 2 scores five times the value
   float hitDuration = 0.5f;  // seconds of game time the hit flag stays up after a hit
   bool dead = false;
   bool hit = false;
-  bool bodyHit = false;    // the last hit struck a body collider
+  bool bodyHit = false;  // the last hit struck a body collider
   int lastSuffix = 0;
   float lastDistance = 0.0f;
   glm::vec3 lastForce{0.0f};
@@ -120,23 +120,23 @@ class Gun : public Component {
  public:
   int damage = 25;
   int hitForce = 100;
-  float fireInterval = 1.0f;     // game seconds between shots
-  int magazine = 5;              // rounds a full magazine holds
-  int ammo = 5;                  // rounds loaded
-  int reserve = 30;              // spare rounds
-  float reloadTime = 2.0f;       // game seconds
-  float muzzleSpeed = 320.0f;    // metres a second
-  float gravityScale = 1.0f;     // of the world's gravity, on the bullet
-  float range = 600.0f;          // metres a bullet flies before it is removed
+  float fireInterval = 1.0f;        // game seconds between shots
+  int magazine = 5;                 // rounds a full magazine holds
+  int ammo = 5;                     // rounds loaded
+  int reserve = 30;                 // spare rounds
+  float reloadTime = 2.0f;          // game seconds
+  float muzzleSpeed = 320.0f;       // metres a second
+  float gravityScale = 1.0f;        // of the world's gravity, on the bullet
+  float range = 600.0f;             // metres a bullet flies before it is removed
   float lookAheadDistance = 12.0f;  // metres of path a flying bullet looks ahead for receivers
-  float maxZoom = 0.0f;          // max-zoom stat of the weapon table (0: none)
-  float recoilToInterval = 0.2f; // recoil-time stat to seconds between shots
-  int statsKind = -1;            // -1: the fields as set; 0 sniper, 1 assault: the weapon table
-  int gunIndex = 0;              // 0 to 4 within its kind
+  float maxZoom = 0.0f;             // max-zoom stat of the weapon table (0: none)
+  float recoilToInterval = 0.2f;    // recoil-time stat to seconds between shots
+  int statsKind = -1;               // -1: the fields as set; 0 sniper, 1 assault: the weapon table
+  int gunIndex = 0;                 // 0 to 4 within its kind
   std::string fireSound = "Gunshot";
-  Ref<GameObject> aimFrom;       // shots start here along its forward; unset: the camera above
+  Ref<GameObject> aimFrom;         // shots start here along its forward; unset: the camera above
   Ref<ActionCamera> actionCamera;  // unset: the first active action camera of the scene
-  bool useActionCamera = true;   // false: this gun's bullets are never shown by an action camera
+  bool useActionCamera = true;     // false: this gun's bullets are never shown by an action camera
   // private
   bool reloading = false;
   int shotsFired = 0;
@@ -186,11 +186,11 @@ class Bullet : public Component {
   int hitForce = 0;
   glm::vec3 velocity{0.0f};
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
-  glm::vec3 shotOrigin{0.0f};      // where the bullet was created
+  glm::vec3 shotOrigin{0.0f};  // where the bullet was created
   float range = 600.0f;
   float lookAheadDistance = 12.0f;
   float travelled = 0.0f;
-  bool targetDetected = false;     // the in-flight look-ahead has found a receiver
+  bool targetDetected = false;  // the in-flight look-ahead has found a receiver
   bool struck = false;
   Ref<GameObject> shooter;         // colliders of this hierarchy are never hit
   Ref<ActionCamera> actionCamera;  // the camera that shows this bullet, if any
@@ -276,8 +276,10 @@ class ActionPreset : public Component {
   Ref<ActionCamera> ActionCam;
 
   virtual void Shoot(Ref<GameObject> bullet);
-  virtual void FirstDetected(Ref<GameObject> bullet, Ref<BulletHitReceiver> target, glm::vec3 point);
-  virtual void TargetDetected(Ref<GameObject> bullet, Ref<BulletHitReceiver> target, glm::vec3 point);
+  virtual void FirstDetected(Ref<GameObject> bullet, Ref<BulletHitReceiver> target,
+                             glm::vec3 point);
+  virtual void TargetDetected(Ref<GameObject> bullet, Ref<BulletHitReceiver> target,
+                              glm::vec3 point);
   virtual void TargetHited(Ref<GameObject> bullet, Ref<BulletHitReceiver> target, glm::vec3 point);
   virtual void BulletRemoved(Ref<GameObject> bullet);
 };
@@ -295,22 +297,22 @@ class ActionCamera : public Component {
   bool randomPreset = false;
   // Settings.
   float targetFieldOfView = 40.0f;
-  float savedFieldOfView = 40.0f;   // from the camera at start
+  float savedFieldOfView = 40.0f;  // from the camera at start
   bool inAction = false;
   Ref<GameObject> trackedObject;
   Ref<GameObject> followedObject;
   bool followMode = false;
-  float followLength = 4.0f;        // the base follow distance
+  float followLength = 4.0f;  // the base follow distance
   float followDistanceMultiplier = 1.0f;
   glm::vec3 cameraOffset{0.0f};
   glm::vec3 lookAtPoint{0.0f};
   bool detected = false;
   bool hit = false;
-  Ref<GameObject> detectedObject;   // root of the receiver last detected
+  Ref<GameObject> detectedObject;  // root of the receiver last detected
   glm::vec3 hitPoint{0.0f};
   glm::vec3 goalPosition{0.0f};
-  float positionEase = 6.0f;        // per real second
-  float fieldOfViewEase = 4.0f;     // per real second
+  float positionEase = 6.0f;     // per real second
+  float fieldOfViewEase = 4.0f;  // per real second
   // private: the running view and slow motion, in real time
   double actionEndsAt = 0.0;
   float slowMotionScale = 1.0f;
@@ -356,20 +358,20 @@ class ActionCamera : public Component {
 class SniperScope : public Component {
  public:
   std::vector<float> zoomLevels{30.0f, 15.0f, 8.0f};
-  float maxZoomScale = 0.33f;   // narrowest level = the gun's max-zoom stat x this, when it has one
+  float maxZoomScale = 0.33f;  // narrowest level = the gun's max-zoom stat x this, when it has one
   int zoomLevel = 0;
   float plainFieldOfView = 60.0f;  // from the camera at start
-  float ease = 12.0f;           // per real second, towards the level's field of view
-  float sensitivityScale = 1.0f;  // read by the input layer: look speed while zoomed (fov ratio)
-  Ref<Camera> camera;           // unset: the Camera on this object
+  float ease = 12.0f;              // per real second, towards the level's field of view
+  float sensitivityScale = 1.0f;   // read by the input layer: look speed while zoomed (fov ratio)
+  Ref<Camera> camera;              // unset: the Camera on this object
   Ref<GameObject> hideWhileScoped;
-  Ref<GameObject> weaponHolder; // unset: the first WeaponHolder below this object
+  Ref<GameObject> weaponHolder;  // unset: the first WeaponHolder below this object
 
   bool scoped() const { return zoomLevel > 0; }
   void ZoomIn();
   void ZoomOut();
   void ToggleZoom();
-  void SetZoom(bool on);        // on: the first level when not zoomed; off: the plain view
+  void SetZoom(bool on);  // on: the first level when not zoomed; off: the plain view
   void SetZoomLevel(int level);
   float targetFieldOfView() const;
 

@@ -9,7 +9,9 @@ namespace {
 constexpr glm::vec3 kWorldUp{0.0f, 1.0f, 0.0f};
 constexpr glm::vec3 kWorldRight{1.0f, 0.0f, 0.0f};
 
-glm::vec3 rightOf(const GameObject& o) { return o.rotation() * glm::vec3(1.0f, 0.0f, 0.0f); }
+glm::vec3 rightOf(const GameObject& o) {
+  return o.rotation() * glm::vec3(1.0f, 0.0f, 0.0f);
+}
 }  // namespace
 
 void AP_BulletFollowPresetnew::Shoot(Ref<GameObject> bullet) {
@@ -23,7 +25,8 @@ void AP_BulletFollowPresetnew::Shoot(Ref<GameObject> bullet) {
   cam->SetPosition(b->position() + kWorldUp, false);
 }
 
-void AP_BulletFollowPresetnew::FirstDetected(Ref<GameObject> bullet, Ref<BulletHitReceiver> target, glm::vec3 point) {
+void AP_BulletFollowPresetnew::FirstDetected(Ref<GameObject> bullet, Ref<BulletHitReceiver> target,
+                                             glm::vec3 point) {
   ActionCamera* cam = ActionCam.get();
   if (!cam) return;
   GameObject* b = bullet.get();
@@ -33,14 +36,16 @@ void AP_BulletFollowPresetnew::FirstDetected(Ref<GameObject> bullet, Ref<BulletH
     cam->OpenActionView(10.0f);
     cam->SlowMotionAtOnce(0.5f, 3.0f);
     cam->followDistanceMultiplier = 0.2f;
-    cam->SetPosition(b->position() + rightOf(*b) * ZoomMulti - b->forward() * ZoomMulti, cam->detected);
+    cam->SetPosition(b->position() + rightOf(*b) * ZoomMulti - b->forward() * ZoomMulti,
+                     cam->detected);
     cam->cameraOffset = cam->cameraOffset + kWorldRight;
     detected = true;
   }
   ActionPreset::FirstDetected(bullet, target, point);
 }
 
-void AP_BulletFollowPresetnew::TargetDetected(Ref<GameObject> bullet, Ref<BulletHitReceiver> target, glm::vec3 point) {
+void AP_BulletFollowPresetnew::TargetDetected(Ref<GameObject> bullet, Ref<BulletHitReceiver> target,
+                                              glm::vec3 point) {
   ActionCamera* cam = ActionCam.get();
   if (!cam) return;
   GameObject* b = bullet.get();
@@ -49,13 +54,15 @@ void AP_BulletFollowPresetnew::TargetDetected(Ref<GameObject> bullet, Ref<Bullet
     cam->OpenActionView(10.0f);
     cam->SlowMotion(0.015f, 5.0f);
     cam->followDistanceMultiplier = 0.3f;
-    cam->SetPosition(b->position() + rightOf(*b) * ZoomMulti - b->forward() * ZoomMulti, cam->detected);
+    cam->SetPosition(b->position() + rightOf(*b) * ZoomMulti - b->forward() * ZoomMulti,
+                     cam->detected);
     cam->cameraOffset = kWorldUp;
   }
   ActionPreset::TargetDetected(bullet, target, point);
 }
 
-void AP_BulletFollowPresetnew::TargetHited(Ref<GameObject> bullet, Ref<BulletHitReceiver> target, glm::vec3 point) {
+void AP_BulletFollowPresetnew::TargetHited(Ref<GameObject> bullet, Ref<BulletHitReceiver> target,
+                                           glm::vec3 point) {
   ActionCamera* cam = ActionCam.get();
   if (!cam) return;
   GameObject* b = bullet.get();

@@ -9,7 +9,10 @@ class AP_BulletFollowPresetnew : public bf::ActionPreset {
   bool detected = false;   // private: a first detection has placed the camera for this shot
 
   void Shoot(bf::Ref<bf::GameObject> bullet) override;
-  void FirstDetected(bf::Ref<bf::GameObject> bullet, bf::Ref<bf::BulletHitReceiver> target, glm::vec3 point) override;
-  void TargetDetected(bf::Ref<bf::GameObject> bullet, bf::Ref<bf::BulletHitReceiver> target, glm::vec3 point) override;
-  void TargetHited(bf::Ref<bf::GameObject> bullet, bf::Ref<bf::BulletHitReceiver> target, glm::vec3 point) override;
+  void FirstDetected(bf::Ref<bf::GameObject> bullet, bf::Ref<bf::BulletHitReceiver> target,
+                     glm::vec3 point) override;
+  void TargetDetected(bf::Ref<bf::GameObject> bullet, bf::Ref<bf::BulletHitReceiver> target,
+                      glm::vec3 point) override;
+  void TargetHited(bf::Ref<bf::GameObject> bullet, bf::Ref<bf::BulletHitReceiver> target,
+                   glm::vec3 point) override;
 };

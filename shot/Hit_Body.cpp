@@ -10,7 +10,8 @@
 void Hit_Body::onStart() {
   if (damageManage) return;
   if (bf::GameObject* root = rootObject.get()) {
-    if (auto* d = root->getComponent<bf::DamageManager>()) damageManage = d->refAs<bf::DamageManager>();
+    if (auto* d = root->getComponent<bf::DamageManager>())
+      damageManage = d->refAs<bf::DamageManager>();
   }
 }
 

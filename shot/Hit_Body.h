@@ -9,11 +9,11 @@
 
 class Hit_Body : public bf::BulletHitReceiver {
  public:
-  int Suffix = 0;                          // fourth argument of every ApplyDamage
-  float DamageMult = 1.0f;                 // of the bullet's damage, for this collider
-  bf::Ref<bf::DamageManager> damageManage; // unset: the one on the base's root object
+  int Suffix = 0;                           // fourth argument of every ApplyDamage
+  float DamageMult = 1.0f;                  // of the bullet's damage, for this collider
+  bf::Ref<bf::DamageManager> damageManage;  // unset: the one on the base's root object
   bf::Ref<bf::AudioSource> Ass;
-  std::string Body;                        // the body-hit clip
+  std::string Body;  // the body-hit clip
 
   void OnHit(const bf::RaycastHit& hit, bf::Bullet& bullet) override;
   // The damage one bullet's damage comes to here: truncated towards zero, saturated.

@@ -20,7 +20,8 @@ void NewCameraEffectScript::Shoot(Ref<GameObject> bullet) {
   ActionPreset::Shoot(bullet);
 }
 
-void NewCameraEffectScript::FirstDetected(Ref<GameObject> bullet, Ref<BulletHitReceiver> target, glm::vec3 point) {
+void NewCameraEffectScript::FirstDetected(Ref<GameObject> bullet, Ref<BulletHitReceiver> target,
+                                          glm::vec3 point) {
   ActionCamera* cam = ActionCam.get();
   if (!cam) return;
   engine().log().error("FirstDetected");
@@ -31,7 +32,8 @@ void NewCameraEffectScript::FirstDetected(Ref<GameObject> bullet, Ref<BulletHitR
   ActionPreset::FirstDetected(bullet, target, point);
 }
 
-void NewCameraEffectScript::TargetDetected(Ref<GameObject> bullet, Ref<BulletHitReceiver> target, glm::vec3 point) {
+void NewCameraEffectScript::TargetDetected(Ref<GameObject> bullet, Ref<BulletHitReceiver> target,
+                                           glm::vec3 point) {
   engine().log().error("TargetDetected");
   ActionCamera* cam = ActionCam.get();
   if (!cam) return;
@@ -44,7 +46,8 @@ void NewCameraEffectScript::TargetDetected(Ref<GameObject> bullet, Ref<BulletHit
   ActionPreset::TargetDetected(bullet, target, point);
 }
 
-void NewCameraEffectScript::TargetHited(Ref<GameObject> bullet, Ref<BulletHitReceiver> target, glm::vec3 point) {
+void NewCameraEffectScript::TargetHited(Ref<GameObject> bullet, Ref<BulletHitReceiver> target,
+                                        glm::vec3 point) {
   engine().log().error("TargetHited");
   ActionCamera* cam = ActionCam.get();
   if (!cam) return;

@@ -8,7 +8,10 @@ class NewCameraEffectScript : public bf::ActionPreset {
   float ZoomMulti = 1.0f;  // not used by the hooks
 
   void Shoot(bf::Ref<bf::GameObject> bullet) override;
-  void FirstDetected(bf::Ref<bf::GameObject> bullet, bf::Ref<bf::BulletHitReceiver> target, glm::vec3 point) override;
-  void TargetDetected(bf::Ref<bf::GameObject> bullet, bf::Ref<bf::BulletHitReceiver> target, glm::vec3 point) override;
-  void TargetHited(bf::Ref<bf::GameObject> bullet, bf::Ref<bf::BulletHitReceiver> target, glm::vec3 point) override;
+  void FirstDetected(bf::Ref<bf::GameObject> bullet, bf::Ref<bf::BulletHitReceiver> target,
+                     glm::vec3 point) override;
+  void TargetDetected(bf::Ref<bf::GameObject> bullet, bf::Ref<bf::BulletHitReceiver> target,
+                      glm::vec3 point) override;
+  void TargetHited(bf::Ref<bf::GameObject> bullet, bf::Ref<bf::BulletHitReceiver> target,
+                   glm::vec3 point) override;
 };

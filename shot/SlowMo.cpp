@@ -2,7 +2,9 @@
 
 #include "platform/engine.h"
 
-void SlowMo::onStart() { startSequence(slowMotion()); }
+void SlowMo::onStart() {
+  startSequence(slowMotion());
+}
 
 bf::Sequence SlowMo::slowMotion() {
   engine().log().info("SlowMo Called");

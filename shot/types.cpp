@@ -26,10 +26,11 @@ float statValue(const std::vector<std::string>& row, size_t i) {
 // max zoom, reload time, capacity.
 bool weaponTableStats(Gun& gun, int kind, int index) {
   if (index < 0 || index >= GameConstants::kGuns) return false;
-  int level = kind == 0 ? GameConstants::GetSniperLevelUpdate(index) : GameConstants::GetAssaultLevelUpdate(index);
+  int level = kind == 0 ? GameConstants::GetSniperLevelUpdate(index)
+                        : GameConstants::GetAssaultLevelUpdate(index);
   level = std::clamp(level, 0, GameConstants::kLevels - 1);
-  const std::vector<std::string>& row =
-      kind == 0 ? GameConstants::getUpdatesSniper(index, level) : GameConstants::getUpdatesAssault(index, level);
+  const std::vector<std::string>& row = kind == 0 ? GameConstants::getUpdatesSniper(index, level)
+                                                  : GameConstants::getUpdatesAssault(index, level);
   if (row.size() < 6) return false;
   gun.damage = static_cast<int>(statValue(row, 0));
   gun.fireInterval = statValue(row, 1) * gun.recoilToInterval;
@@ -44,7 +45,8 @@ void installKitHooks() {
   if (installed) return;
   installed = true;
   // Every strike of a bullet, on anything, puts the level's deer to flight.
-  Bullet::strikeHooks.push_back([](const RaycastHit&, Bullet&) { GameConstants::setRunawayCall(1); });
+  Bullet::strikeHooks.push_back(
+      [](const RaycastHit&, Bullet&) { GameConstants::setRunawayCall(1); });
   Gun::statsSource = weaponTableStats;
   WeaponHolder::equippedGun = [](int kind) {
     return kind == 0 ? GameConstants::getGunSniper() : GameConstants::getGunAssault();

@@ -84,7 +84,8 @@ ShotPass::Overlays ShotPass::overlaysOf(const Camera* camera) {
   Overlays o;
   if (!camera) return o;
   const GameObject& obj = camera->object();
-  if (auto* scope = obj.getComponent<SniperScope>(); scope && scope->isActiveAndEnabled() && scope->scoped()) {
+  if (auto* scope = obj.getComponent<SniperScope>();
+      scope && scope->isActiveAndEnabled() && scope->scoped()) {
     const Camera* own = scope->camera.get();
     o.scope = !own || own == camera;
   }

@@ -21,7 +21,8 @@ void ActionPreset::FirstDetected(Ref<GameObject>, Ref<BulletHitReceiver> target,
   }
 }
 
-void ActionPreset::TargetDetected(Ref<GameObject> bullet, Ref<BulletHitReceiver> target, glm::vec3 point) {
+void ActionPreset::TargetDetected(Ref<GameObject> bullet, Ref<BulletHitReceiver> target,
+                                  glm::vec3 point) {
   ActionPreset::FirstDetected(bullet, target, point);
 }
 
@@ -41,9 +42,13 @@ namespace {
 constexpr float kScaleSettled = 1e-3f;
 }  // namespace
 
-Camera* ActionCamera::camera() const { return getComponent<Camera>(); }
+Camera* ActionCamera::camera() const {
+  return getComponent<Camera>();
+}
 
-glm::vec3 ActionCamera::backward() const { return -object().forward(); }
+glm::vec3 ActionCamera::backward() const {
+  return -object().forward();
+}
 
 void ActionCamera::onCreate() {
   if (Camera* cam = camera()) {
@@ -77,7 +82,9 @@ void ActionCamera::place(glm::vec3 position, bool blend) {
   if (!blend) object().setPosition(position);
 }
 
-void ActionCamera::SetPosition(glm::vec3 position, bool blend) { place(position, blend); }
+void ActionCamera::SetPosition(glm::vec3 position, bool blend) {
+  place(position, blend);
+}
 
 void ActionCamera::SetPositionBehind(glm::vec3 point, bool blend) {
   place(point + (backward() + cameraOffset) * followDistance(), blend);
@@ -97,7 +104,9 @@ void ActionCamera::beginSlowMotion(float timeScale, float realSeconds, bool ease
   if (!eased) engine().setTimeScale(slowMotionScale);
 }
 
-void ActionCamera::SlowMotion(float timeScale, float realSeconds) { beginSlowMotion(timeScale, realSeconds, true); }
+void ActionCamera::SlowMotion(float timeScale, float realSeconds) {
+  beginSlowMotion(timeScale, realSeconds, true);
+}
 
 void ActionCamera::SlowMotionAtOnce(float timeScale, float realSeconds) {
   beginSlowMotion(timeScale, realSeconds, false);
@@ -108,7 +117,9 @@ void ActionCamera::SetFieldOfView(float value, bool blend) {
   if (Camera* cam = camera(); cam && !blend) cam->fieldOfView = value;
 }
 
-void ActionCamera::RestoreFieldOfView() { targetFieldOfView = savedFieldOfView; }
+void ActionCamera::RestoreFieldOfView() {
+  targetFieldOfView = savedFieldOfView;
+}
 
 void ActionCamera::EndActionView() {
   inAction = false;

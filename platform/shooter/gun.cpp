@@ -31,7 +31,9 @@ GameObject* cameraObjectAbove(const GameObject& o) {
   return nullptr;
 }
 
-bool live(const Component* c) { return c && c->isActiveAndEnabled(); }
+bool live(const Component* c) {
+  return c && c->isActiveAndEnabled();
+}
 
 DamageManager* damageAbove(GameObject* o) {
   for (; o; o = o->parent()) {
@@ -42,7 +44,8 @@ DamageManager* damageAbove(GameObject* o) {
 
 }  // namespace
 
-// --- Gun -------------------------------------------------------------------------------------------
+// --- Gun
+// -------------------------------------------------------------------------------------------
 
 void Gun::onStart() {
   if (statsKind >= 0 && statsSource) {
@@ -134,7 +137,8 @@ bool Gun::Refill() {
 
 void Gun::AddRounds(int rounds) {
   if (rounds <= 0) return;
-  reserve = static_cast<int>(std::min<long long>(static_cast<long long>(reserve) + rounds, INT_MAX));
+  reserve =
+      static_cast<int>(std::min<long long>(static_cast<long long>(reserve) + rounds, INT_MAX));
 }
 
 glm::vec3 Gun::aimOrigin() const {
@@ -177,7 +181,8 @@ float Gun::flightTime(glm::vec3 point) const {
   return std::min(t, range / speed);
 }
 
-// --- Bullet ----------------------------------------------------------------------------------------
+// --- Bullet
+// ----------------------------------------------------------------------------------------
 
 glm::vec3 Bullet::forward() const {
   float len = glm::length(velocity);
@@ -195,7 +200,8 @@ void Bullet::launch() {
   chosen->Shoot(self);
   // The first look-ahead: the whole path, every receiver on it.
   for (const Found& f : lookAhead(range)) {
-    if (ActionPreset* p = preset.get(); p && f.receiver) p->FirstDetected(self, f.receiver, f.point);
+    if (ActionPreset* p = preset.get(); p && f.receiver)
+      p->FirstDetected(self, f.receiver, f.point);
   }
 }
 
@@ -203,7 +209,8 @@ namespace {
 
 // The receivers among a ray's hits (nearest first), up to the first collider that is no target:
 // the ground, a tree, a wall ends the path. Adds each receiver once; false when a blocker ended it.
-bool collectReceivers(const std::vector<RaycastHit>& hits, float upTo, std::vector<Bullet::Found>& found) {
+bool collectReceivers(const std::vector<RaycastHit>& hits, float upTo,
+                      std::vector<Bullet::Found>& found) {
   for (const RaycastHit& h : hits) {
     if (h.distance > upTo) return true;
     if (Bullet::passesThrough(h)) continue;
@@ -214,7 +221,8 @@ bool collectReceivers(const std::vector<RaycastHit>& hits, float upTo, std::vect
         auto* r = dynamic_cast<BulletHitReceiver*>(c.get());
         if (!r) continue;
         any = true;
-        bool seen = std::any_of(found.begin(), found.end(), [&](const Bullet::Found& f) { return f.receiver.get() == r; });
+        bool seen = std::any_of(found.begin(), found.end(),
+                                [&](const Bullet::Found& f) { return f.receiver.get() == r; });
         if (!seen) found.push_back({r->refAs<BulletHitReceiver>(), h.point});
       }
     }
@@ -269,7 +277,9 @@ bool Bullet::passesThrough(const RaycastHit& hit) {
   return o->getComponentInChildren<BulletHitReceiver>() != nullptr;
 }
 
-void Bullet::onUpdate() { advance(static_cast<float>(engine().time().deltaTime)); }
+void Bullet::onUpdate() {
+  advance(static_cast<float>(engine().time().deltaTime));
+}
 
 // One ray a frame: the frame's flight, stretched to the look-ahead distance while no receiver has
 // been detected yet (over a few metres the arc is straight to within millimetres). Ray casts are
@@ -288,13 +298,15 @@ void Bullet::advance(float seconds) {
     RayQuery query;
     query.ignore = shooter.get();
     float reach = looking ? std::max(len, lookAheadDistance) : len;
-    std::vector<RaycastHit> hits = world->raycastAll(p - dir * kBackOff, dir, reach + kBackOff, query);
+    std::vector<RaycastHit> hits =
+        world->raycastAll(p - dir * kBackOff, dir, reach + kBackOff, query);
     if (looking) {
       std::vector<Found> ahead;
       collectReceivers(hits, lookAheadDistance + kBackOff, ahead);
       if (!ahead.empty()) {
         targetDetected = true;
-        if (ActionPreset* pr = preset.get()) pr->TargetDetected(self, ahead.front().receiver, ahead.front().point);
+        if (ActionPreset* pr = preset.get())
+          pr->TargetDetected(self, ahead.front().receiver, ahead.front().point);
         if (!self || struck) return;
       }
     }
@@ -320,7 +332,8 @@ void Bullet::strike(const RaycastHit& hit) {
   std::vector<Ref<BulletHitReceiver>> receivers;
   if (target) {
     for (const auto& c : target->components()) {
-      if (auto* r = dynamic_cast<BulletHitReceiver*>(c.get())) receivers.push_back(r->refAs<BulletHitReceiver>());
+      if (auto* r = dynamic_cast<BulletHitReceiver*>(c.get()))
+        receivers.push_back(r->refAs<BulletHitReceiver>());
     }
   }
   const bool flesh = !receivers.empty() && damageAbove(target);
@@ -332,7 +345,8 @@ void Bullet::strike(const RaycastHit& hit) {
     if (BulletHitReceiver* receiver = r.get()) receiver->OnHit(hit, *this);
   }
   if (!receivers.empty()) {
-    if (ActionPreset* p = preset.get()) p->TargetHited(object().ref(), receivers.front(), hit.point);
+    if (ActionPreset* p = preset.get())
+      p->TargetHited(object().ref(), receivers.front(), hit.point);
   }
   remove();
 }
@@ -357,7 +371,9 @@ void BulletHitReceiver::onCreate() {
   rootObject = o->root()->ref();
 }
 
-GameObject* BulletHitReceiver::root() const { return rootObject.get(); }
+GameObject* BulletHitReceiver::root() const {
+  return rootObject.get();
+}
 
 void BulletHitReceiver::OnHit(const RaycastHit& hit, Bullet& bullet) {
   PlayHitSound(hit.point);
@@ -367,7 +383,8 @@ void BulletHitReceiver::OnHit(const RaycastHit& hit, Bullet& bullet) {
 void BulletHitReceiver::OnHitAt(glm::vec3 point, Ref<Bullet> bullet) {
   Bullet* b = bullet.get();
   if (!b) {
-    engine().log().error(typeName() + " on " + object().path() + ": OnHit needs a bullet; none was given");
+    engine().log().error(typeName() + " on " + object().path() +
+                         ": OnHit needs a bullet; none was given");
     return;
   }
   RaycastHit hit;
@@ -407,7 +424,8 @@ HitEffect* HitEffect::place(Engine& engine, glm::vec3 point, glm::vec3 normal, i
     GameObject* puff = engine.createObject("Puff", obj);
     auto* mr = addComponent<MeshRenderer>(*puff);
     mr->mesh = "puff";
-    mr->color = kind == 1 ? glm::vec4(0.62f, 0.04f, 0.03f, 1.0f) : glm::vec4(0.72f, 0.64f, 0.50f, 1.0f);
+    mr->color =
+        kind == 1 ? glm::vec4(0.62f, 0.04f, 0.03f, 1.0f) : glm::vec4(0.72f, 0.64f, 0.50f, 1.0f);
     puff->setLocalScale(glm::vec3(effect->size * 0.3f));
   }
   return effect;

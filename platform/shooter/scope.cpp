@@ -19,10 +19,12 @@ Camera* scopeCamera(const SniperScope& s) {
 void SniperScope::onStart() {
   if (Camera* cam = scopeCamera(*this)) plainFieldOfView = cam->fieldOfView;
   if (!weaponHolder) {
-    if (auto* holder = object().getComponentInChildren<WeaponHolder>()) weaponHolder = holder->object().ref();
+    if (auto* holder = object().getComponentInChildren<WeaponHolder>())
+      weaponHolder = holder->object().ref();
   }
   if (zoomLevels.empty()) {
-    engine().log().error("SniperScope on " + object().path() + ": no zoom levels; the scope cannot zoom");
+    engine().log().error("SniperScope on " + object().path() +
+                         ": no zoom levels; the scope cannot zoom");
   }
 }
 
@@ -55,10 +57,18 @@ void SniperScope::SetZoomLevel(int level) {
   sensitivityScale = plainFieldOfView > 0.0f ? targetFieldOfView() / plainFieldOfView : 1.0f;
 }
 
-void SniperScope::ZoomIn() { SetZoomLevel(zoomLevel + 1); }
-void SniperScope::ZoomOut() { SetZoomLevel(zoomLevel - 1); }
-void SniperScope::ToggleZoom() { SetZoomLevel(zoomLevel > 0 ? 0 : 1); }
-void SniperScope::SetZoom(bool on) { SetZoomLevel(on ? std::max(zoomLevel, 1) : 0); }
+void SniperScope::ZoomIn() {
+  SetZoomLevel(zoomLevel + 1);
+}
+void SniperScope::ZoomOut() {
+  SetZoomLevel(zoomLevel - 1);
+}
+void SniperScope::ToggleZoom() {
+  SetZoomLevel(zoomLevel > 0 ? 0 : 1);
+}
+void SniperScope::SetZoom(bool on) {
+  SetZoomLevel(on ? std::max(zoomLevel, 1) : 0);
+}
 
 // Only the gun's looks go: it stays live, so it fires from behind the scope.
 void SniperScope::showGun(bool shown) {
@@ -86,6 +96,8 @@ void SniperScope::onLateUpdate() {
   if (std::abs(target - cam->fieldOfView) < 0.05f) cam->fieldOfView = target;
 }
 
-SniperScope* scopeOf(const GameObject& player) { return player.getComponentInChildren<SniperScope>(); }
+SniperScope* scopeOf(const GameObject& player) {
+  return player.getComponentInChildren<SniperScope>();
+}
 
 }  // namespace bf

@@ -42,7 +42,9 @@ struct RecordingPreset : bf::ActionPreset {
     calls.push_back(s);
     if (journal) journal->push_back(s);
   }
-  static std::string name(const Ref<bf::BulletHitReceiver>& r) { return r ? r->object().name() : "null"; }
+  static std::string name(const Ref<bf::BulletHitReceiver>& r) {
+    return r ? r->object().name() : "null";
+  }
   void Shoot(Ref<GameObject> b) override { note("Shoot"); }
   void FirstDetected(Ref<GameObject> b, Ref<bf::BulletHitReceiver> t, glm::vec3 p) override {
     note("FirstDetected " + name(t));
@@ -63,7 +65,8 @@ struct RecordingPreset : bf::ActionPreset {
 struct Mover : bf::Component {
   glm::vec3 velocity{0.0f};
   void onUpdate() override {
-    object().setPosition(object().position() + velocity * static_cast<float>(engine().time().deltaTime));
+    object().setPosition(object().position() +
+                         velocity * static_cast<float>(engine().time().deltaTime));
   }
 };
 
@@ -93,7 +96,8 @@ class ShooterTest : public ::testing::Test {
   }
   RecordingReceiver* target(const std::string& name, glm::vec3 at, glm::vec3 size = {2, 2, 0.2f}) {
     GameObject* o = box(name, at, size);
-    auto* r = static_cast<RecordingReceiver*>(o->addComponent(std::make_unique<RecordingReceiver>()));
+    auto* r =
+        static_cast<RecordingReceiver*>(o->addComponent(std::make_unique<RecordingReceiver>()));
     r->journal = &journal;
     return r;
   }
@@ -250,13 +254,15 @@ TEST_F(ShooterTest, LaunchFindsEveryReceiverOnThePathOnceAndFlightDetectsOnce) {
   target("Aside", {5, 1.6f, 35});
   frames(1);
   ASSERT_TRUE(gun->Fire());
-  EXPECT_EQ(preset->calls, (std::vector<std::string>{"Shoot", "FirstDetected Near", "FirstDetected Far"}));
+  EXPECT_EQ(preset->calls,
+            (std::vector<std::string>{"Shoot", "FirstDetected Near", "FirstDetected Far"}));
   EXPECT_TRUE(action->detected);
-  EXPECT_EQ(action->detectedObject.get()->name(), "Far") << "the base remembers the root of each in turn";
+  EXPECT_EQ(action->detectedObject.get()->name(), "Far")
+      << "the base remembers the root of each in turn";
   frames(20);
   EXPECT_EQ(journal, (std::vector<std::string>{"Shoot", "FirstDetected Near", "FirstDetected Far",
-                                              "TargetDetected Near", "OnHit Near", "TargetHited Near",
-                                              "BulletRemoved"}));
+                                               "TargetDetected Near", "OnHit Near",
+                                               "TargetHited Near", "BulletRemoved"}));
   EXPECT_TRUE(action->hit);
   EXPECT_NEAR(action->hitPoint.z, 29.9f, 1e-3f);
 }
@@ -279,7 +285,7 @@ TEST_F(ShooterTest, TheFlyingBulletDetectsOnlyWithinItsLookAheadDistance) {
   frames(2);
   EXPECT_EQ(far->hits, 1);
   EXPECT_EQ(journal, (std::vector<std::string>{"TargetDetected Far", "OnHit Far", "TargetHited Far",
-                                              "BulletRemoved"}));
+                                               "BulletRemoved"}));
 }
 
 TEST_F(ShooterTest, AStrikePlacesItsEffectThenRunsTheStrikeHooksThenTheReceivers) {
@@ -297,8 +303,8 @@ TEST_F(ShooterTest, AStrikePlacesItsEffectThenRunsTheStrikeHooksThenTheReceivers
   journal.clear();
   frames(10);
   bf::Bullet::strikeHooks = hooks;
-  EXPECT_EQ(journal, (std::vector<std::string>{"TargetDetected Deer", "hook, effects 1 at 19", "OnHit Deer",
-                                               "TargetHited Deer", "BulletRemoved"}));
+  EXPECT_EQ(journal, (std::vector<std::string>{"TargetDetected Deer", "hook, effects 1 at 19",
+                                               "OnHit Deer", "TargetHited Deer", "BulletRemoved"}));
   auto effects = engine.componentsOfType(*bf::TypeOf<bf::HitEffect>::info, false);
   ASSERT_EQ(effects.size(), 1u);
   EXPECT_EQ(static_cast<bf::HitEffect*>(effects[0])->kind, 1) << "blood on a target";
@@ -321,7 +327,8 @@ TEST_F(ShooterTest, GroundAndThingsGetDustAndNoHitHook) {
   ASSERT_EQ(effects.size(), 1u);
   EXPECT_EQ(static_cast<bf::HitEffect*>(effects[0])->kind, 0);
   frames(60);
-  EXPECT_TRUE(engine.componentsOfType(*bf::TypeOf<bf::HitEffect>::info, false).empty()) << "gone after its lifetime";
+  EXPECT_TRUE(engine.componentsOfType(*bf::TypeOf<bf::HitEffect>::info, false).empty())
+      << "gone after its lifetime";
 }
 
 // A target's own collider, there for its movement and the walking nodes, lets the bullet through
@@ -331,11 +338,13 @@ TEST_F(ShooterTest, BulletsPassATargetsOwnColliderToStrikeItsBodyColliders) {
   bf::addComponent<bf::DamageManager>(*deer);
   GameObject* body = engine.createObject("Body", deer);
   bf::addComponent<bf::BoxCollider>(*body)->size = {1, 1, 1};
-  auto* receiver = static_cast<RecordingReceiver*>(body->addComponent(std::make_unique<RecordingReceiver>()));
+  auto* receiver =
+      static_cast<RecordingReceiver*>(body->addComponent(std::make_unique<RecordingReceiver>()));
   receiver->journal = &journal;
   GameObject* plain = box("Plain", {6, 1.6f, 20}, {3, 3, 3});
   bf::addComponent<bf::DamageManager>(*plain);
-  auto* onRoot = static_cast<RecordingReceiver*>(plain->addComponent(std::make_unique<RecordingReceiver>()));
+  auto* onRoot =
+      static_cast<RecordingReceiver*>(plain->addComponent(std::make_unique<RecordingReceiver>()));
   onRoot->journal = &journal;
   gun->gravityScale = 0.0f;
   frames(1);
@@ -458,7 +467,8 @@ TEST_F(ShooterTest, PlacementsAndFieldOfView) {
   EXPECT_NEAR(glm::length(action->goalPosition - glm::vec3(12, 0, 8)), 0.0f, 1e-4f);
 
   action->SetPosition({20, 0, 0}, true);
-  EXPECT_NEAR(glm::length(me.position() - glm::vec3(12, 0, 8)), 0.0f, 1e-4f) << "blending starts from where it is";
+  EXPECT_NEAR(glm::length(me.position() - glm::vec3(12, 0, 8)), 0.0f, 1e-4f)
+      << "blending starts from where it is";
   frames(1);
   float d1 = glm::length(me.position() - glm::vec3(20, 0, 0));
   EXPECT_GT(d1, 0.5f);
@@ -527,8 +537,9 @@ TEST_F(ShooterTest, FollowModeKeepsUpWithAFastTrackedObject) {
 
 TEST_F(ShooterTest, ThePresetForABulletIsTheFixedEntryOrARandomOne) {
   RecordingPreset* first = withPreset();
-  auto* second = static_cast<RecordingPreset*>(
-      engine.createObject("Second", &action->object())->addComponent(std::make_unique<RecordingPreset>()));
+  auto* second =
+      static_cast<RecordingPreset*>(engine.createObject("Second", &action->object())
+                                        ->addComponent(std::make_unique<RecordingPreset>()));
   second->ActionCam = action->refAs<bf::ActionCamera>();
   action->presets.push_back(second->refAs<bf::ActionPreset>());
   action->presetIndex = 1;

@@ -58,10 +58,13 @@ class BodyHitTest : public ::testing::Test {
     GameObject* part = engine.createObject("HitBody", root);
     part->setLocalPosition({0, 1, 0});
     bf::addComponent<bf::BoxCollider>(*part)->size = {1, 1, 1};
-    auto* body = static_cast<Body*>(part->addComponent(std::make_unique<Body>(), bf::TypeOf<Hit_Body>::info));
+    auto* body = static_cast<Body*>(
+        part->addComponent(std::make_unique<Body>(), bf::TypeOf<Hit_Body>::info));
     return body;
   }
-  bf::DamageManager* damageOf(Hit_Body* b) { return b->object().parent()->getComponent<bf::DamageManager>(); }
+  bf::DamageManager* damageOf(Hit_Body* b) {
+    return b->object().parent()->getComponent<bf::DamageManager>();
+  }
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine.frame(kFrame);
@@ -87,7 +90,8 @@ TEST_F(BodyHitTest, DamageIsTheMultiplierTimesTheBulletsDamageTruncatedAndLogged
     int damage;
     int applied;
   };
-  const Case cases[] = {{1.5f, 25, 37}, {0.5f, 3, 1}, {0.0f, 40, 0}, {3.0f, 20, 60}, {0.6f, 20, 12}, {-0.5f, 25, -12}};
+  const Case cases[] = {{1.5f, 25, 37}, {0.5f, 3, 1},   {0.0f, 40, 0},
+                        {3.0f, 20, 60}, {0.6f, 20, 12}, {-0.5f, 25, -12}};
   int z = 10;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.mult) + " x " + std::to_string(c.damage));
@@ -190,7 +194,8 @@ TEST_F(BodyHitTest, SlowMoRunsTheGameAtATenthForFourSecondsOfGameTime) {
   EXPECT_FLOAT_EQ(engine.time().timeScale, 0.1f);
   double start = engine.time().time;
   frames(60);
-  EXPECT_NEAR(engine.time().time - start, 0.1, 1e-6) << "one real second is a tenth of a second of game";
+  EXPECT_NEAR(engine.time().time - start, 0.1, 1e-6)
+      << "one real second is a tenth of a second of game";
   frames(60 * 38);
   EXPECT_FLOAT_EQ(engine.time().timeScale, 0.1f);
   frames(61);
@@ -250,7 +255,8 @@ TEST_F(BodyHitTest, TheWeaponHolderHoldsTheEquippedGunOfItsKind) {
   GameConstants::setGunSniper(3);
   GameObject* holderObject = engine.createObject("Holder");
   auto* holder = bf::addComponent<bf::WeaponHolder>(*holderObject);
-  for (int i = 0; i < 5; ++i) holder->guns.push_back(engine.createObject("Gun" + std::to_string(i), holderObject)->ref());
+  for (int i = 0; i < 5; ++i)
+    holder->guns.push_back(engine.createObject("Gun" + std::to_string(i), holderObject)->ref());
   holder->equippedKind = 0;
   frames(1);
   EXPECT_EQ(holder->selectedGun, 3);

@@ -41,8 +41,9 @@ TEST_F(HuntShotTest, DeerPartsTakeTheirOwnShareOfTheDamage) {
     const char* part;
     int damage;
   };
-  const Case cases[] = {{"Deer", "HitHead", 60}, {"Deer", "HitBody", 30}, {"Deer", "HitFrontLegs", 12},
-                        {"Deer", "HitHindLegs", 12}, {"Stag", "HitHead", 60}, {"Stag", "HitHindLegs", 12}};
+  const Case cases[] = {{"Deer", "HitHead", 60},      {"Deer", "HitBody", 30},
+                        {"Deer", "HitFrontLegs", 12}, {"Deer", "HitHindLegs", 12},
+                        {"Stag", "HitHead", 60},      {"Stag", "HitHindLegs", 12}};
   GameObject* shooter = engine.createObject("Shooter");
   auto* gun = addComponent<Gun>(*shooter);
   gun->damage = 20;

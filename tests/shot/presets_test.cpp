@@ -22,8 +22,8 @@ using Ops = std::vector<std::string>;
 
 std::string v3(glm::vec3 v) {
   char buf[96];
-  std::snprintf(buf, sizeof buf, "(%g,%g,%g)", std::round(v.x * 100) / 100, std::round(v.y * 100) / 100,
-                std::round(v.z * 100) / 100);
+  std::snprintf(buf, sizeof buf, "(%g,%g,%g)", std::round(v.x * 100) / 100,
+                std::round(v.y * 100) / 100, std::round(v.z * 100) / 100);
   return buf;
 }
 std::string num(float f) {
@@ -94,7 +94,9 @@ class PresetTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
   }
   Ref<GameObject> b() { return bullet->ref(); }
-  Ref<bf::BulletHitReceiver> r(bf::BulletHitReceiver* x) { return x->refAs<bf::BulletHitReceiver>(); }
+  Ref<bf::BulletHitReceiver> r(bf::BulletHitReceiver* x) {
+    return x->refAs<bf::BulletHitReceiver>();
+  }
   Ops take() {
     Ops out = cam->ops;
     cam->ops.clear();
@@ -143,10 +145,14 @@ TEST_F(PresetTest, BulletFollowWholeShotRunsEachHookInTurn) {
   const std::vector<Step> steps = {
       {"Shoot", {0, 0, 0}, {"place (0,1,0) at once"}},
       // Two receivers found at launch: only the first places the camera.
-      {"FirstDetected head", {0, 0, 0}, {"view 10", "slow at once 0.5 for 3", "place (1,0,-1) at once"}},
+      {"FirstDetected head",
+       {0, 0, 0},
+       {"view 10", "slow at once 0.5 for 3", "place (1,0,-1) at once"}},
       {"FirstDetected body", {0, 0, 0}, {}},
       {"TargetDetected", {0, 0, 10}, {"view 10", "slow 0.015 for 5", "place (1,0,9) blend"}},
-      {"TargetHited", {0, 0, 20}, {"view 2", "slow at once 0.1 for 1.6", "place (1,0,-1) blend", "restore fov"}},
+      {"TargetHited",
+       {0, 0, 20},
+       {"view 2", "slow at once 0.1 for 1.6", "place (1,0,-1) blend", "restore fov"}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.hook);
@@ -198,7 +204,8 @@ TEST_F(PresetTest, BulletFollowHitWithoutDetectionJumpsBehindTheHitPointAndLooks
     take();
     bullet->setPosition({0, 1, 25});
     follow->TargetHited(b(), r(head), {0, 1, 30});
-    EXPECT_EQ(take(), (Ops{"view 2", "slow at once 0.1 for 1.6", "place " + v3({0, 1, 30 - 5 * zoom}) + " at once"}));
+    EXPECT_EQ(take(), (Ops{"view 2", "slow at once 0.1 for 1.6",
+                           "place " + v3({0, 1, 30 - 5 * zoom}) + " at once"}));
     EXPECT_EQ(cam->targetFieldOfView, 10.0f);
     EXPECT_EQ(cam->lookAtPoint, glm::vec3(0, 1, 30));
     EXPECT_FLOAT_EQ(engine.time().timeScale, 0.1f);
@@ -258,19 +265,22 @@ TEST_F(PresetTest, CloseUpShotDetectionAndHit) {
   EXPECT_EQ(cam->targetFieldOfView, 50.0f);
 
   closeUp->TargetDetected(b(), r(head), {0, 1, 30});
-  EXPECT_EQ(take(), (Ops{"slow at once 0.02 for 3", "place behind (0,1,30) at once", "view 3", "fov 50 blend"}));
+  EXPECT_EQ(take(), (Ops{"slow at once 0.02 for 3", "place behind (0,1,30) at once", "view 3",
+                         "fov 50 blend"}));
   EXPECT_EQ(cam->lookAtPoint, glm::vec3(0, 1, 30));
   EXPECT_FALSE(cam->followMode);
   glm::vec3 waiting = cam->object().position();
 
   closeUp->TargetHited(b(), r(head), {0, 1, 30});
-  EXPECT_EQ(take(), (Ops{"view 3", "slow at once 0.01 for 3"})) << "the camera stays where it waited";
+  EXPECT_EQ(take(), (Ops{"view 3", "slow at once 0.01 for 3"}))
+      << "the camera stays where it waited";
   EXPECT_EQ(cam->object().position(), waiting);
   EXPECT_EQ(cam->trackedObject.get(), nullptr);
   EXPECT_FLOAT_EQ(engine.time().timeScale, 0.01f);
   frames(174);  // 2.9 real seconds
   EXPECT_FLOAT_EQ(engine.time().timeScale, 0.01f);
-  EXPECT_EQ(errorLines(), (std::vector<std::string>{"Shoot", "FirstDetected", "TargetDetected", "TargetHited"}));
+  EXPECT_EQ(errorLines(),
+            (std::vector<std::string>{"Shoot", "FirstDetected", "TargetDetected", "TargetHited"}));
 }
 
 TEST_F(PresetTest, CloseUpFirstDetectionDuringAViewOnlyRunsTheBase) {
@@ -295,7 +305,8 @@ TEST_F(PresetTest, CloseUpHitWithoutDetectionPlacesTheCameraBehindThePointFirst)
 TEST_F(PresetTest, PresetsWithoutAnActionCameraDoNothingButTheCloseUpsLogLines) {
   follow->ActionCam = {};
   closeUp->ActionCam = {};
-  for (bf::ActionPreset* p : {static_cast<bf::ActionPreset*>(follow), static_cast<bf::ActionPreset*>(closeUp)}) {
+  for (bf::ActionPreset* p :
+       {static_cast<bf::ActionPreset*>(follow), static_cast<bf::ActionPreset*>(closeUp)}) {
     p->Shoot(b());
     p->FirstDetected(b(), r(head), {0, 1, 30});
     p->TargetDetected(b(), r(head), {0, 1, 30});

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,13 @@ struct Mover : bf::Component {
     object().setPosition(object().position() +
                          velocity * static_cast<float>(engine().time().deltaTime));
   }
+};
+
+// The kit's strike hooks as they were, put back however the test ends (its own hooks refer to it).
+struct StrikeHooksKept {
+  std::vector<std::function<void(const bf::RaycastHit&, bf::Bullet&)>> saved =
+      bf::Bullet::strikeHooks;
+  ~StrikeHooksKept() { bf::Bullet::strikeHooks = saved; }
 };
 
 class ShooterTest : public ::testing::Test {
@@ -290,7 +298,7 @@ TEST_F(ShooterTest, TheFlyingBulletDetectsOnlyWithinItsLookAheadDistance) {
 
 TEST_F(ShooterTest, AStrikePlacesItsEffectThenRunsTheStrikeHooksThenTheReceivers) {
   RecordingPreset* preset = withPreset();
-  auto hooks = bf::Bullet::strikeHooks;
+  StrikeHooksKept kept;
   bf::Bullet::strikeHooks.push_back([&](const bf::RaycastHit& hit, bf::Bullet& b) {
     auto effects = engine.componentsOfType(*bf::TypeOf<bf::HitEffect>::info, false);
     journal.push_back("hook, effects " + std::to_string(effects.size()) + " at " +
@@ -302,7 +310,6 @@ TEST_F(ShooterTest, AStrikePlacesItsEffectThenRunsTheStrikeHooksThenTheReceivers
   ASSERT_TRUE(gun->Fire());
   journal.clear();
   frames(10);
-  bf::Bullet::strikeHooks = hooks;
   EXPECT_EQ(journal, (std::vector<std::string>{"TargetDetected Deer", "hook, effects 1 at 19",
                                                "OnHit Deer", "TargetHited Deer", "BulletRemoved"}));
   auto effects = engine.componentsOfType(*bf::TypeOf<bf::HitEffect>::info, false);
@@ -314,13 +321,12 @@ TEST_F(ShooterTest, AStrikePlacesItsEffectThenRunsTheStrikeHooksThenTheReceivers
 TEST_F(ShooterTest, GroundAndThingsGetDustAndNoHitHook) {
   RecordingPreset* preset = withPreset();
   int hooks = 0;
-  auto saved = bf::Bullet::strikeHooks;
+  StrikeHooksKept kept;
   bf::Bullet::strikeHooks.push_back([&](const bf::RaycastHit&, bf::Bullet&) { ++hooks; });
   box("Rock", {0, 1.6f, 20}, {4, 4, 1});
   frames(1);
   ASSERT_TRUE(gun->Fire());
   frames(10);
-  bf::Bullet::strikeHooks = saved;
   EXPECT_EQ(hooks, 1) << "every strike, not only on targets";
   EXPECT_EQ(preset->calls, (std::vector<std::string>{"Shoot", "BulletRemoved"}));
   auto effects = engine.componentsOfType(*bf::TypeOf<bf::HitEffect>::info, false);

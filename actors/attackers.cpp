@@ -13,7 +13,8 @@ void AttackerBehaviour<Controller>::onStart() {
   if (auto* a = getComponent<bf::Animation>()) Anim = a->template refAs<bf::Animation>();
   if (auto* n = getComponent<bf::NavAgent>()) NMA = n->template refAs<bf::NavAgent>();
   if (auto* d = getComponent<bf::DamageManager>()) GDM = d->template refAs<bf::DamageManager>();
-  if (auto* e = getComponent<enemyNaviagtorScript>()) ENS = e->template refAs<enemyNaviagtorScript>();
+  if (auto* e = getComponent<enemyNaviagtorScript>())
+    ENS = e->template refAs<enemyNaviagtorScript>();
   TargetToMover();
 }
 

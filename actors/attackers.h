@@ -28,7 +28,7 @@ template <class Controller>
 class AttackerBehaviour : public bf::Component {
  public:
   float damageAmount = 10.0f;
-  bf::Ref<bf::Animation> Anim;        // private
+  bf::Ref<bf::Animation> Anim;  // private
   bf::Ref<bf::GameObject> target;
   bf::Ref<bf::NavAgent> NMA;          // private
   bf::Ref<bf::DamageManager> GDM;     // private

@@ -13,10 +13,13 @@ namespace bf {
 
 namespace {
 
-std::string err(const std::string& m) { return "error " + m; }
+std::string err(const std::string& m) {
+  return "error " + m;
+}
 
 constexpr const char* kUsage =
-    "usage: input aim EXPR, input aimat X Y Z, input fire, input zoom on|off, input move FORWARD RIGHT, "
+    "usage: input aim EXPR, input aimat X Y Z, input fire, input zoom on|off, input move FORWARD "
+    "RIGHT, "
     "input key NAME";
 // The platform's named keys and controls.
 constexpr const char* kKeys[] = {"back", "pause"};
@@ -52,12 +55,15 @@ std::string needsView(InputActions& in, PlayerView*& view) {
 
 }  // namespace
 
-std::string driveInputCommand(Engine& engine, Expressions& expressions, const std::vector<std::string>& w) {
+std::string driveInputCommand(Engine& engine, Expressions& expressions,
+                              const std::vector<std::string>& w) {
   std::string sub, error;
   if (w.size() < 2) return err(kUsage);
   if (!text(w[1], sub, error)) return err(error);
   InputActions& in = attachInput(engine);
-  auto words = [&](size_t n, const char* usage) { return w.size() == n ? std::string() : err(std::string("usage: ") + usage); };
+  auto words = [&](size_t n, const char* usage) {
+    return w.size() == n ? std::string() : err(std::string("usage: ") + usage);
+  };
   PlayerView* view = nullptr;
 
   if (sub == "aim") {
@@ -74,7 +80,8 @@ std::string driveInputCommand(Engine& engine, Expressions& expressions, const st
       if (!number(w[2 + i], p[i], error)) return err(error);
     }
     if (auto e = needsView(in, view); !e.empty()) return e;
-    if (!in.aimAt(p)) return err("the view of " + view->viewObject().path() + " cannot turn to that point");
+    if (!in.aimAt(p))
+      return err("the view of " + view->viewObject().path() + " cannot turn to that point");
     return "ok";
   }
   if (sub == "fire") {
@@ -90,7 +97,8 @@ std::string driveInputCommand(Engine& engine, Expressions& expressions, const st
     if (!text(w[2], v, error)) return err(error);
     if (v != "on" && v != "off") return err(jsonQuote(v) + " is neither on nor off");
     if (auto e = needsView(in, view); !e.empty()) return e;
-    if (!scopeOf(*view->viewObject().root())) return err(view->viewObject().path() + " has no scope");
+    if (!scopeOf(*view->viewObject().root()))
+      return err(view->viewObject().path() + " has no scope");
     in.setScope(v == "on");
     return "ok";
   }
@@ -99,7 +107,8 @@ std::string driveInputCommand(Engine& engine, Expressions& expressions, const st
     glm::vec2 m;
     for (int i = 0; i < 2; ++i) {
       if (!number(w[2 + i], m[i], error)) return err(error);
-      if (m[i] < -1.0f || m[i] > 1.0f) return err(jsonQuote(w[2 + i]) + " is out of the movement range (-1 to 1)");
+      if (m[i] < -1.0f || m[i] > 1.0f)
+        return err(jsonQuote(w[2 + i]) + " is out of the movement range (-1 to 1)");
     }
     in.setMove(m);
     return "ok";

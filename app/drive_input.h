@@ -10,6 +10,7 @@ class Engine;
 class Expressions;
 
 // The answer line to `input ...` (words[0] is the command, already decoded).
-std::string driveInputCommand(Engine& engine, Expressions& expressions, const std::vector<std::string>& words);
+std::string driveInputCommand(Engine& engine, Expressions& expressions,
+                              const std::vector<std::string>& words);
 
 }  // namespace bf

@@ -21,7 +21,9 @@ Ref<T> refOf(T* c) {
   return c ? c->template refAs<T>() : Ref<T>();
 }
 
-GameObject& rigRoot(const Component& c) { return *c.object().root(); }
+GameObject& rigRoot(const Component& c) {
+  return *c.object().root();
+}
 
 }  // namespace
 
@@ -41,7 +43,8 @@ int sendMessage(GameObject& object, std::string_view operation) {
   return called;
 }
 
-// --- ShooterInput ----------------------------------------------------------------------------------
+// --- ShooterInput
+// ----------------------------------------------------------------------------------
 
 GameObject* ShooterInput::yawTarget() const {
   GameObject* o = yawObject.get();
@@ -61,12 +64,15 @@ Camera* ShooterInput::camera() const {
   return object().getComponentInChildren<Camera>();
 }
 
-Gun* ShooterInput::viewGun() { return activeGunOf(rigRoot(*this)); }
+Gun* ShooterInput::viewGun() {
+  return activeGunOf(rigRoot(*this));
+}
 
 bool ShooterInput::viewHunting() const {
   if (!isActiveAndEnabled()) return false;
   // The level flow switches the crosshair off when the hunt stops for the player.
-  if (auto* cross = rigRoot(*this).getComponentInChildren<Crosshair>(); cross && !cross->isActiveAndEnabled()) {
+  if (auto* cross = rigRoot(*this).getComponentInChildren<Crosshair>();
+      cross && !cross->isActiveAndEnabled()) {
     return false;
   }
   // Another camera that has the screen (the intro's) means the hunt has not begun; the action
@@ -104,12 +110,15 @@ bool ShooterInput::AimAt(glm::vec3 point) {
     float len = glm::length(d);
     if (!(len > 1e-4f)) return round > 0;
     d /= len;
-    SetLook(glm::degrees(std::atan2(d.x, d.z)), glm::degrees(-std::asin(std::clamp(d.y, -1.0f, 1.0f))));
+    SetLook(glm::degrees(std::atan2(d.x, d.z)),
+            glm::degrees(-std::asin(std::clamp(d.y, -1.0f, 1.0f))));
   }
   return true;
 }
 
-void ShooterInput::onEnable() { attachInput(engine()).addView(*this); }
+void ShooterInput::onEnable() {
+  attachInput(engine()).addView(*this);
+}
 
 void ShooterInput::onDisable() {
   if (InputActions* in = inputOf(engine())) in->removeView(*this);
@@ -170,7 +179,8 @@ AimTarget aimTargetOf(const GameObject& object) {
   glm::vec3 lo{0.0f}, hi{0.0f};
   gatherBounds(object, t.hasColliders, lo, hi);
   t.point = t.hasColliders ? (lo + hi) * 0.5f : object.position();
-  if (auto* agent = object.getComponentInChildren<NavAgent>(); agent && agent->isActiveAndEnabled()) {
+  if (auto* agent = object.getComponentInChildren<NavAgent>();
+      agent && agent->isActiveAndEnabled()) {
     t.velocity = agent->velocity();
   } else if (auto* body = object.getComponentInChildren<Rigidbody>(); body && !body->isKinematic) {
     t.velocity = body->velocity;
@@ -194,7 +204,8 @@ bool aimActivePlayerAt(InputActions& input, const GameObject& object, std::strin
   return true;
 }
 
-// --- FPPlayerEventHandler --------------------------------------------------------------------------
+// --- FPPlayerEventHandler
+// --------------------------------------------------------------------------
 
 void FPPlayerEventHandler::onCreate() {
   GameObject& root = rigRoot(*this);
@@ -213,7 +224,9 @@ void FPPlayerEventHandler::onStart() {
   }
 }
 
-float FPPlayerEventHandler::Health() { return damageHandler ? damageHandler->CurrentHealth : 0.0f; }
+float FPPlayerEventHandler::Health() {
+  return damageHandler ? damageHandler->CurrentHealth : 0.0f;
+}
 
 Gun* FPPlayerEventHandler::currentGun() const {
   if (currentWeapon <= 0) return nullptr;
@@ -293,11 +306,13 @@ void FPPlayerEventHandler::Send(const std::string& event) {
   // A listener may register or leave while it hears of the event.
   std::vector<Ref<Component>> now = listeners;
   for (const Ref<Component>& l : now) {
-    if (auto* listener = dynamic_cast<PlayerEventListener*>(l.get())) listener->OnPlayerEvent(event);
+    if (auto* listener = dynamic_cast<PlayerEventListener*>(l.get()))
+      listener->OnPlayerEvent(event);
   }
 }
 
-// --- inventories -----------------------------------------------------------------------------------
+// --- inventories
+// -----------------------------------------------------------------------------------
 
 int FPInventory::bankOf(const std::string& unitType) const {
   auto it = std::find(unitTypes.begin(), unitTypes.end(), unitType);
@@ -331,13 +346,20 @@ bool FPPlayerInventory::TryGiveUnits(const std::string& unitType, int amount) {
   return true;
 }
 
-// --- damage ----------------------------------------------------------------------------------------
+// --- damage
+// ----------------------------------------------------------------------------------------
 
-void FPPlayerDamageHandler::onCreate() { CurrentHealth = MaxHealth; }
+void FPPlayerDamageHandler::onCreate() {
+  CurrentHealth = MaxHealth;
+}
 
-void FPPlayerDamageHandler::Damage(float amount) { Damage(DamageInfo{amount, {}}); }
+void FPPlayerDamageHandler::Damage(float amount) {
+  Damage(DamageInfo{amount, {}});
+}
 
-void FPPlayerDamageHandler::Damage(const DamageInfo& info) { applyRecord(info); }
+void FPPlayerDamageHandler::Damage(const DamageInfo& info) {
+  applyRecord(info);
+}
 
 void FPPlayerDamageHandler::applyRecord(const DamageInfo& info) {
   if (!std::isfinite(info.damage)) return;
@@ -352,9 +374,12 @@ void FPPlayerDamageHandler::applyRecord(const DamageInfo& info) {
   }
 }
 
-// --- walking ---------------------------------------------------------------------------------------
+// --- walking
+// ---------------------------------------------------------------------------------------
 
-void FPController::onCreate() { characterController = refOf(getComponent<CharacterController>()); }
+void FPController::onCreate() {
+  characterController = refOf(getComponent<CharacterController>());
+}
 
 void FPController::SetMoveInput(glm::vec2 forwardRight) {
   if (!std::isfinite(forwardRight.x) || !std::isfinite(forwardRight.y)) return;
@@ -379,7 +404,8 @@ void FPController::onUpdate() {
   float g = world ? -world->gravity.y : 9.81f;
   // On the ground a little push down keeps it there down a slope; off it, it falls.
   fallSpeed = grounded ? kStick : fallSpeed + g * gravityScale * static_cast<float>(dt);
-  glm::vec3 motion = walk * static_cast<float>(dt) + glm::vec3(0.0f, -fallSpeed * static_cast<float>(dt), 0.0f);
+  glm::vec3 motion =
+      walk * static_cast<float>(dt) + glm::vec3(0.0f, -fallSpeed * static_cast<float>(dt), 0.0f);
   cc->move(motion);
   // The controller reports no ground for the frame in which the push down sinks it into its skin
   // width; one frame of grace keeps a walker on level ground grounded.
@@ -393,11 +419,16 @@ void FPController::onUpdate() {
   }
 }
 
-// --- FPInput ---------------------------------------------------------------------------------------
+// --- FPInput
+// ---------------------------------------------------------------------------------------
 
-void FPInput::onCreate() { handler = refOf(rigRoot(*this).getComponentInChildren<FPPlayerEventHandler>()); }
+void FPInput::onCreate() {
+  handler = refOf(rigRoot(*this).getComponentInChildren<FPPlayerEventHandler>());
+}
 
-void FPInput::onStart() { startSequence(startUp()); }
+void FPInput::onStart() {
+  startSequence(startUp());
+}
 
 Sequence FPInput::startUp() {
   co_await waitSeconds(startUpDelay);
@@ -412,7 +443,8 @@ Sequence FPInput::startUp() {
 void FPInput::onUpdate() {
   ShooterInput::onUpdate();
   InputActions* in = inputOf(engine());
-  FPController* walker = handler ? handler->controller.get() : rigRoot(*this).getComponentInChildren<FPController>();
+  FPController* walker =
+      handler ? handler->controller.get() : rigRoot(*this).getComponentInChildren<FPController>();
   bool mine = takesInput();
   if (walker) walker->SetMoveInput(mine ? in->move() : glm::vec2(0.0f));
   if (mine && !pauseMessage.empty() && (in->keyPressed("pause") || in->keyPressed("back"))) {
@@ -420,7 +452,8 @@ void FPInput::onUpdate() {
   }
 }
 
-// --- registration ----------------------------------------------------------------------------------
+// --- registration
+// ----------------------------------------------------------------------------------
 
 namespace {
 template <class D, class M, class B>
@@ -476,7 +509,9 @@ void registerFpsTypes(Registry& registry) {
       .field("unitCounts", &FPInventory::unitCounts)
       .op("unitCount", &FPInventory::unitCount)
       .info()
-      .validate = [](const Component& c) { return FPInventory::validate(static_cast<const FPInventory&>(c)); };
+      .validate = [](const Component& c) {
+    return FPInventory::validate(static_cast<const FPInventory&>(c));
+  };
   registry.component<FPPlayerInventory>("FPPlayerInventory")
       .field("unitTypes", as<FPPlayerInventory>(&FPInventory::unitTypes))
       .field("unitCounts", as<FPPlayerInventory>(&FPInventory::unitCounts))
@@ -484,7 +519,9 @@ void registerFpsTypes(Registry& registry) {
       .op("unitCount", as<FPPlayerInventory>(&FPInventory::unitCount))
       .op("TryGiveUnits", &FPPlayerInventory::TryGiveUnits)
       .info()
-      .validate = [](const Component& c) { return FPInventory::validate(static_cast<const FPInventory&>(c)); };
+      .validate = [](const Component& c) {
+    return FPInventory::validate(static_cast<const FPInventory&>(c));
+  };
 
   registry.component<FPController>("FPController")
       .field("walkSpeed", &FPController::walkSpeed)

@@ -159,7 +159,9 @@ class FPPlayerDamageHandler : public Component {
   virtual void Damage(float amount);
   virtual void Damage(const DamageInfo& info);
   // Damage by record, for controls and the drive protocol.
-  void DamageFrom(float amount, Ref<GameObject> source) { Damage(DamageInfo{amount, std::move(source)}); }
+  void DamageFrom(float amount, Ref<GameObject> source) {
+    Damage(DamageInfo{amount, std::move(source)});
+  }
 
  protected:
   void onCreate() override;
@@ -171,11 +173,11 @@ class FPPlayerDamageHandler : public Component {
 // gravity, and the run activity's pace.
 class FPController : public Component {
  public:
-  float walkSpeed = 4.0f;       // metres a second
+  float walkSpeed = 4.0f;  // metres a second
   float runMultiplier = 1.5f;
-  float gravityScale = 2.0f;    // of the world's gravity
+  float gravityScale = 2.0f;  // of the world's gravity
   bool running = false;
-  glm::vec2 moveInput{0.0f};    // forward, right
+  glm::vec2 moveInput{0.0f};  // forward, right
   // private
   float fallSpeed = 0.0f;
   bool grounded = false;
@@ -202,7 +204,7 @@ class FPInput : public ShooterInput {
  public:
   std::string pauseMessage = "UpdatePause";  // called on the rig's root when a pause key is pressed
   float startUpDelay = 0.5f;
-  bool startedUp = false;  // private
+  bool startedUp = false;             // private
   Ref<FPPlayerEventHandler> handler;  // private, found at creation
 
  protected:

@@ -32,7 +32,9 @@ struct Owner {
   }
 };
 
-float clampUnit(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f); }
+float clampUnit(float v) {
+  return std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -147,7 +149,9 @@ void InputActions::removeView(PlayerView& view) {
   views_.erase(std::remove(views_.begin(), views_.end(), &view), views_.end());
 }
 
-PlayerView* InputActions::activeView() const { return views_.empty() ? nullptr : views_.back(); }
+PlayerView* InputActions::activeView() const {
+  return views_.empty() ? nullptr : views_.back();
+}
 
 bool InputActions::wantsPointerCaptured() const {
   PlayerView* view = activeView();
@@ -157,8 +161,9 @@ bool InputActions::wantsPointerCaptured() const {
 void InputActions::endFrame() {
   long long frame = engine_->time().frameCount;
   // Presses of this frame (or older) have had their updates; the look and the trigger too.
-  keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.frame <= frame; }),
-              keys_.end());
+  keys_.erase(
+      std::remove_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.frame <= frame; }),
+      keys_.end());
   look_ = glm::vec2(0.0f);
   fire_ = 0;
   scope_ = Scope::None;
@@ -192,7 +197,8 @@ void KeyShortcut::onUpdate() {
     for (const Ref<GameObject>& target : buttons) {
       GameObject* o = target.get();
       Button* button = o ? o->getComponent<Button>() : nullptr;
-      if (!button || !o->activeInHierarchy() || !button->interactable || !button->enabled()) continue;
+      if (!button || !o->activeInHierarchy() || !button->interactable || !button->enabled())
+        continue;
       if (!in->takeKey(key)) return;  // an earlier shortcut pressed something with it
       std::string reason;
       button->press(reason);

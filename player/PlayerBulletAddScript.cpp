@@ -14,7 +14,8 @@ void PlayerBulletAddScript::onCreate() {
   if (auto* inv = object().root()->getComponentInChildren<bf::FPPlayerInventory>()) {
     m_Inventory = inv->refAs<bf::FPPlayerInventory>();
   }
-  if (auto* first = engine().findObjectOfType<bf::FPInventory>()) theInventory = first->refAs<bf::FPInventory>();
+  if (auto* first = engine().findObjectOfType<bf::FPInventory>())
+    theInventory = first->refAs<bf::FPInventory>();
 }
 
 bf::FPPlayerEventHandler* PlayerBulletAddScript::player() {
@@ -28,12 +29,14 @@ bf::FPPlayerEventHandler* PlayerBulletAddScript::player() {
 
 void PlayerBulletAddScript::onEnable() {
   if (bf::FPPlayerEventHandler* p = player()) p->Register(ref());
-  if (AdsPlugin* ads = AdsPlugin::Instance(engine())) ads->onCompleteRewardedVideo.add(this, kRewardKey, [this] { AddAmmo(); });
+  if (AdsPlugin* ads = AdsPlugin::Instance(engine()))
+    ads->onCompleteRewardedVideo.add(this, kRewardKey, [this] { AddAmmo(); });
 }
 
 void PlayerBulletAddScript::onDisable() {
   if (bf::FPPlayerEventHandler* p = player()) p->Unregister(ref());
-  if (AdsPlugin* ads = AdsPlugin::Instance(engine())) ads->onCompleteRewardedVideo.remove(this, kRewardKey);
+  if (AdsPlugin* ads = AdsPlugin::Instance(engine()))
+    ads->onCompleteRewardedVideo.remove(this, kRewardKey);
 }
 
 void PlayerBulletAddScript::onUpdate() {

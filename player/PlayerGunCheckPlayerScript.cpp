@@ -11,4 +11,6 @@ void PlayerGunCheckPlayerScript::OnAwake() {
   }
 }
 
-void PlayerGunCheckPlayerScript::ResetTimeScale() { engine().setTimeScale(1.0); }
+void PlayerGunCheckPlayerScript::ResetTimeScale() {
+  engine().setTimeScale(1.0);
+}

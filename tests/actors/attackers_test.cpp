@@ -123,9 +123,11 @@ TEST_P(AttackerDistance, ChasesBeyondTenStrikesWithinSixAndHoldsBetween) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Attackers, AttackerDistance,
-                         ::testing::Values(DistanceCase{10.01f, "chase"}, DistanceCase{10.0f, "hold"},
-                                           DistanceCase{8.0f, "hold"}, DistanceCase{6.0f, "hold"},
-                                           DistanceCase{5.99f, "strike"}, DistanceCase{3.0f, "strike"}));
+                         ::testing::Values(DistanceCase{10.01f, "chase"},
+                                           DistanceCase{10.0f, "hold"}, DistanceCase{8.0f, "hold"},
+                                           DistanceCase{6.0f, "hold"},
+                                           DistanceCase{5.99f, "strike"},
+                                           DistanceCase{3.0f, "strike"}));
 
 TEST_F(AttackerTest, StrikesLandHalfASecondApartAndTheNextSequenceStartsAFrameLater) {
   attackerAt(3.0f);

@@ -33,13 +33,14 @@ TEST_P(BloodBands, SniperBoundsAreStrictAndAssaultIncludeTheirLowerBound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Health, BloodBands,
-                         ::testing::Values(BandCase{-1, {}, {}}, BandCase{0, {}, {}}, BandCase{5, {}, {}},
-                                           BandCase{10, {}, 0.9f}, BandCase{10.5f, 0.9f, 0.9f},
-                                           BandCase{19.9f, 0.9f, 0.9f}, BandCase{20, {}, 0.8f},
-                                           BandCase{25, 0.8f, 0.8f}, BandCase{50, {}, 0.5f},
-                                           BandCase{55, 0.5f, 0.5f}, BandCase{80, {}, 0.2f},
-                                           BandCase{90, {}, 0.1f}, BandCase{98.5f, 0.1f, 0.1f},
-                                           BandCase{99, {}, {}}, BandCase{100, {}, {}}));
+                         ::testing::Values(BandCase{-1, {}, {}}, BandCase{0, {}, {}},
+                                           BandCase{5, {}, {}}, BandCase{10, {}, 0.9f},
+                                           BandCase{10.5f, 0.9f, 0.9f}, BandCase{19.9f, 0.9f, 0.9f},
+                                           BandCase{20, {}, 0.8f}, BandCase{25, 0.8f, 0.8f},
+                                           BandCase{50, {}, 0.5f}, BandCase{55, 0.5f, 0.5f},
+                                           BandCase{80, {}, 0.2f}, BandCase{90, {}, 0.1f},
+                                           BandCase{98.5f, 0.1f, 0.1f}, BandCase{99, {}, {}},
+                                           BandCase{100, {}, {}}));
 
 // A level manager with its failure panel, a blood filter and a health bar.
 class HealthTest : public ::testing::Test {

@@ -57,9 +57,11 @@ class InputTest : public ::testing::Test {
 
   // Settings with the shipped defaults and the player's own values given.
   void settings(const std::string& playerValues) {
-    dir.write("shipped/settings.json", R"({"input.lookSensitivity": 0.12, "input.invertLook": false})");
+    dir.write("shipped/settings.json",
+              R"({"input.lookSensitivity": 0.12, "input.invertLook": false})");
     dir.write("player/settings.json", playerValues);
-    loaded = bf::Settings::load(dir.path() / "shipped/settings.json", dir.path() / "player/settings.json", state.log);
+    loaded = bf::Settings::load(dir.path() / "shipped/settings.json",
+                                dir.path() / "player/settings.json", state.log);
     bf::Settings::bind(&loaded);
   }
 
@@ -141,7 +143,8 @@ TEST_F(InputTest, AShortcutPressesTheFirstControlThatCanBePressedOncePerPress) {
   bf::GameObject* locked = control("Resume", true, false);
   bf::GameObject* pause = control("Pause", true, true);
   for (int i = 0; i < 2; ++i) {
-    auto* s = bf::addComponent<bf::KeyShortcut>(*engine.createObject("Shortcut" + std::to_string(i)));
+    auto* s =
+        bf::addComponent<bf::KeyShortcut>(*engine.createObject("Shortcut" + std::to_string(i)));
     s->keys = {"back", "pause"};
     s->buttons = {hidden->ref(), locked->ref(), pause->ref()};
   }
@@ -359,7 +362,8 @@ TEST_F(InputTest, DriveCommandsCheckTheirWordsAndThePlayer) {
   for (const Case& c : with) check(c);
   frames(1);
   EXPECT_EQ(gun->shotsFired, 1);
-  EXPECT_NEAR(glm::dot(input.activeView()->viewGun()->aimDirection(), glm::vec3(0, 0, 1)), 1.0f, 1e-5f);
+  EXPECT_NEAR(glm::dot(input.activeView()->viewGun()->aimDirection(), glm::vec3(0, 0, 1)), 1.0f,
+              1e-5f);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include <SDL.h>
 
@@ -9,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/gfx/ad_layout.h"
 #include "platform/gfx/pointer.h"
+#include "platform/input.h"
 #include "platform/ui.h"
 
 namespace bf {
@@ -173,6 +175,13 @@ void Window::pollEvents(Engine& engine) {
     float sy = static_cast<float>(height()) / std::max(wh, 1);
     return glm::vec2{(x + 0.5f) * sx, (wh - y - 0.5f) * sy};
   };
+  // The pointer is the game's (captured, relative) while a hunter hunts; then the mouse and keys
+  // go to its actions, not to the interface.
+  InputActions& in = attachInput(engine);
+  const bool captured = SDL_GetRelativeMouseMode() == SDL_TRUE;
+  auto letter = [](SDL_Keycode k) {
+    return k >= SDLK_a && k <= SDLK_z ? std::string(1, static_cast<char>(k)) : "";
+  };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -189,22 +198,35 @@ void Window::pollEvents(Engine& engine) {
           if (!e.key.repeat) toggleFullscreen();
         } else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
           if (!e.key.repeat) keys_.push_back("back");
+          in.windowKey("back", true, e.key.repeat != 0);
         } else if (k == SDLK_PAUSE) {
           if (!e.key.repeat) keys_.push_back("pause");
+          in.windowKey("pause", true, e.key.repeat != 0);
+        } else {
+          in.windowKey(letter(k), true, e.key.repeat != 0);
         }
         break;
       }
+      case SDL_KEYUP:
+        in.windowKey(letter(e.key.keysym.sym), false, false);
+        break;
       case SDL_MOUSEBUTTONDOWN: {
-        if (e.button.button != SDL_BUTTON_LEFT) break;
+        if (captured) in.windowMouseButton(e.button.button, true);
+        if (captured || e.button.button != SDL_BUTTON_LEFT) break;
         glm::vec2 pixel = toPixel(e.button.x, e.button.y);
         if (pressAd(engine, pixel)) break;
         h_->pointer.down(engine, pixel);
         break;
       }
       case SDL_MOUSEMOTION:
-        if (h_->pointer.held()) h_->pointer.move(engine, toPixel(e.motion.x, e.motion.y));
+        if (captured)
+          in.windowMouseMotion(static_cast<float>(e.motion.xrel),
+                               static_cast<float>(e.motion.yrel));
+        if (!captured && h_->pointer.held())
+          h_->pointer.move(engine, toPixel(e.motion.x, e.motion.y));
         break;
       case SDL_MOUSEBUTTONUP:
+        in.windowMouseButton(e.button.button, false);
         if (e.button.button == SDL_BUTTON_LEFT) h_->pointer.up(engine, toPixel(e.button.x, e.button.y));
         break;
       case SDL_MOUSEWHEEL: {
@@ -219,6 +241,8 @@ void Window::pollEvents(Engine& engine) {
         break;
     }
   }
+  bool hunting = in.wantsPointerCaptured() && SDL_GetKeyboardFocus() == h_->window;
+  if (hunting != captured) SDL_SetRelativeMouseMode(hunting ? SDL_TRUE : SDL_FALSE);
   // Size changes arrive as several events; the drawable size after them is what counts.
   int w = width(), h = height();
   if (w > 0 && h > 0 && (w != engine.screenWidth() || h != engine.screenHeight()))

@@ -192,6 +192,9 @@ InputActions& attachInput(Engine& engine) {
 void KeyShortcut::onUpdate() {
   InputActions* in = inputOf(engine());
   if (!in) return;
+  for (const Ref<GameObject>& b : blockedBy) {
+    if (b && b->activeInHierarchy()) return;
+  }
   for (const std::string& key : keys) {
     if (!in->keyPressed(key)) continue;
     for (const Ref<GameObject>& target : buttons) {
@@ -210,7 +213,8 @@ void KeyShortcut::onUpdate() {
 void registerInputTypes(Registry& registry) {
   registry.component<KeyShortcut>("KeyShortcut")
       .field("keys", &KeyShortcut::keys)
-      .field("buttons", &KeyShortcut::buttons);
+      .field("buttons", &KeyShortcut::buttons)
+      .field("blockedBy", &KeyShortcut::blockedBy);
 }
 
 }  // namespace bf

@@ -137,10 +137,13 @@ InputActions* inputOf(const Engine& engine);
 // that presses something with it.
 //   keys     names of keys ("back", "pause")
 //   buttons  objects with a Button, tried in order
+//   blockedBy  while any of these is shown the keys press nothing (the end-of-level panels:
+//              Escape there must not pause a finished hunt)
 class KeyShortcut : public Component {
  public:
   std::vector<std::string> keys;
   std::vector<Ref<GameObject>> buttons;
+  std::vector<Ref<GameObject>> blockedBy;
 
  protected:
   void onUpdate() override;

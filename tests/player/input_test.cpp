@@ -161,6 +161,22 @@ TEST_F(InputTest, AShortcutPressesTheFirstControlThatCanBePressedOncePerPress) {
   EXPECT_FALSE(pausePanel->activeSelf());
   EXPECT_TRUE(engine.findByPath("/ClosePanel")->activeSelf());
   EXPECT_TRUE(engine.findByPath("/ResumePanel")->activeSelf());
+
+  // While an end panel shows, the keys press nothing.
+  bf::GameObject* endPanel = engine.createObject("LevelComplete");
+  for (int i = 0; i < 2; ++i) {
+    engine.findByPath("/Shortcut" + std::to_string(i))->getComponent<bf::KeyShortcut>()->blockedBy = {
+        endPanel->ref()};
+  }
+  pausePanel->setActive(true);
+  frames(1);
+  input.pressKey("back");
+  frames(1);
+  EXPECT_TRUE(pausePanel->activeSelf()) << "blocked by the end panel";
+  endPanel->setActive(false);
+  input.pressKey("back");
+  frames(1);
+  EXPECT_FALSE(pausePanel->activeSelf());
 }
 
 TEST_F(InputTest, LookTurnsByTheSensitivityAndInvertSettingsAndPitchStopsAtItsLimit) {

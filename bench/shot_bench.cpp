@@ -22,6 +22,7 @@
 #include "level/sniperLevelScript.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
 #include "platform/renderer.h"
@@ -258,5 +259,55 @@ void BM_ShotRenderBulletCamera(benchmark::State& state) {
   state.counters["frames_by_action_camera"] = drawnByActionCamera;
 }
 BENCHMARK(BM_ShotRenderBulletCamera)->Iterations(120)->Unit(benchmark::kMillisecond);
+
+// A running assault level through the walking hunter's eyes: its gun, crosshair and read-outs,
+// the hunter walking forward and turning, deer about. Level 2, which has no story before it.
+void BM_ShotRenderAssaultView(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  bf::ProgramOptions options;
+  options.drive = true;
+  options.memoryStore = true;
+  options.scene = std::to_string(2);
+  std::string error;
+  auto program = bf::Program::create(options, error);
+  if (!program) return state.SkipWithError(error.c_str());
+  program->log.setEcho(false);
+  GameConstants::modeSelected = 1;
+  GameConstants::levelSelected = 1;
+  GameConstants::setAssaultLevelSelected(1);
+  if (!program->loadStartScene(error)) return state.SkipWithError(error.c_str());
+  bf::Engine& engine = *program->engine;
+  bf::WindowOptions opts;
+  opts.vsync = false;
+  auto window = bf::Window::open(engine, opts, error);
+  if (!window) return state.SkipWithError(error.c_str());
+  bf::Renderer renderer(engine);
+  if (!renderer.ok()) return state.SkipWithError("no renderer");
+  engine.render = [&] { renderer.drawFrame(); };
+  bf::GameObject* parachute = engine.findByPath("/Parashoot");
+  for (int i = 0; i < 60 * 30 && parachute && parachute->activeSelf(); ++i) engine.frame(kFrame);
+  for (int i = 0; i < 60 * 12; ++i) engine.frame(kFrame);  // deer out
+  bf::InputActions* input = bf::inputOf(engine);
+  if (!input) return state.SkipWithError("no input layer");
+  input->setMove({1.0f, 0.0f});
+  std::vector<double> ms;
+  int frame = 0;
+  for (auto _ : state) {
+    input->addLook({(frame++ % 120) < 60 ? 6.0f : -6.0f, 0.0f});
+    auto t0 = Clock::now();
+    engine.frame(kFrame);
+    window->swap();
+    renderer.finish();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  bf::Renderer::Stats s = renderer.lastFrameStats();
+  state.counters["draw_calls"] = s.drawCalls;
+  state.counters["triangles"] = s.triangles;
+  state.counters["median_ms"] = percentile(ms, 0.5);
+  state.counters["p99_ms"] = percentile(ms, 0.99);
+  const bf::Camera* cam = bf::Camera::active(engine);
+  state.counters["assault_camera"] = cam && cam->object().path().rfind("/AssaultPlayer", 0) == 0 ? 1 : 0;
+}
+BENCHMARK(BM_ShotRenderAssaultView)->Iterations(120)->Unit(benchmark::kMillisecond);
 
 }  // namespace

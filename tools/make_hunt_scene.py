@@ -80,6 +80,9 @@ PATTERNS = {
 }
 PATTERN_CYCLE = ["patrol", "graze", "face", "dash", "settle"]
 LEG = 24.0  # metres between nodes of a chain
+ESCAPE_LEG = 16.0  # metres up the fell between nodes of the escape chain
+ESCAPE_WEAVE = 8.0  # metres to either side of its spawn point the escape chain zig-zags
+NOTE_AT = 0.4  # how far along its leg a note-only node stands
 
 
 # Deer take the spawn points in turn, so the second chain is walked in every level (each has at
@@ -99,13 +102,15 @@ def chain_nodes(level_index, chain_index, chains, spawn):
     name, kinds = chain_kinds(level_index, chain_index, chains)
     sx, sz = spawn
     # Chains fan out sideways from their spawn point, away from the level's middle; the escape
-    # chain zig-zags up the fell, away from the hunter.
+    # chain zig-zags up the fell, away from the hunter, in shorter legs: every node must stand on
+    # the level's navigation mesh (the scene is refused otherwise), and further up the fells are
+    # too steep for it, so a deer could never reach the fail node at the top.
     side = -1.0 if sx < 0 else 1.0
     points = []
     for k in range(len(kinds)):
         if name == "escape":
-            weave = 0.0 if k == 0 else (12.0 if k % 2 else -12.0)  # the first node is the spawn point
-            points.append((sx + weave * side, sz + k * LEG))
+            weave = 0.0 if k == 0 else (ESCAPE_WEAVE if k % 2 else -ESCAPE_WEAVE)  # the first node is the spawn point
+            points.append((sx + weave * side, sz + k * ESCAPE_LEG))
         else:
             points.append((sx + side * k * LEG, sz + (k % 2) * 8.0))
     prefix = "C%d" % chain_index
@@ -124,10 +129,12 @@ def chain_nodes(level_index, chain_index, chains, spawn):
             civilians.append(civilian(civ, (x + 7.0 * side, z + 5.0)))
         objects.append({"name": "%s_%d" % (prefix, k), "position": [x, 0, z],
                         "components": [{"type": "BoxCollider", "isTrigger": True, "size": [3, 80, 3]}, node]})
-    # A note-only node on the first leg: a deer walking through it keeps going as it was.
+    # A note-only node on the first leg: a deer walking through it keeps going as it was. It stands
+    # a little short of the leg's middle, which in two levels is a rock's footprint.
     if len(kinds) > 2:
         (x0, z0), (x1, z1) = points[1], points[2]
-        objects.append({"name": "%s_note" % prefix, "position": [(x0 + x1) / 2, 0, (z0 + z1) / 2],
+        objects.append({"name": "%s_note" % prefix,
+                        "position": [x0 + (x1 - x0) * NOTE_AT, 0, z0 + (z1 - z0) * NOTE_AT],
                         "components": [{"type": "BoxCollider", "isTrigger": True, "size": [3, 80, 3]},
                                        {"type": "CivilianWalkingNodeScript", "State": 10,
                                         "NextNode": "../%s_2" % prefix, "PreviousNode": "../%s_1" % prefix}]})

@@ -1,7 +1,9 @@
 #include "actors/DearAiScript.h"
 
+#include "level/assaultLevelPlayerScript.h"
 #include "level/sniperLevelScript.h"
 
-// The sniper deer's behaviour is all in the template; this unit instantiates it where the
-// controller's type is complete.
+// The deer's behaviour is all in the template; this unit instantiates it for both modes where the
+// controllers' types are complete.
 template class DeerBehaviour<sniperLevelScript>;
+template class DeerBehaviour<assaultLevelPlayerScript>;

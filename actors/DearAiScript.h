@@ -5,7 +5,7 @@
 // once and is removed two seconds later.
 //
 // One behaviour for both modes: DeerBehaviour<Controller> differs only in the level controller
-// it reports to. Sniper levels use DearAiScript.
+// it reports to: sniper levels use DearAiScript, assault levels DearAiAssaultScript.
 #include <string>
 
 #include "actors/enemyNaviagtorScript.h"
@@ -19,6 +19,7 @@
 #include "state/GameConstants.h"
 
 class sniperLevelScript;
+class assaultLevelPlayerScript;
 
 template <class Controller>
 class DeerBehaviour : public bf::Component {
@@ -200,3 +201,4 @@ class DeerBehaviour : public bf::Component {
 };
 
 class DearAiScript : public DeerBehaviour<sniperLevelScript> {};
+class DearAiAssaultScript : public DeerBehaviour<assaultLevelPlayerScript> {};

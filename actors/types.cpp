@@ -1,5 +1,7 @@
 #include "actors/types.h"
 
+#include <algorithm>
+
 #include "actors/CiviliaAnimationScript.h"
 #include "actors/DearAiScript.h"
 #include "actors/ScoreManager.h"
@@ -7,9 +9,12 @@
 #include "actors/enemyNaviagtorScript.h"
 #include "actors/movers.h"
 #include "actors/walkingNodes.h"
-#include "actors/wanderers.h"
 #include "actors/walkingStateScript.h"
+#include "actors/wanderers.h"
+#include "level/assaultLevelPlayerScript.h"
 #include "level/sniperLevelScript.h"
+#include "platform/navigation.h"
+#include "platform/physics.h"
 #include "platform/registry.h"
 #include "story/GameSceneManager.h"
 
@@ -64,21 +69,43 @@ void registerDeer(Registry& registry, const char* name) {
   };
 }
 
+// How far the ground may lie above or below a walking node: as far as its trigger volumes reach
+// (the levels lay their nodes at height 0 over rolling ground, in triggers 80 m tall), so that a
+// deer walking the ground there passes through one. A node without a trigger keeps the default.
+NavMeshReach nodeReach(const GameObject& node) {
+  NavMeshReach reach;
+  bool any = false;
+  const float y = node.position().y;
+  for (const auto& c : node.components()) {
+    auto* trigger = dynamic_cast<const Collider*>(c.get());
+    if (!trigger || !trigger->isTrigger) continue;
+    const Bounds b = trigger->bounds();
+    reach.above = any ? std::max(reach.above, y - b.min().y) : y - b.min().y;
+    reach.below = any ? std::max(reach.below, b.max().y - y) : b.max().y - y;
+    any = true;
+  }
+  reach.above = std::max(reach.above, 0.0f);
+  reach.below = std::max(reach.below, 0.0f);
+  return reach;
+}
+
 template <class N>
 void registerNode(Registry& registry, const char* name) {
-  registry.component<N>(name)
-      .field("State", as<N>(&N::State))
+  auto b = registry.component<N>(name);
+  b.field("State", as<N>(&N::State))
       .field("NextNode", as<N>(&N::NextNode))
       .field("PreviousNode", as<N>(&N::PreviousNode))
       .field("Civilian", as<N>(&N::Civilian))
-      .privateField("tempTrans", as<N>(&N::tempTrans))
-      .info()
-      .warn = [](const Component& c) -> std::string {
+      .privateField("tempTrans", as<N>(&N::tempTrans));
+  TypeInfo& info = b.info();
+  info.warn = [](const Component& c) -> std::string {
     const auto& node = static_cast<const N&>(c);
     std::string lacks = N::missing(node);
     return lacks.empty() ? "" : "a node of kind " + std::to_string(node.State) + " without " + lacks +
                                     " sends nothing";
   };
+  // Deer are sent to the nodes: one off the ground's mesh is a place no deer reaches.
+  info.validate = [](const Component& c) { return offNavMesh(c.object(), nodeReach(c.object())); };
 }
 
 }  // namespace
@@ -100,7 +127,9 @@ void registerActorTypes(Registry& registry) {
       .op("ChangeState", &walkingStateScript::ChangeState)
       .op("GetWalkingState", &walkingStateScript::GetWalkingState);
   registerDeer<DearAiScript>(registry, "DearAiScript");
+  registerDeer<DearAiAssaultScript>(registry, "DearAiAssaultScript");
   registerNode<CivilianWalkingNodeScript>(registry, "CivilianWalkingNodeScript");
+  registerNode<civilianwalkingNodeAssaultScript>(registry, "civilianwalkingNodeAssaultScript");
   registry.component<CiviliaAnimationScript>("CiviliaAnimationScript")
       .privateField("target", &CiviliaAnimationScript::target)
       .privateField("tempTarget", &CiviliaAnimationScript::tempTarget)

@@ -67,3 +67,4 @@ class WalkingNode : public bf::Component, public bf::TriggerListener {
 };
 
 class CivilianWalkingNodeScript : public WalkingNode<DearAiScript> {};
+class civilianwalkingNodeAssaultScript : public WalkingNode<DearAiAssaultScript> {};

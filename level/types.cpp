@@ -1,11 +1,55 @@
 #include "level/types.h"
 
 #include "level/GameplayManager.h"
+#include "level/assaultLevelPlayerScript.h"
 #include "level/gameLevelManagerScript.h"
 #include "level/sniperLevelScript.h"
 #include "platform/registry.h"
 
 namespace bf {
+
+namespace {
+
+// A member of the shared controller as a member of the registered class.
+template <class D, class M, class B>
+M D::*as(M B::*member) {
+  return static_cast<M D::*>(member);
+}
+
+// A mode's level controller: its player field first, the shared fields in their order up to
+// controlCanvas, then the mode's own order of the rest (tail), and the five operations.
+template <class C, class Tail>
+void registerController(Registry& registry, const char* name, const char* playerName,
+                        Ref<GameObject> C::*playerField, Tail tail) {
+  auto b = registry.component<C>(name);
+  b.field(playerName, playerField)
+      .field("gameSpawners", as<C>(&C::gameSpawners))
+      .field("EnemySpawnpoint", as<C>(&C::EnemySpawnpoint))
+      .field("gorillaEnemy", as<C>(&C::gorillaEnemy))
+      .field("enemycount", as<C>(&C::enemycount))
+      .privateField("counter", as<C>(&C::counter))
+      .privateField("counter1", as<C>(&C::counter1))
+      .field("LevelTimer", as<C>(&C::LevelTimer))
+      .field("timerText", as<C>(&C::timerText))
+      .field("GLMS", as<C>(&C::GLMS))
+      .field("spawnMax", as<C>(&C::spawnMax))
+      .field("spawnmin", as<C>(&C::spawnmin))
+      .field("WaveEnemySpawnerCheck", as<C>(&C::WaveEnemySpawnerCheck))
+      .field("OnActive", as<C>(&C::OnActive))
+      .field("OnscreenImage", as<C>(&C::OnscreenImage))
+      .field("OffScreenImage", as<C>(&C::OffScreenImage))
+      .field("parentOfIndicators", as<C>(&C::parentOfIndicators))
+      .field("cameraPPP", as<C>(&C::cameraPPP))
+      .field("controlCanvas", as<C>(&C::controlCanvas));
+  tail(b);
+  b.op("levelEnemyHit", as<C>(&C::levelEnemyHit))
+      .op("LevelComplete", as<C>(&C::LevelComplete))
+      .op("LevelFail", as<C>(&C::LevelFail))
+      .op("LevelFailDeactivateController", as<C>(&C::LevelFailDeactivateController));
+  b.info().validate = [](const Component& c) { return C::validate(static_cast<const C&>(c)); };
+}
+
+}  // namespace
 
 void registerLevelTypes(Registry& registry) {
   using M = gameLevelManagerScript;
@@ -40,37 +84,27 @@ void registerLevelTypes(Registry& registry) {
       .field("SniperLevels", &GameplayManager::SniperLevels)
       .field("AssaultLevels", &GameplayManager::AssaultLevels);
 
-  using S = sniperLevelScript;
-  auto s = registry.component<S>("sniperLevelScript");
-  s.field("playersniper", &S::playersniper)
-      .field("gameSpawners", &S::gameSpawners)
-      .field("EnemySpawnpoint", &S::EnemySpawnpoint)
-      .field("gorillaEnemy", &S::gorillaEnemy)
-      .field("enemycount", &S::enemycount)
-      .privateField("counter", &S::counter)
-      .privateField("counter1", &S::counter1)
-      .field("LevelTimer", &S::LevelTimer)
-      .field("timerText", &S::timerText)
-      .field("GLMS", &S::GLMS)
-      .field("spawnMax", &S::spawnMax)
-      .field("spawnmin", &S::spawnmin)
-      .field("WaveEnemySpawnerCheck", &S::WaveEnemySpawnerCheck)
-      .field("OnActive", &S::OnActive)
-      .field("OnscreenImage", &S::OnscreenImage)
-      .field("OffScreenImage", &S::OffScreenImage)
-      .field("parentOfIndicators", &S::parentOfIndicators)
-      .field("cameraPPP", &S::cameraPPP)
-      .field("controlCanvas", &S::controlCanvas)
-      .field("LevelCompleteCoins", &S::LevelCompleteCoins)
-      .field("LevelEnemyCounterText", &S::LevelEnemyCounterText)
-      .privateField("enemystatecheck", &S::enemystatecheck)
-      .field("RunAwayNode", &S::RunAwayNode)
-      .privateField("nodeCounter", &S::nodeCounter)
-      .op("levelEnemyHit", &S::levelEnemyHit)
-      .op("LevelComplete", &S::LevelComplete)
-      .op("LevelFail", &S::LevelFail)
-      .op("LevelFailDeactivateController", &S::LevelFailDeactivateController);
-  s.info().validate = [](const Component& c) { return S::validate(static_cast<const S&>(c)); };
+  registerController<sniperLevelScript>(
+      registry, "sniperLevelScript", "playersniper", &sniperLevelScript::playersniper, [](auto& b) {
+        using S = sniperLevelScript;
+        b.field("LevelCompleteCoins", as<S>(&S::LevelCompleteCoins))
+            .field("LevelEnemyCounterText", as<S>(&S::LevelEnemyCounterText))
+            .privateField("enemystatecheck", as<S>(&S::enemystatecheck))
+            .field("RunAwayNode", as<S>(&S::RunAwayNode))
+            .privateField("nodeCounter", as<S>(&S::nodeCounter));
+      });
+  // The same fields, the counter text, the speed-up guard and the reward before the spawn-point
+  // index and the run-away point.
+  registerController<assaultLevelPlayerScript>(
+      registry, "assaultLevelPlayerScript", "playerassault",
+      &assaultLevelPlayerScript::playerassault, [](auto& b) {
+        using A = assaultLevelPlayerScript;
+        b.field("LevelEnemyCounterText", as<A>(&A::LevelEnemyCounterText))
+            .privateField("enemystatecheck", as<A>(&A::enemystatecheck))
+            .field("LevelCompleteCoins", as<A>(&A::LevelCompleteCoins))
+            .privateField("nodeCounter", as<A>(&A::nodeCounter))
+            .field("RunAwayNode", as<A>(&A::RunAwayNode));
+      });
 }
 
 }  // namespace bf

@@ -1,0 +1,95 @@
+#pragma once
+// What the two modes' level controllers share: placing the player, spawning the level's deer one
+// by one after random pauses, the clock counted down once a second, the kill count and the end of
+// the level through the level manager. A mode says only where its player is, how a new deer is
+// placed and handed its targets, what follows each spawn run and how much the last pause shortens
+// (Rules and the virtual steps below); its fields and their scene names are registered per mode.
+#include <string>
+#include <vector>
+
+#include "level/ModeController.h"
+#include "level/gameLevelManagerScript.h"
+#include "platform/camera.h"
+#include "platform/object.h"
+#include "platform/sequence.h"
+#include "platform/ui.h"
+#include "platform/value.h"
+
+class HuntLevelScript : public bf::Component, public ModeController {
+ public:
+  bf::Ref<bf::GameObject> gameSpawners;
+  std::vector<bf::Ref<bf::GameObject>> EnemySpawnpoint;
+  std::vector<bf::TemplateRef> gorillaEnemy;
+  int enemycount = 0;
+  int counter = 0;   // private: deer spawned
+  int counter1 = 0;  // private: deer killed
+  int LevelTimer = 100;
+  bf::Ref<bf::Text> timerText;
+  bf::Ref<gameLevelManagerScript> GLMS;
+  int spawnMax = 10;
+  int spawnmin = 5;
+  bool WaveEnemySpawnerCheck = false;
+  bool OnActive = false;
+  bf::TemplateRef OnscreenImage;
+  bf::TemplateRef OffScreenImage;
+  bf::Ref<bf::GameObject> parentOfIndicators;
+  bf::Ref<bf::Camera> cameraPPP;
+  bf::Ref<bf::GameObject> controlCanvas;
+  float LevelCompleteCoins = 0.0f;
+  bf::Ref<bf::Text> LevelEnemyCounterText;
+  bool enemystatecheck = true;  // private
+  bf::Ref<bf::GameObject> RunAwayNode;
+  int nodeCounter = 0;  // private
+
+  void levelEnemyHit();
+  void LevelComplete();
+  void LevelFail();
+  void LevelFailDeactivateController() override;
+  int enemyCount() const override { return enemycount; }
+  bf::GameObject* playerObject() const override { return player().get(); }
+
+  // The mode's player object field (playersniper, playerassault).
+  virtual const bf::Ref<bf::GameObject>& player() const = 0;
+
+  // Scene-data checks made when the level is loaded; playerField names the player's field. Spawn
+  // points must stand on the level's navigation mesh.
+  static std::string validate(const HuntLevelScript& level, const char* playerField);
+
+ protected:
+  struct Rules {
+    bool counterTextBeforeSequences;  // else after both have started
+    int speedUpMax;                   // taken off spawnMax and spawnmin for the last pause
+    int speedUpMin;
+  };
+  explicit HuntLevelScript(Rules rules) : rules_(rules) {}
+
+  void onStart() override;
+
+  // Copies the template for a spawn point (null when the point is gone: logged, and the deer
+  // comes all the same); null when the copy failed.
+  virtual bf::GameObject* placeDeer(const bf::TemplateRef& tmpl, bf::GameObject* point) = 0;
+  // Hands the new deer the player, the run-away point and this controller.
+  virtual void handOver(bf::GameObject& deer) = 0;
+  // What follows every run of the spawn sequence, with a deer or without.
+  virtual void afterSpawnRun() {}
+
+  // The deer behaviour Deer on the copy, given its targets and this controller as Self; a copy
+  // without one is named in the log.
+  template <class Deer, class Self>
+  void handOverTo(bf::GameObject& deer, Self& self, const char* deerType) {
+    if (auto* ai = deer.getComponent<Deer>()) {
+      ai->SetTarget1(player(), RunAwayNode, self.template refAs<Self>());
+    } else {
+      logMissing(deer, deerType);
+    }
+  }
+
+ private:
+  bf::Sequence spawnSequence();
+  bf::Sequence timerSequence();
+  void spawnOne();
+  void hideControls();
+  void writeRemaining(int remaining);
+  void logMissing(bf::GameObject& deer, const char* what);
+  Rules rules_;
+};

@@ -16,6 +16,9 @@
 // stand on the ground. Setting a destination asks for a path; the path is ready in a later frame
 // (pathPending until then). A destination off the mesh goes to the nearest point on it. A disabled
 // agent leaves the mesh: destinations and speeds given to it change nothing and log nothing.
+//
+// Points that agents are sent to or copied at (spawn points, walking nodes) are checked against
+// their level's mesh when the scene loads (offNavMesh): a point off it refuses the scene.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -77,6 +80,14 @@ NavBakeInput gatherNavInputs(const GameObject& root, const NavBakeSettings& sett
 // Bakes and writes the mesh file; false with a message naming what failed.
 bool bakeNavMesh(const NavBakeInput& input, const std::filesystem::path& file, std::string& error);
 
+// Where a world point stands against a loaded mesh.
+struct NavMeshPlace {
+  glm::vec3 nearest{
+      0.0f};  // the mesh's nearest point (its height within the bake's detail error of the ground)
+  float across = 0.0f;  // metres from the point to it in x and z
+  float above = 0.0f;   // metres the point stands above the mesh there (negative: below)
+};
+
 // The navigation mesh of a level. Put it on the level's root (the object whose subtree holds its
 // ground and obstacles).
 //   bakedFile  the baked file; a relative name is looked up in the navigation directory
@@ -90,6 +101,15 @@ class NavMeshSurface : public Component {
 
   bool loaded() const;
   const std::string& loadError() const { return loadError_; }
+  // Loads the baked file now if it is not loaded yet, as enabling does but without a log line,
+  // and with checkHash also checks it against the level's inputs as enabling does; false with
+  // loadError() when it cannot, and a failed load is not tried again here (enabling tries again).
+  // The scene-data checks load a level's mesh this way when the scene loads, so the level's first
+  // showing finds it ready.
+  bool preload(bool checkHash = false);
+  // The mesh's nearest point to a world point, searched for at most maxAcross metres across and
+  // maxUpDown metres up and down; false when nothing of the mesh is that near, or none is loaded.
+  bool place(glm::vec3 world, float maxAcross, float maxUpDown, NavMeshPlace& out) const;
   NavBakeSettings bakeSettings() const { return settings; }
   NavMeshSurface();
   ~NavMeshSurface() override;
@@ -103,10 +123,36 @@ class NavMeshSurface : public Component {
 
  private:
   friend class NavigationSystem;
+  bool load(bool checkHash);
   std::unique_ptr<Mesh> mesh_;
   std::string loadError_;
+  bool preloadFailed_ = false;
   NavigationSystem* system_ = nullptr;
 };
+
+// How far a point may stand from the mesh and still count as on it: across (in x and z) from the
+// mesh's nearest point, and above or below the ground there.
+//
+// Across: 1.5 m. The mesh keeps an agent's radius (0.5 m) off obstacles and edges and its border
+// is rastered in 0.4 m cells, so a point by a tree may be a metre off; a deer sent to the mesh's
+// nearest point stops within 0.5 m of it, and with a walking node's 1.5 m half width and the
+// deer's 0.6 m radius it still passes through a node that far off.
+// Up and down: 4 m by default, the reach of an agent's first, close search for the mesh when it
+// is put down (a deer copied at a spawn point). A walking node stands wherever its trigger reaches
+// the ground: the levels lay their nodes at height 0 over rolling ground inside 80 m tall
+// triggers, so a node's own trigger gives its reach (see the node's check).
+struct NavMeshReach {
+  float across = 1.5f;
+  float above = 4.0f;
+  float below = 4.0f;
+};
+
+// Scene-data check of a point agents are sent to or copied at: "" when it stands on the mesh of
+// its level (the surfaces nearest up its ancestry: the level's own ground, not another level's
+// laid over the same place), or when there is no loaded mesh to measure it against (a missing or
+// stale file is reported by its surface). Otherwise a message naming the point's path and how far
+// it is from the mesh.
+std::string offNavMesh(const GameObject& point, const NavMeshReach& reach = {});
 
 class NavAgent : public Component {
  public:

@@ -38,7 +38,9 @@ struct TileHeader {
 };
 }  // namespace navfile
 
-dtNavMesh* loadNavMeshFile(const std::filesystem::path& file, uint64_t expectedHash, std::string& error);
+dtNavMesh* readNavMeshFile(const std::filesystem::path& file, uint64_t& bakedHash,
+                           std::string& error);
+std::string staleNavMeshMessage(const std::filesystem::path& file);
 
 namespace {
 
@@ -418,26 +420,36 @@ bool bakeNavMesh(const NavBakeInput& in, const std::filesystem::path& file, std:
   return true;
 }
 
-// Reads a baked file whole and hands Detour its tiles; null with a message naming the file when it
-// is missing, damaged or baked from other inputs.
-dtNavMesh* loadNavMeshFile(const std::filesystem::path& file, uint64_t expectedHash, std::string& error) {
-  std::ifstream f(file, std::ios::binary);
+std::string staleNavMeshMessage(const std::filesystem::path& file) {
+  return "navigation mesh " + file.string() +
+         " is stale: it was baked from another ground, other obstacles or other settings; bake it "
+         "again";
+}
+
+// Reads a baked file whole and hands Detour its tiles, with the hash of the inputs it was baked
+// from; null with a message naming the file when it is missing, damaged or of another format.
+dtNavMesh* readNavMeshFile(const std::filesystem::path& file, uint64_t& bakedHash,
+                           std::string& error) {
+  std::ifstream f(file, std::ios::binary | std::ios::ate);
   if (!f) {
     error = "navigation mesh " + file.string() + " is missing: bake it with bake_navmesh";
     return nullptr;
   }
-  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::vector<char> bytes(static_cast<size_t>(std::max<std::streamoff>(f.tellg(), 0)));
+  f.seekg(0);
+  f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(std::max<std::streamsize>(f.gcount(), 0)));
   navfile::Header h;
   if (bytes.size() < sizeof h || std::memcmp(bytes.data(), navfile::kMagic, sizeof navfile::kMagic) != 0) {
     error = "navigation mesh " + file.string() + " is not a baked navigation mesh";
     return nullptr;
   }
   std::memcpy(&h, bytes.data(), sizeof h);
-  if (h.version != navfile::kVersion || h.hash != expectedHash) {
-    error = "navigation mesh " + file.string() +
-            " is stale: it was baked from another ground, other obstacles or other settings; bake it again";
+  if (h.version != navfile::kVersion) {
+    error = staleNavMeshMessage(file);
     return nullptr;
   }
+  bakedHash = h.hash;
   dtNavMeshParams params;
   std::memset(&params, 0, sizeof params);
   rcVcopy(params.orig, h.origin);

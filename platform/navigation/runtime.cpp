@@ -2,6 +2,7 @@
 // once a frame by scaled time.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -19,7 +20,9 @@
 
 namespace bf {
 
-dtNavMesh* loadNavMeshFile(const std::filesystem::path& file, uint64_t expectedHash, std::string& error);
+dtNavMesh* readNavMeshFile(const std::filesystem::path& file, uint64_t& bakedHash,
+                           std::string& error);
+std::string staleNavMeshMessage(const std::filesystem::path& file);
 
 namespace {
 
@@ -37,6 +40,8 @@ struct NavMeshSurface::Mesh {
   dtQueryFilter filter;
   glm::vec3 origin{0.0f};  // the surface object's position when loaded: the mesh's frame
   glm::vec3 lo{0.0f}, hi{0.0f};
+  uint64_t bakedHash = 0;  // of the inputs the file was baked from
+  bool checked = false;    // against the level's inputs as they are
   Ref<Component> terrain;
   ~Mesh() {
     dtFreeCrowd(crowd);
@@ -44,13 +49,41 @@ struct NavMeshSurface::Mesh {
     dtFreeNavMesh(nav);
   }
 
-  // The nearest point on the mesh to a point of the mesh's frame.
-  bool nearest(const float* p, dtPolyRef& ref, float* out, int widest = 4) const {
-    for (int i = 0; i < widest; ++i) {
-      ref = 0;
-      if (dtStatusSucceed(query->findNearestPoly(p, kSnapExtents[i], &filter, &ref, out)) && ref) return true;
+  // The nearest point of the mesh within a box about p (mesh frame). Detour answers a box with the
+  // best point of the polygons whose bounds touch it, which for a large sloping polygon may lie
+  // far outside the box while other ground just past the box (straight above a point under a
+  // fell, say) is much nearer: such an answer is given as outside (false), with its point.
+  bool nearestWithin(const float* p, const float* extents, dtPolyRef& ref, float* out) const {
+    ref = 0;
+    if (dtStatusFailed(query->findNearestPoly(p, extents, &filter, &ref, out)) || !ref)
+      return false;
+    for (int k = 0; k < 3; ++k) {
+      if (std::abs(out[k] - p[k]) > extents[k] + 1e-3f) return false;
     }
-    return false;
+    return true;
+  }
+  // The nearest point on the mesh to a point of the mesh's frame: searched in ever wider boxes
+  // until one holds a point of the mesh; past the widest, the nearest of what the boxes touched.
+  bool nearest(const float* p, dtPolyRef& ref, float* out, int widest = 4) const {
+    bool found = false;
+    float best = 0.0f;
+    for (int i = 0; i < widest; ++i) {
+      dtPolyRef r = 0;
+      float q[3];
+      const bool inside = nearestWithin(p, kSnapExtents[i], r, q);
+      if (inside) {
+        ref = r;
+        dtVcopy(out, q);
+        return true;
+      }
+      if (r && (!found || dtVdist(p, q) < best)) {
+        found = true;
+        best = dtVdist(p, q);
+        ref = r;
+        dtVcopy(out, q);
+      }
+    }
+    return found;
   }
   // Ground height under a world point: the level's drawn ground where it has one.
   float groundY(glm::vec3 world, float meshY) const {
@@ -78,45 +111,88 @@ NavMeshSurface::~NavMeshSurface() {
   if (system_) system_->removeSurface(*this);
 }
 
-void NavMeshSurface::onEnable() {
+bool NavMeshSurface::load(bool checkHash) {
   system_ = &attachNavigation(engine());
+  const std::filesystem::path file = system_->resolve(bakedFile);
   if (!mesh_) {
     if (bakedFile.empty()) {
       loadError_ = "NavMeshSurface on " + object().path() + " names no bakedFile";
-      engine().log().error(loadError_);
-      return;
+      return false;
     }
-    std::filesystem::path file = system_->resolve(bakedFile);
-    NavBakeInput inputs = gatherNavInputs(object(), settings);
     std::string error;
-    dtNavMesh* nav = loadNavMeshFile(file, inputs.hash(), error);
-    if (!nav) {
-      loadError_ = error + " (NavMeshSurface on " + object().path() + ")";
-      engine().log().error(loadError_);
-      return;
-    }
     auto mesh = std::make_unique<Mesh>();
-    mesh->nav = nav;
+    mesh->nav = readNavMeshFile(file, mesh->bakedHash, error);
+    if (!mesh->nav) {
+      loadError_ = error + " (NavMeshSurface on " + object().path() + ")";
+      return false;
+    }
     mesh->query = dtAllocNavMeshQuery();
     mesh->crowd = dtAllocCrowd();
-    if (dtStatusFailed(mesh->query->init(nav, 4096)) || !mesh->crowd->init(kMaxAgents, kMaxAgentRadius, nav)) {
+    if (dtStatusFailed(mesh->query->init(mesh->nav, 4096)) ||
+        !mesh->crowd->init(kMaxAgents, kMaxAgentRadius, mesh->nav)) {
       loadError_ = "navigation mesh " + file.string() + ": Detour could not set up its queries";
-      engine().log().error(loadError_);
-      return;
+      return false;
     }
     mesh->origin = object().position();
     mesh->lo = glm::vec3(1e30f);
     mesh->hi = glm::vec3(-1e30f);
-    for (size_t i = 0; i < inputs.vertices.size(); i += 3) {
-      glm::vec3 v(inputs.vertices[i], inputs.vertices[i + 1], inputs.vertices[i + 2]);
-      mesh->lo = glm::min(mesh->lo, v);
-      mesh->hi = glm::max(mesh->hi, v);
+    const dtNavMesh& nav = *mesh->nav;
+    for (int i = 0; i < nav.getMaxTiles(); ++i) {
+      const dtMeshTile* tile = nav.getTile(i);
+      if (!tile || !tile->header) continue;
+      mesh->lo = glm::min(
+          mesh->lo, glm::vec3(tile->header->bmin[0], tile->header->bmin[1], tile->header->bmin[2]));
+      mesh->hi = glm::max(
+          mesh->hi, glm::vec3(tile->header->bmax[0], tile->header->bmax[1], tile->header->bmax[2]));
     }
     if (auto* t = object().getComponentInChildren<Terrain>()) mesh->terrain = t->ref();
-    loadError_.clear();
     mesh_ = std::move(mesh);
   }
+  // Gathering the level's inputs is the dear part of a load: done once, and only for a mesh that
+  // is to be walked or that a check is about to refuse a point by.
+  if (checkHash && !mesh_->checked) {
+    if (gatherNavInputs(object(), settings).hash() != mesh_->bakedHash) {
+      loadError_ = staleNavMeshMessage(file) + " (NavMeshSurface on " + object().path() + ")";
+      mesh_.reset();
+      return false;
+    }
+    mesh_->checked = true;
+  }
+  loadError_.clear();
+  return true;
+}
+
+bool NavMeshSurface::preload(bool checkHash) {
+  if (preloadFailed_) return false;
+  preloadFailed_ = !load(checkHash);
+  return !preloadFailed_;
+}
+
+void NavMeshSurface::onEnable() {
+  preloadFailed_ = false;
+  if (!load(true)) {
+    engine().log().error(loadError_);
+    return;
+  }
   system_->addSurface(*this);
+}
+
+bool NavMeshSurface::place(glm::vec3 world, float maxAcross, float maxUpDown,
+                           NavMeshPlace& out) const {
+  if (!mesh_) return false;
+  const Mesh& m = *mesh_;
+  glm::vec3 local = world - m.origin;
+  const float ext[3] = {maxAcross, maxUpDown, maxAcross};
+  dtPolyRef ref = 0;
+  float q[3];
+  if (!m.nearestWithin(&local.x, ext, ref, q)) return false;
+  // The mesh's own height, within its detail error of the ground: the drawn ground is not built
+  // for a check.
+  const glm::vec3 nearest = glm::vec3(q[0], q[1], q[2]) + m.origin;
+  out.nearest = nearest;
+  out.across = glm::length(glm::vec2(world.x - nearest.x, world.z - nearest.z));
+  out.above = world.y - nearest.y;
+  return true;
 }
 
 void NavMeshSurface::onDisable() {
@@ -503,6 +579,66 @@ NavigationSystem& attachNavigation(Engine& engine) {
   NavigationSystem* raw = system.get();
   engine.advanceHooks.push_back([system](double dt) { system->advance(dt); });
   return *raw;
+}
+
+}  // namespace bf
+
+namespace bf {
+
+namespace {
+
+void collectSurfaces(const GameObject& o, std::vector<NavMeshSurface*>& out) {
+  for (const auto& c : o.components()) {
+    if (auto* s = dynamic_cast<NavMeshSurface*>(c.get())) out.push_back(s);
+  }
+  for (const auto& child : o.children()) collectSurfaces(*child, out);
+}
+
+std::string metres(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
+  return buf;
+}
+
+}  // namespace
+
+std::string offNavMesh(const GameObject& point, const NavMeshReach& reach) {
+  std::vector<NavMeshSurface*> surfaces;
+  for (const GameObject* a = &point; a && surfaces.empty(); a = a->parent())
+    collectSurfaces(*a, surfaces);
+  const glm::vec3 p = point.position();
+  bool measured = false, found = false;
+  NavMeshPlace best;
+  auto far = [](const NavMeshPlace& x) { return glm::length(glm::vec2(x.across, x.above)); };
+  for (NavMeshSurface* s : surfaces) {
+    if (!s->preload()) continue;
+    NavMeshPlace here;
+    if (s->place(p, reach.across, std::max(reach.above, reach.below), here) &&
+        here.across <= reach.across && here.above <= reach.above && here.above >= -reach.below) {
+      return "";
+    }
+    // Off this mesh, unless the file is stale: then the mesh says nothing of the level as it is,
+    // and the surface reports the file when it is enabled.
+    if (!s->preload(true)) continue;
+    measured = true;
+    // How far off, for the message: searched ever wider.
+    for (float box : {10.0f, 60.0f, 600.0f}) {
+      if (!s->place(p, box, box, here)) continue;
+      if (!found || far(here) < far(best)) best = here;
+      found = true;
+      break;
+    }
+  }
+  if (!measured) return "";
+  const std::string rule = "it must stand within " + metres(reach.across) +
+                           " m across of the mesh, from " + metres(reach.below) + " m below to " +
+                           metres(reach.above) + " m above its ground";
+  if (!found) return point.path() + " is more than 600 m from the navigation mesh; " + rule;
+  const glm::vec3& q = best.nearest;
+  return point.path() + " is off the navigation mesh: " + metres(best.across) + " m across and " +
+         metres(std::abs(best.above)) + " m " + (best.above >= 0.0f ? "above" : "below") +
+         " its nearest point (" + metres(q.x) + ", " + metres(q.y) + ", " + metres(q.z) + "); " +
+         rule;
 }
 
 }  // namespace bf

@@ -1,13 +1,16 @@
 // The deer's behaviour: movement modes, node messages, the look-at and pause sequences, fleeing
 // and the one death report. The walking node's step is tested here too, since it only ever
-// talks to a deer.
+// talks to a deer. Every case runs in both modes: the sniper deer and nodes reporting to the
+// sniper controller, the assault deer and nodes to the assault controller.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "actors/DearAiScript.h"
 #include "actors/walkingNodes.h"
+#include "level/assaultLevelPlayerScript.h"
 #include "level/sniperLevelScript.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
@@ -22,6 +25,25 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
+struct SniperMode {
+  using Level = sniperLevelScript;
+  using Deer = DearAiScript;
+  using Node = CivilianWalkingNodeScript;
+};
+struct AssaultMode {
+  using Level = assaultLevelPlayerScript;
+  using Deer = DearAiAssaultScript;
+  using Node = civilianwalkingNodeAssaultScript;
+};
+using Modes = ::testing::Types<SniperMode, AssaultMode>;
+struct ModeNames {
+  template <class M>
+  static std::string GetName(int) {
+    return std::is_same_v<M, SniperMode> ? "Sniper" : "Assault";
+  }
+};
+
+template <class Mode>
 class DeerTest : public ::testing::Test {
  protected:
   DeerTest() : engine(bf::Registry::global(), log) {
@@ -30,7 +52,7 @@ class DeerTest : public ::testing::Test {
     // The controller stays inactive: only its reports are looked at.
     bf::GameObject* levelObject = engine.createObject("Level");
     levelObject->setActive(false);
-    level = bf::addComponent<sniperLevelScript>(*levelObject);
+    level = bf::addComponent<Level>(*levelObject);
     level->enemycount = 5;
     controls = engine.createObject("Controls", levelObject);
     level->controlCanvas = controls->ref();
@@ -46,12 +68,12 @@ class DeerTest : public ::testing::Test {
     damage = bf::addComponent<bf::DamageManager>(*deerObject);
     walking = bf::addComponent<walkingStateScript>(*deerObject);
     indicator = bf::addComponent<enemyNaviagtorScript>(*deerObject);
-    deer = bf::addComponent<DearAiScript>(*deerObject);
+    deer = bf::addComponent<Deer>(*deerObject);
     deer->WalkAnimation = "Walk";
     deer->RunAnimation = "Run";
     deer->IdleAnimation = "Idle";
     deer->DeathAnimation = "Death";
-    deer->SetTarget1(player->ref(), runaway->ref(), level->refAs<sniperLevelScript>());
+    deer->SetTarget1(player->ref(), runaway->ref(), level->template refAs<Level>());
     deerObject->setActive(true);
     frames(1);
     log.take();
@@ -76,10 +98,13 @@ class DeerTest : public ::testing::Test {
     return glm::normalize(o->position() - deerObject->position());
   }
 
+  using Level = typename Mode::Level;
+  using Deer = typename Mode::Deer;
+
   bf::test::GameState state;  // a fresh store for the run-away flag
   bf::Log log;
   bf::Engine engine;
-  sniperLevelScript* level = nullptr;
+  Level* level = nullptr;
   bf::GameObject* controls = nullptr;
   bf::GameObject* player = nullptr;
   bf::GameObject* runaway = nullptr;
@@ -89,17 +114,18 @@ class DeerTest : public ::testing::Test {
   bf::DamageManager* damage = nullptr;
   walkingStateScript* walking = nullptr;
   enemyNaviagtorScript* indicator = nullptr;
-  DearAiScript* deer = nullptr;
+  Deer* deer = nullptr;
 };
+TYPED_TEST_SUITE(DeerTest, Modes, ModeNames);
 
-TEST_F(DeerTest, FirstActivationFindsItsCompanions) {
-  EXPECT_EQ(deer->NMA.get(), agent);
-  EXPECT_EQ(deer->Anim.get(), anim);
-  EXPECT_EQ(deer->GDM.get(), damage);
-  EXPECT_EQ(deer->ENS.get(), indicator);
+TYPED_TEST(DeerTest, FirstActivationFindsItsCompanions) {
+  EXPECT_EQ(this->deer->NMA.get(), this->agent);
+  EXPECT_EQ(this->deer->Anim.get(), this->anim);
+  EXPECT_EQ(this->deer->GDM.get(), this->damage);
+  EXPECT_EQ(this->deer->ENS.get(), this->indicator);
 }
 
-TEST_F(DeerTest, MovementModesByExactSpeed) {
+TYPED_TEST(DeerTest, MovementModesByExactSpeed) {
   struct Case {
     float argument;
     const char* line;
@@ -114,25 +140,25 @@ TEST_F(DeerTest, MovementModesByExactSpeed) {
       {1.49f, "speed  3", 7, 2, "Run", true},
       {0.0f, "speed  0", 0, 0, "Idle", false},
   };
-  player->setPosition({0, 20, 40});  // higher: the deer tilts to face it
+  this->player->setPosition({0, 20, 40});  // higher: the deer tilts to face it
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
-    deerObject->setEulerAngles({0, 180, 0});
-    deer->setAgentSpeed(c.argument);
-    EXPECT_EQ(infos(), std::vector<std::string>{c.line});
-    EXPECT_FLOAT_EQ(agent->speed, c.speed);
-    EXPECT_FLOAT_EQ(agent->acceleration, c.acceleration);
-    EXPECT_EQ(anim->clip, c.clip);
+    this->deerObject->setEulerAngles({0, 180, 0});
+    this->deer->setAgentSpeed(c.argument);
+    EXPECT_EQ(this->infos(), std::vector<std::string>{c.line});
+    EXPECT_FLOAT_EQ(this->agent->speed, c.speed);
+    EXPECT_FLOAT_EQ(this->agent->acceleration, c.acceleration);
+    EXPECT_EQ(this->anim->clip, c.clip);
     if (c.faces) {
-      EXPECT_NEAR(glm::dot(facing(), towards(player)), 1.0f, 1e-4);
+      EXPECT_NEAR(glm::dot(this->facing(), this->towards(this->player)), 1.0f, 1e-4);
     } else {
-      EXPECT_NEAR(deerObject->eulerAngles().y, 180.0f, 1e-3) << "stopping turns nothing";
+      EXPECT_NEAR(this->deerObject->eulerAngles().y, 180.0f, 1e-3) << "stopping turns nothing";
     }
   }
 }
 
-TEST_F(DeerTest, NodeMessages) {
-  bf::GameObject* to = point("NodeB", {10, 0, 30});
+TYPED_TEST(DeerTest, NodeMessages) {
+  bf::GameObject* to = this->point("NodeB", {10, 0, 30});
   struct Case {
     int state;
     bool targetSet;
@@ -149,95 +175,102 @@ TEST_F(DeerTest, NodeMessages) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("message " + std::to_string(c.state));
-    controls->setActive(true);
-    deer->target = player->ref();
-    deer->setAgentSpeed(1.5f);
-    walking->walkState = c.state == 1 ? false : true;  // so that a change shows
-    const bool walkBefore = walking->walkState;
-    deer->messageFromNodeToTarget(to->ref(), c.state);
-    EXPECT_EQ(deer->target.get(), c.targetSet ? to : player);
-    EXPECT_FLOAT_EQ(agent->speed, c.speed < 0 ? 5.0f : c.speed);
-    EXPECT_EQ(walking->walkState, c.walkState < 0 ? walkBefore : c.walkState == 1);
-    EXPECT_EQ(!controls->activeSelf(), c.fails) << "a fail node fails the level";
-    deer->stopAllSequences();
+    this->controls->setActive(true);
+    this->deer->target = this->player->ref();
+    this->deer->setAgentSpeed(1.5f);
+    this->walking->walkState = c.state == 1 ? false : true;  // so that a change shows
+    const bool walkBefore = this->walking->walkState;
+    this->deer->messageFromNodeToTarget(to->ref(), c.state);
+    EXPECT_EQ(this->deer->target.get(), c.targetSet ? to : this->player);
+    EXPECT_FLOAT_EQ(this->agent->speed, c.speed < 0 ? 5.0f : c.speed);
+    EXPECT_EQ(this->walking->walkState, c.walkState < 0 ? walkBefore : c.walkState == 1);
+    EXPECT_EQ(!this->controls->activeSelf(), c.fails) << "a fail node fails the level";
+    this->deer->stopAllSequences();
   }
 }
 
-TEST_F(DeerTest, LookAtLoopsEveryHalfSecondAndPauseWalksOnAfterFiveSeconds) {
-  bf::GameObject* civilian = point("Civilian", {-30, 0, 0});
-  deer->messageFromNodeToTarget(civilian->ref(), 5);
-  deer->messageFromNodeToTarget(civilian->ref(), 5);  // a second loop, facing the same point
-  frames(29);
-  EXPECT_LT(glm::dot(facing(), towards(civilian)), 0.9f) << "turned before 0.5 s";
-  frames(1);
-  EXPECT_NEAR(glm::dot(facing(), towards(civilian)), 1.0f, 1e-4);
-  deerObject->setEulerAngles({0, 90, 0});
-  frames(30);
-  EXPECT_NEAR(glm::dot(facing(), towards(civilian)), 1.0f, 1e-4) << "the loop goes on";
-  deer->stopAllSequences();
+TYPED_TEST(DeerTest, LookAtLoopsEveryHalfSecondAndPauseWalksOnAfterFiveSeconds) {
+  bf::GameObject* civilian = this->point("Civilian", {-30, 0, 0});
+  this->deer->messageFromNodeToTarget(civilian->ref(), 5);
+  this->deer->messageFromNodeToTarget(civilian->ref(), 5);  // a second loop, facing the same point
+  this->frames(29);
+  EXPECT_LT(glm::dot(this->facing(), this->towards(civilian)), 0.9f) << "turned before 0.5 s";
+  this->frames(1);
+  EXPECT_NEAR(glm::dot(this->facing(), this->towards(civilian)), 1.0f, 1e-4);
+  this->deerObject->setEulerAngles({0, 90, 0});
+  this->frames(30);
+  EXPECT_NEAR(glm::dot(this->facing(), this->towards(civilian)), 1.0f, 1e-4) << "the loop goes on";
+  this->deer->stopAllSequences();
 
-  bf::GameObject* back = point("Back", {0, 0, 60});
-  deer->setAgentSpeed(1.5f);
-  deer->messageFromNodeToTarget(back->ref(), 7);
-  EXPECT_FLOAT_EQ(agent->speed, 0.0f);
-  engine.setTimeScale(0.1);
-  frames(60 * 49);  // 4.9 s of game time
-  EXPECT_FLOAT_EQ(agent->speed, 0.0f);
-  frames(61);
-  EXPECT_FLOAT_EQ(agent->speed, 5.0f);
-  EXPECT_EQ(deer->target.get(), back);
+  bf::GameObject* back = this->point("Back", {0, 0, 60});
+  this->deer->setAgentSpeed(1.5f);
+  this->deer->messageFromNodeToTarget(back->ref(), 7);
+  EXPECT_FLOAT_EQ(this->agent->speed, 0.0f);
+  this->engine.setTimeScale(0.1);
+  this->frames(60 * 49);  // 4.9 s of game time
+  EXPECT_FLOAT_EQ(this->agent->speed, 0.0f);
+  this->frames(61);
+  EXPECT_FLOAT_EQ(this->agent->speed, 5.0f);
+  EXPECT_EQ(this->deer->target.get(), back);
 }
 
-TEST_F(DeerTest, RunAwayFlagOverridesNodeMessagesEveryFrame) {
+TYPED_TEST(DeerTest, RunAwayFlagOverridesNodeMessagesEveryFrame) {
   GameConstants::setRunawayCall(1);
-  frames(1);
-  EXPECT_EQ(deer->target.get(), runaway);
-  EXPECT_FLOAT_EQ(agent->speed, 7.0f);
-  deer->messageFromNodeToTarget(player->ref(), 9);  // a node says stop
-  frames(1);
-  EXPECT_FLOAT_EQ(agent->speed, 7.0f);
-  EXPECT_EQ(deer->target.get(), runaway);
-  EXPECT_EQ(infos().back(), "speed  3");
+  this->frames(1);
+  EXPECT_EQ(this->deer->target.get(), this->runaway);
+  EXPECT_FLOAT_EQ(this->agent->speed, 7.0f);
+  this->deer->messageFromNodeToTarget(this->player->ref(), 9);  // a node says stop
+  this->frames(1);
+  EXPECT_FLOAT_EQ(this->agent->speed, 7.0f);
+  EXPECT_EQ(this->deer->target.get(), this->runaway);
+  EXPECT_EQ(this->infos().back(), "speed  3");
 }
 
-TEST_F(DeerTest, DeathIsHandledAndReportedOnceAndEndsTheFlight) {
+TYPED_TEST(DeerTest, DeathIsHandledAndReportedOnceAndEndsTheFlight) {
   GameConstants::setRunawayCall(1);
-  damage->hitPoints = 0;  // dead at the receiver's next step, which comes first in the frame
-  frames(1);
-  frames(1);
-  EXPECT_TRUE(deer->check);
-  EXPECT_EQ(level->counter1, 1);
-  EXPECT_FALSE(agent->isActiveAndEnabled());
-  EXPECT_EQ(anim->clip, "Death");
-  EXPECT_FALSE(indicator->enabled());
-  for (const std::string& line : infos()) EXPECT_NE(line, "speed  3") << "a dead deer does not flee";
-  frames(115);
-  EXPECT_NE(engine.findByPath("/Deer"), nullptr);
-  frames(10);
-  EXPECT_EQ(engine.findByPath("/Deer"), nullptr) << "removed 2 s after the death";
-  EXPECT_EQ(level->counter1, 1);
+  this->damage->hitPoints = 0;  // dead at the receiver's next step, which comes first in the frame
+  this->frames(1);
+  this->frames(1);
+  EXPECT_TRUE(this->deer->check);
+  EXPECT_EQ(this->level->counter1, 1);
+  EXPECT_FALSE(this->agent->isActiveAndEnabled());
+  EXPECT_EQ(this->anim->clip, "Death");
+  EXPECT_FALSE(this->indicator->enabled());
+  for (const std::string& line : this->infos())
+    EXPECT_NE(line, "speed  3") << "a dead deer does not flee";
+  this->frames(115);
+  EXPECT_NE(this->engine.findByPath("/Deer"), nullptr);
+  this->frames(10);
+  EXPECT_EQ(this->engine.findByPath("/Deer"), nullptr) << "removed 2 s after the death";
+  EXPECT_EQ(this->level->counter1, 1);
 }
 
-TEST_F(DeerTest, DeathPoseWithoutReportBlocksALaterKill) {
-  deer->CallDeath();
-  EXPECT_EQ(deer->target.get(), deerObject);
-  EXPECT_EQ(anim->clip, "Death");
-  damage->ApplyDamage(1000, {}, 10, 0);
-  frames(200);
-  EXPECT_EQ(level->counter1, 0);
-  EXPECT_TRUE(indicator->enabled());
-  EXPECT_NE(engine.findByPath("/Deer"), nullptr);
+TYPED_TEST(DeerTest, DeathPoseWithoutReportBlocksALaterKill) {
+  this->deer->CallDeath();
+  EXPECT_EQ(this->deer->target.get(), this->deerObject);
+  EXPECT_EQ(this->anim->clip, "Death");
+  this->damage->ApplyDamage(1000, {}, 10, 0);
+  this->frames(200);
+  EXPECT_EQ(this->level->counter1, 0);
+  EXPECT_TRUE(this->indicator->enabled());
+  EXPECT_NE(this->engine.findByPath("/Deer"), nullptr);
 }
 
 // The node's step, called as the physics layer calls it when a collider enters the volume.
-class NodeTest : public DeerTest {
+template <class Mode>
+class NodeTest : public DeerTest<Mode> {
  protected:
+  using Node = typename Mode::Node;
+  using DeerTest<Mode>::point;
+  using DeerTest<Mode>::engine;
+  using DeerTest<Mode>::deerObject;
+
   NodeTest() {
     next = point("Next", {0, 0, 20});
     previous = point("Previous", {0, 0, -20});
     civilian = point("Civilian", {5, 0, 0});
     nodeObject = engine.createObject("Node");
-    node = bf::addComponent<CivilianWalkingNodeScript>(*nodeObject);
+    node = bf::addComponent<Node>(*nodeObject);
     node->NextNode = next->ref();
     node->PreviousNode = previous->ref();
     node->Civilian = civilian->ref();
@@ -247,11 +280,12 @@ class NodeTest : public DeerTest {
   bf::GameObject* previous = nullptr;
   bf::GameObject* civilian = nullptr;
   bf::GameObject* nodeObject = nullptr;
-  CivilianWalkingNodeScript* node = nullptr;
+  Node* node = nullptr;
   bf::SphereCollider* deerCollider = nullptr;
 };
+TYPED_TEST_SUITE(NodeTest, Modes, ModeNames);
 
-TEST_F(NodeTest, EachKindSendsItsTargetAndMessage) {
+TYPED_TEST(NodeTest, EachKindSendsItsTargetAndMessage) {
   struct Case {
     int kind;
     bool forward;
@@ -264,36 +298,38 @@ TEST_F(NodeTest, EachKindSendsItsTargetAndMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind) + (c.forward ? " forward" : " backward"));
-    deer->target = player->ref();
-    walking->walkState = c.forward;
-    node->State = c.kind;
-    node->onTriggerEnter(*deerCollider);
-    EXPECT_EQ(deer->target ? deer->target->name() : "none", *c.sent ? c.sent : "Player");
-    EXPECT_EQ(node->tempTrans.get(), c.forward ? next : previous) << "for every kind";
+    this->deer->target = this->player->ref();
+    this->walking->walkState = c.forward;
+    this->node->State = c.kind;
+    this->node->onTriggerEnter(*this->deerCollider);
+    EXPECT_EQ(this->deer->target ? this->deer->target->name() : "none",
+              *c.sent ? c.sent : "Player");
+    EXPECT_EQ(this->node->tempTrans.get(), c.forward ? this->next : this->previous)
+        << "for every kind";
   }
 }
 
-TEST_F(NodeTest, OtherTagsAndMissingNeighboursSendNothing) {
-  node->State = 9;
-  deer->setAgentSpeed(1.5f);
-  deerObject->setTag("Untagged");
-  node->onTriggerEnter(*deerCollider);
-  EXPECT_FLOAT_EQ(agent->speed, 5.0f) << "only objects tagged Deer";
+TYPED_TEST(NodeTest, OtherTagsAndMissingNeighboursSendNothing) {
+  this->node->State = 9;
+  this->deer->setAgentSpeed(1.5f);
+  this->deerObject->setTag("Untagged");
+  this->node->onTriggerEnter(*this->deerCollider);
+  EXPECT_FLOAT_EQ(this->agent->speed, 5.0f) << "only objects tagged Deer";
 
-  deerObject->setTag("Deer");
-  node->State = 3;
-  node->PreviousNode = {};
-  deer->target = player->ref();
-  node->onTriggerEnter(*deerCollider);
-  EXPECT_EQ(deer->target.get(), player) << "a kind-3 node without both neighbours";
-  EXPECT_EQ(CivilianWalkingNodeScript::missing(*node), "NextNode and PreviousNode");
+  this->deerObject->setTag("Deer");
+  this->node->State = 3;
+  this->node->PreviousNode = {};
+  this->deer->target = this->player->ref();
+  this->node->onTriggerEnter(*this->deerCollider);
+  EXPECT_EQ(this->deer->target.get(), this->player) << "a kind-3 node without both neighbours";
+  EXPECT_EQ(TestFixture::Node::missing(*this->node), "NextNode and PreviousNode");
 
-  node->State = 5;
-  node->Civilian = {};
-  deer->setAgentSpeed(1.5f);
-  node->onTriggerEnter(*deerCollider);
-  EXPECT_FLOAT_EQ(agent->speed, 5.0f) << "a kind-5 node without its civilian";
-  EXPECT_EQ(CivilianWalkingNodeScript::missing(*node), "Civilian");
+  this->node->State = 5;
+  this->node->Civilian = {};
+  this->deer->setAgentSpeed(1.5f);
+  this->node->onTriggerEnter(*this->deerCollider);
+  EXPECT_FLOAT_EQ(this->agent->speed, 5.0f) << "a kind-5 node without its civilian";
+  EXPECT_EQ(TestFixture::Node::missing(*this->node), "Civilian");
 }
 
 }  // namespace

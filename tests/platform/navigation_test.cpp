@@ -1,10 +1,12 @@
 // Navigation as the game relies on it: a level's mesh baked from its ground and obstacles, agents
 // that walk around an obstacle to their destination and stand on the ground, destinations off the
 // mesh snapped onto it, nothing moving at time scale 0, switched-off agents that ignore orders
-// quietly, and baked files that are missing or stale refused with their name.
+// quietly, baked files that are missing or stale refused with their name, and the check that
+// refuses points agents are sent to when they stand off their level's mesh.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -13,6 +15,7 @@
 #include "platform/physics.h"
 #include "platform/registry.h"
 #include "platform/render.h"
+#include "platform/scene_loader.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -365,6 +368,142 @@ TEST_F(NavigationTest, PropScatterFootprintsAreObstacles) {
   EXPECT_GT(scatter->placements().size(), 0u);
   EXPECT_TRUE(in.obstacles[1].cylinder);
   EXPECT_GT(in.obstacles[1].halfExtents.x, 0.5f);
+}
+
+// How far off the mesh a check says a point is: the number before " m across", or -1.
+float acrossIn(const std::string& message) {
+  size_t at = message.find(" m across");
+  if (at == std::string::npos) return -1.0f;
+  size_t from = message.rfind(' ', at - 1);
+  return std::strtof(message.c_str() + from + 1, nullptr);
+}
+
+// Points agents are sent to, checked against their level's mesh: on it, too high above or too
+// far below the ground, off its edge, in the wall's footprint, far away, and with a reach of the
+// caller's.
+TEST_F(NavigationTest, PointsOffTheirLevelsMeshAreNamedWithHowFarOff) {
+  buildLevel();
+  bake();
+  struct Case {
+    const char* name;
+    glm::vec2 xz;
+    float aboveGround;
+    bf::NavMeshReach reach;
+    const char* says;  // "" for on the mesh
+    float across;      // about, when refused; -1: not said
+  };
+  const bf::NavMeshReach usual;
+  const bf::NavMeshReach tall{1.5f, 40.0f, 40.0f};
+  const bf::NavMeshReach tight{0.5f, 4.0f, 4.0f};
+  const Case cases[] = {
+      {"on the ground", {-20, -20}, 0.0f, usual, "", 0},
+      {"a little above it", {-20, -20}, 2.5f, usual, "", 0},
+      {"a little below it", {-20, -20}, -2.5f, usual, "", 0},
+      {"too high above it", {-20, -20}, 6.5f, usual, "m above its nearest point", 0},
+      {"too far below it", {-20, -20}, -6.5f, usual, "m below its nearest point", 0},
+      {"high, within a tall reach", {-20, -20}, 30.0f, tall, "", 0},
+      {"past the edge of the ground", {-44, 5}, 0.0f, usual, "off the navigation mesh", 4.5f},
+      {"in the wall's footprint, within the usual reach", {0, 0}, 0.0f, usual, "", 0},
+      {"in the wall's footprint, within a tight one",
+       {0, 0},
+       0.0f,
+       tight,
+       "off the navigation mesh",
+       1.0f},
+      {"far away", {2000, 0}, 0.0f, usual, "more than 600 m from the navigation mesh", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* point = engine.createObject("Point", level);
+    point->setPosition({c.xz.x, terrain->heightAt(c.xz.x, c.xz.y) + c.aboveGround, c.xz.y});
+    const std::string said = bf::offNavMesh(*point, c.reach);
+    if (!*c.says) {
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_NE(said.find("/Level/Point"), std::string::npos) << said;
+      EXPECT_NE(said.find(c.says), std::string::npos) << said;
+      if (c.across > 0) {
+        EXPECT_NEAR(acrossIn(said), c.across, 0.6f) << said;
+      }
+    }
+    engine.destroy(point);
+    frames(1);
+  }
+  EXPECT_FALSE(level->activeSelf()) << "measured without showing the level";
+  EXPECT_EQ(errors(), "");
+}
+
+// A point is measured against the mesh of its own level, found up its ancestry, even where another
+// level's mesh lies; without a mesh, or with a file that cannot say (missing, stale), it is not
+// refused: the surface reports its file when it is enabled.
+TEST_F(NavigationTest, PointsAreMeasuredAgainstTheirOwnLevelsMeshOnly) {
+  buildLevel();
+  bake();
+  GameObject* first = level;
+  GameObject* second = buildLevel({200, 0, 0});  // the same ground, baked the same, further east
+  GameObject* onSecond = engine.createObject("Point", second);
+  onSecond->setPosition({200, terrain->heightAt(200, 0), 0});
+  EXPECT_EQ(bf::offNavMesh(*onSecond), "");
+  GameObject* strayed = engine.createObject("Stray", first);
+  strayed->setPosition({200, terrain->heightAt(200, 0), 0});
+  std::string said = bf::offNavMesh(*strayed);
+  EXPECT_NE(said.find("/Level/Stray"), std::string::npos) << said;
+  EXPECT_GT(acrossIn(said), 150.0f) << said;
+
+  GameObject* nowhere = engine.createObject("Nowhere");
+  EXPECT_EQ(bf::offNavMesh(*nowhere), "") << "no mesh to be off";
+
+  // A level whose file is missing, and one whose ground has changed since its bake.
+  GameObject* unbaked = buildLevel({0, 0, 400});
+  surface->bakedFile = (dir.path() / "none.navmesh").string();
+  GameObject* changed = buildLevel({-400, 0, 0});
+  terrain->seed = 7;
+  for (GameObject* l : {unbaked, changed}) {
+    GameObject* far = engine.createObject("Far", l);
+    far->setLocalPosition({-300, 0, 0});
+    EXPECT_EQ(bf::offNavMesh(*far), "") << l->position().x;
+  }
+  EXPECT_EQ(errors(), "") << "a check says nothing of files";
+  unbaked->setActive(true);
+  changed->setActive(true);
+  const std::string shown = errors();
+  EXPECT_NE(shown.find("missing"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("stale"), std::string::npos) << shown;
+}
+
+// Under the rolling ground of a real level, a point at height 0 is nearest to the ground straight
+// above it. Detour's answer for a small search box there can be a point of a large sloping polygon
+// far to one side, whose bounds touch the box; the agent must not be sent there.
+TEST(NavigationLevelTest, DestinationUnderTheGroundGoesStraightUpOntoIt) {
+  bf::Registry registry;
+  bf::registerPlatformTypes(registry);
+  bf::Log log;
+  log.setEcho(false);
+  bf::Engine engine(registry, log);
+  bf::SceneLibrary library(std::filesystem::path(BF_SOURCE_DIR) / "scenes", registry);
+  engine.setSceneLibrary(&library);
+  GameObject* look = engine.instantiate(bf::TemplateRef{"Look1"}, nullptr);
+  ASSERT_NE(look, nullptr);
+  auto* surface = look->getComponent<bf::NavMeshSurface>();
+  ASSERT_TRUE(surface && surface->loaded()) << (surface ? surface->loadError() : "no surface");
+  auto* terrain = look->getComponentInChildren<bf::Terrain>();
+  GameObject* deer = engine.createObject("Deer");
+  deer->setPosition({0, terrain->heightAt(0, 30), 30});
+  auto* agent = bf::addComponent<NavAgent>(*deer);
+  struct Case {
+    float x, z;
+  };
+  // Found where the first box's answer lay 6 to 10 m further off than the ground above.
+  const Case cases[] = {{-67, 66}, {150, 66}, {150, 73}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.z));
+    const float ground = terrain->heightAt(c.x, c.z);
+    ASSERT_GT(ground, 4.5f) << "the case needs ground above the first search box";
+    ASSERT_TRUE(agent->SetDestination({c.x, 0.0f, c.z}));
+    const glm::vec3 to = agent->destination();
+    EXPECT_LT(glm::length(glm::vec2(to.x - c.x, to.z - c.z)), 0.5f);
+    EXPECT_NEAR(to.y, ground, 0.5f);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,317 @@
+// What sets the two modes' level controllers apart beyond the hunt itself: their fields as the
+// scene and the drive protocol see them, their checks of a level's data at load (players, spawn
+// points and walking nodes that must stand on the level's navigation mesh), and the assault
+// player's ammunition component switched on after every spawn run.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "actors/types.h"
+#include "level/assaultLevelPlayerScript.h"
+#include "level/sniperLevelScript.h"
+#include "level/types.h"
+#include "platform/engine.h"
+#include "platform/registry.h"
+#include "platform/scene_loader.h"
+#include "state/GameConstants.h"
+#include "tests/level/mode_hunt.h"
+#include "tests/support/game_state.h"
+
+namespace {
+
+using bf::GameObject;
+using bf::Json;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+
+struct Field {
+  std::string name;
+  bool settable;
+  bool operator==(const Field&) const = default;
+  friend void PrintTo(const Field& f, std::ostream* os) {
+    *os << f.name << (f.settable ? "" : " (private)");
+  }
+};
+
+std::vector<Field> fieldsOf(const char* type) {
+  std::vector<Field> out;
+  const bf::TypeInfo* info = bf::Registry::global().find(type);
+  if (!info) return out;
+  for (const bf::FieldInfo& f : info->fields) out.push_back({f.name, f.settable});
+  return out;
+}
+
+TEST(LevelControllerTypes, FieldsInTheirModesOrderWithThePrivateOnesReadOnly) {
+  const std::vector<Field> sniper = {{"playersniper", true},
+                                     {"gameSpawners", true},
+                                     {"EnemySpawnpoint", true},
+                                     {"gorillaEnemy", true},
+                                     {"enemycount", true},
+                                     {"counter", false},
+                                     {"counter1", false},
+                                     {"LevelTimer", true},
+                                     {"timerText", true},
+                                     {"GLMS", true},
+                                     {"spawnMax", true},
+                                     {"spawnmin", true},
+                                     {"WaveEnemySpawnerCheck", true},
+                                     {"OnActive", true},
+                                     {"OnscreenImage", true},
+                                     {"OffScreenImage", true},
+                                     {"parentOfIndicators", true},
+                                     {"cameraPPP", true},
+                                     {"controlCanvas", true},
+                                     {"LevelCompleteCoins", true},
+                                     {"LevelEnemyCounterText", true},
+                                     {"enemystatecheck", false},
+                                     {"RunAwayNode", true},
+                                     {"nodeCounter", false}};
+  const std::vector<Field> assault = {{"playerassault", true},
+                                      {"gameSpawners", true},
+                                      {"EnemySpawnpoint", true},
+                                      {"gorillaEnemy", true},
+                                      {"enemycount", true},
+                                      {"counter", false},
+                                      {"counter1", false},
+                                      {"LevelTimer", true},
+                                      {"timerText", true},
+                                      {"GLMS", true},
+                                      {"spawnMax", true},
+                                      {"spawnmin", true},
+                                      {"WaveEnemySpawnerCheck", true},
+                                      {"OnActive", true},
+                                      {"OnscreenImage", true},
+                                      {"OffScreenImage", true},
+                                      {"parentOfIndicators", true},
+                                      {"cameraPPP", true},
+                                      {"controlCanvas", true},
+                                      {"LevelEnemyCounterText", true},
+                                      {"enemystatecheck", false},
+                                      {"LevelCompleteCoins", true},
+                                      {"nodeCounter", false},
+                                      {"RunAwayNode", true}};
+  EXPECT_EQ(fieldsOf("sniperLevelScript"), sniper);
+  EXPECT_EQ(fieldsOf("assaultLevelPlayerScript"), assault);
+  for (const char* type : {"sniperLevelScript", "assaultLevelPlayerScript"}) {
+    SCOPED_TRACE(type);
+    const bf::TypeInfo* info = bf::Registry::global().find(type);
+    ASSERT_NE(info, nullptr);
+    for (const char* op :
+         {"levelEnemyHit", "LevelComplete", "LevelFail", "LevelFailDeactivateController"}) {
+      EXPECT_NE(info->operation(op, 0), nullptr) << op;
+    }
+    EXPECT_TRUE(info->validate);
+  }
+  // Defaults as created.
+  assaultLevelPlayerScript a;
+  EXPECT_EQ(a.LevelTimer, 100);
+  EXPECT_EQ(a.spawnMax, 10);
+  EXPECT_EQ(a.spawnmin, 5);
+  EXPECT_TRUE(a.enemystatecheck);
+  EXPECT_FALSE(a.WaveEnemySpawnerCheck);
+}
+
+// A level of either mode as scene data, checked as the loader checks every scene.
+class LevelDataTest : public ::testing::TestWithParam<int> {
+ protected:
+  LevelDataTest()
+      : engine(bf::Registry::global(), log),
+        library(bf::defaultScenesDir(), bf::Registry::global()) {
+    log.setEcho(false);
+  }
+  bool sniper() const { return GetParam() == 0; }
+  const char* controller() const {
+    return sniper() ? "sniperLevelScript" : "assaultLevelPlayerScript";
+  }
+  const char* playerField() const { return sniper() ? "playersniper" : "playerassault"; }
+  const char* nodeType() const {
+    return sniper() ? "CivilianWalkingNodeScript" : "civilianwalkingNodeAssaultScript";
+  }
+
+  // A level on the first look's ground (its baked mesh) with one spawn point and one walking node
+  // where the case puts them, and the controller's fields the case gives.
+  Json levelDoc(const std::string& fields, glm::vec3 spawn, glm::vec3 node,
+                bool ground = true) const {
+    Json doc = Json::parse(R"({"objects": [
+      {"name": "GameManager", "components": [{"type": "gameLevelManagerScript"}]},
+      {"name": "Player"},
+      {"name": "Levels", "children": [{"name": "L1", "children": [
+        {"name": "Spawn0"},
+        {"name": "Nodes", "children": [{"name": "N0", "components": [
+          {"type": "BoxCollider", "isTrigger": true, "size": [3, 80, 3]}, {"State": 9}]}]}]}]}]})");
+    Json& level = doc["objects"][2]["children"][0];
+    Json comp = Json::parse("{" + fields + "}");
+    comp["type"] = controller();
+    comp[playerField()] = "/Player";
+    comp["GLMS"] = "/GameManager";
+    level["components"] = Json::array({comp});
+    level["children"][0]["position"] = {spawn.x, spawn.y, spawn.z};
+    Json& n = level["children"][1]["children"][0];
+    n["position"] = {node.x, node.y, node.z};
+    n["components"][1]["type"] = nodeType();
+    if (ground)
+      level["children"].push_back(Json::parse(R"({"template": "Look1", "name": "Look"})"));
+    return doc;
+  }
+  std::string refusal(const Json& doc) {
+    std::vector<std::unique_ptr<GameObject>> roots;
+    std::string error;
+    EXPECT_FALSE(library.buildDocument(engine, doc, "probe.json", roots, error)) << "accepted";
+    return error;
+  }
+  bool builds(const Json& doc, std::string& error) {
+    std::vector<std::unique_ptr<GameObject>> roots;
+    return library.buildDocument(engine, doc, "probe.json", roots, error);
+  }
+
+  bf::Log log;
+  bf::Engine engine;
+  bf::SceneLibrary library;
+};
+
+TEST_P(LevelDataTest, LevelDataIsRefusedNamingTheFieldOrThePoint) {
+  const glm::vec3 onGround{-12, 0, 38};  // the first sniper level's first spawn point
+  struct Case {
+    const char* name;
+    std::string fields;
+    glm::vec3 spawn, node;
+    std::string says;
+  };
+  const std::string deer =
+      R"("enemycount": 2, "EnemySpawnpoint": ["./Spawn0"], "gorillaEnemy": [{"template": "Deer"}])";
+  const std::vector<Case> cases = {
+      {"deer but no spawn points", R"("enemycount": 2, "gorillaEnemy": [{"template": "Deer"}])",
+       onGround, onGround, "EnemySpawnpoint is empty"},
+      {"deer but no templates", R"("enemycount": 2, "EnemySpawnpoint": ["./Spawn0"])", onGround,
+       onGround, "gorillaEnemy is empty"},
+      {"a negative deer count", R"("enemycount": -1)", onGround, onGround,
+       "enemycount is negative (-1)"},
+      {"pauses the wrong way round", R"("spawnmin": 8, "spawnMax": 6)", onGround, onGround,
+       "spawnmin (8) is above spawnMax (6)"},
+      {"a spawn point in the fells beyond the ground",
+       deer,
+       {300, 0, 38},
+       onGround,
+       "EnemySpawnpoint[0] /Levels/L1/Spawn0 is off the navigation mesh"},
+      {"a spawn point far above the ground",
+       deer,
+       {-12, 30, 38},
+       onGround,
+       "EnemySpawnpoint[0] /Levels/L1/Spawn0 is off the navigation mesh: 0.0 m across and"},
+      {"a walking node beyond the ground",
+       deer,
+       onGround,
+       {300, 0, 38},
+       std::string(nodeType()) + ": /Levels/L1/Nodes/N0 is off the navigation mesh"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_THAT(refusal(levelDoc(c.fields, c.spawn, c.node)),
+                AllOf(HasSubstr("probe.json"), HasSubstr("/Levels/L1"), HasSubstr(c.says)));
+  }
+
+  Json noPlayer = levelDoc("", onGround, onGround);
+  noPlayer["objects"][2]["children"][0]["components"][0].erase(playerField());
+  EXPECT_THAT(refusal(noPlayer), HasSubstr(std::string(playerField()) + " is not set"));
+
+  std::string error;
+  EXPECT_TRUE(builds(levelDoc(deer, onGround, onGround), error)) << error;
+  // A node's trigger reaches 40 m up and down: one at height 0 under a fell 30 m up is on it.
+  EXPECT_TRUE(builds(levelDoc(deer, onGround, {-67, -25, 66}), error)) << error;
+  // Without a mesh there is nothing to stand off.
+  EXPECT_TRUE(builds(levelDoc(deer, {300, 0, 38}, {300, 0, 38}, false), error)) << error;
+}
+INSTANTIATE_TEST_SUITE_P(BothModes, LevelDataTest, ::testing::Values(0, 1), bf::test::modeName);
+
+// The assault player's ammunition component: switched on at the end of every spawn run, with a deer
+// or without, in the hunt.
+class AssaultAmmunitionTest : public bf::test::ModeHuntTest {
+ protected:
+  bf::Component* ammunition() const {
+    const bf::TypeInfo* type =
+        bf::Registry::global().find(assaultLevelPlayerScript::kAmmunitionType);
+    GameObject* player = at(playerPath());
+    return type && player ? player->componentOfType(*type) : nullptr;
+  }
+};
+
+TEST_P(AssaultAmmunitionTest, SwitchedOnAtTheEndOfEverySpawnRun) {
+  struct Case {
+    const char* name;
+    int deer;
+  };
+  const Case cases[] = {{"a level without deer", 0}, {"a level of two deer", 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(loadHunt(0, [&](HuntLevelScript& l) {
+      l.enemycount = c.deer;
+      l.spawnmin = l.spawnMax = 2;
+      l.WaveEnemySpawnerCheck = true;  // every pause 2 s
+    }));
+    bf::Component* ammo = ammunition();
+    ASSERT_NE(ammo, nullptr) << "the assault player carries it";
+    // Runs: one per deer and the last, which spawns nothing.
+    for (int run = 0; run <= c.deer; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      ammo->setEnabled(false);
+      frames(2 * kFps - 1);
+      EXPECT_FALSE(ammo->enabled());
+      frames(1);
+      EXPECT_TRUE(ammo->enabled());
+      EXPECT_EQ(level().counter, std::min(run + 1, c.deer));
+    }
+    ammo->setEnabled(false);
+    seconds(5);
+    EXPECT_FALSE(ammo->enabled()) << "no run after the last";
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Assault, AssaultAmmunitionTest, ::testing::Values(1), bf::test::modeName);
+
+class AmmunitionStandIn : public bf::Component {};
+
+// Without the component's type registered, or with the component elsewhere than on the player,
+// the end of a run switches nothing on and says nothing.
+TEST(AssaultAmmunitionElsewhereTest, NothingIsSwitchedOnAndNothingIsSaid) {
+  struct Case {
+    const char* name;
+    bool registered;
+  };
+  const Case cases[] = {{"type not registered", false}, {"on a child of the player", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bf::test::GameState state;
+    bf::Registry registry;  // the level's types, and the player's only when the case has them
+    bf::registerPlatformTypes(registry);
+    bf::registerLevelTypes(registry);
+    bf::registerActorTypes(registry);
+    if (c.registered)
+      registry.component<AmmunitionStandIn>(assaultLevelPlayerScript::kAmmunitionType);
+    bf::Engine engine(registry, state.log);
+    GameObject* player = engine.createObject("Player");
+    GameObject* hand = engine.createObject("Hand", player);
+    bf::Component* elsewhere = nullptr;
+    if (c.registered) {
+      const bf::TypeInfo* type = registry.find(assaultLevelPlayerScript::kAmmunitionType);
+      elsewhere = hand->addComponent(type->create(), type);
+      elsewhere->setEnabled(false);
+    }
+    GameObject* levelObject = engine.createObject("Level");
+    levelObject->setActive(false);
+    auto* l = bf::addComponent<assaultLevelPlayerScript>(*levelObject);
+    l->playerassault = player->ref();
+    l->spawnmin = l->spawnMax = 1;
+    levelObject->setActive(true);
+    engine.frame(1.0 / 60);  // the level starts
+    player->setActive(false);
+    for (int i = 0; i < 60; ++i) engine.frame(1.0 / 60);
+    EXPECT_TRUE(player->activeSelf()) << "the run came to its end";
+    if (elsewhere) {
+      EXPECT_FALSE(elsewhere->enabled());
+    }
+    EXPECT_THAT(state.errors(), ::testing::IsEmpty());
+  }
+}
+
+}  // namespace

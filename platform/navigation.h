@@ -17,8 +17,9 @@
 // (pathPending until then). A destination off the mesh goes to the nearest point on it. A disabled
 // agent leaves the mesh: destinations and speeds given to it change nothing and log nothing.
 //
-// Points that agents are sent to or copied at (spawn points, walking nodes) are checked against
-// their level's mesh when the scene loads (offNavMesh): a point off it refuses the scene.
+// Points that agents are sent to or copied at (the game's spawn points and walking nodes) are
+// checked against their level's mesh when the scene loads (offNavMesh, called from those
+// components' scene-data checks): a point off it refuses the scene.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -131,7 +132,7 @@ class NavMeshSurface : public Component {
 };
 
 // How far a point may stand from the mesh and still count as on it: across (in x and z) from the
-// mesh's nearest point, and above or below the ground there.
+// mesh's nearest point, and above or below the mesh there.
 //
 // Across: 1.5 m. The mesh keeps an agent's radius (0.5 m) off obstacles and edges and its border
 // is rastered in 0.4 m cells, so a point by a tree may be a metre off; a deer sent to the mesh's

@@ -594,7 +594,9 @@ def key_shortcuts():
     return {"name": "KeyShortcuts", "components": [
         {"type": "KeyShortcut", "keys": ["back", "pause"],
          "buttons": ["/AssaultPlayer/HUD/AmmoPopup/CloseButton", "/Canvas/LevelPause/ResumeButton",
-                     "/Canvas/SniperController/PauseButton", "/Canvas/AssaultController/PauseButton"]}]}
+                     "/Canvas/SniperController/PauseButton", "/Canvas/AssaultController/PauseButton"],
+         # A finished hunt is not paused: the end panels take no shortcut.
+         "blockedBy": ["/Canvas/LevelComplete", "/Canvas/LevelFail"]}]}
 
 
 def add_assault_and_player(scene):
@@ -618,6 +620,15 @@ def add_assault_and_player(scene):
     at = scene["objects"].index(objects["SniperPlayer"]) + 1
     scene["objects"][at:at] = [assault_player()]
     scene["objects"].append(key_shortcuts())
+
+
+def follow_sound_setting(objects):
+    """Every sound of the hunt follows the player's sound switch (the hunt has no music)."""
+    for o in objects:
+        types = [c["type"] for c in o.get("components", [])]
+        if "AudioSource" in types and "VolumeAdjustmentScript" not in types:
+            o["components"].append({"type": "VolumeAdjustmentScript", "ASSS": ".", "SoundCheck": False})
+        follow_sound_setting(o.get("children", []))
 
 
 def main():
@@ -708,8 +719,9 @@ def main():
             ]},
         ],
     }
-    add_assault_and_player(scene)
     scene["objects"] += intro_objects()
+    add_assault_and_player(scene)
+    follow_sound_setting(scene["objects"])
     with open(OUT, "w") as f:
         json.dump(scene, f, indent=1)
         f.write("\n")

@@ -15,8 +15,17 @@ shoot() {  # level index, then drive lines
   shift
   {
     echo "pref set SniperLevelSelected $level"
+    echo "set GameConstants.modeSelected 0"
+    echo "set GameConstants.levelSelected $level"
     echo 'load "GamePlay Brackenfell"'
     echo "step"
+    # Past the intro: the first level's story is skipped once its button shows; then the landing.
+    if [ "$level" = 0 ]; then
+      echo "until /AeroPlane/StoryCanvas/SkipButton.active true 10"
+      echo "tap /AeroPlane/StoryCanvas/SkipButton"
+    fi
+    echo "until /Parashoot.active true 10"
+    echo "until /Parashoot.active false 30"
     printf '%s\n' "$@"
     echo "quit"
   } | build/brackenfell --drive --window --data-dir "$data" --seed 7 2>/dev/null | grep -v '^ok' || true
@@ -37,10 +46,13 @@ rm -rf "$data"/*
   echo "screenshot $out/consent.png"
   echo "call UserConsentManager.OnClickYes"
   echo "run 6.2"
-  echo "pref set SniperLevelSelected 0"
+  echo "set GameConstants.modeSelected 0"
+  echo "pref set SniperLevelSelected 1"
+  echo "set GameConstants.levelSelected 1"
   echo 'load "GamePlay Brackenfell"'
   echo "step"
-  echo "until sniperLevelScript#0.counter 1 60"
+  echo "until /Parashoot.active false 30"
+  echo "until sniperLevelScript#1.counter 1 60"
   echo "run 1"
   echo "screenshot $out/hunt-banner.png"
   echo "call gameLevelManagerScript.ActivatePause"

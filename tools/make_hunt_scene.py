@@ -464,7 +464,8 @@ def attacker(template, name, at, target, damage):
 
 
 def health_bar(anchor, pos):
-    """A bar whose fill the health checks set: a dark back and a green fill cut from the left."""
+    """A bar whose fill the health checks set: a dark back and a green fill cut from the left.
+    The rigs put it above the game banner's corner (400 x 45 at the bottom-left)."""
     return {"name": "Health", "components": [rect(anchor, pos, (260, 18)),
                                             {"type": "Image", "color": [0.05, 0.05, 0.05, 0.6]}],
             "children": [{"name": "Fill", "components": [stretch(), {"type": "Image", "color": list(PLAYER_HUD_GREEN),
@@ -570,7 +571,7 @@ def assault_player():
              "children": [
                  text("AmmoLabel", "AMMO", (1, 0), (-120, 86), (200, 24), 18, (1, 1, 1, 0.8)),
                  text("Ammo", "0 / 0", (1, 0), (-120, 52), (220, 48), 40, (1, 0.85, 0.3, 1)),
-                 health_bar((0, 0), (170, 40)),
+                 health_bar((0, 0), (170, 82)),
                  ammo_popup()]}]}
 
 
@@ -585,7 +586,7 @@ def sniper_player_additions(rig):
     camera = next(c for c in rig["children"] if c["name"] == "Camera")
     camera.setdefault("children", []).append(
         {"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortingOrder": 1}],
-         "children": [health_bar((0, 0), (170, 40))]})
+         "children": [health_bar((0, 0), (170, 82))]})
 
 
 def key_shortcuts():

@@ -63,4 +63,25 @@ rm -rf "$data"/*
   echo "screenshot $out/interstitial.png"
   echo "quit"
 } | build/brackenfell --drive --window --data-dir "$data" --seed 7 2>/dev/null | grep -v '^ok' || true
+# The walking hunter in assault level 2, with deer about.
+rm -rf "$data"/*
+{
+  echo "set GameConstants.modeSelected 1"
+  echo "pref set AssaultLevelSelected 1"
+  echo "set GameConstants.levelSelected 1"
+  echo 'load "GamePlay Brackenfell"'
+  echo "step"
+  echo "until /Parashoot.active false 30"
+  echo "until assaultLevelPlayerScript#1.counter 2 60"
+  echo "input move 1 0"
+  echo "run 1.5"
+  echo "input move 0 0"
+  echo "run 0.5"
+  echo "screenshot $out/assault-level-2.png"
+  echo "quit"
+} | build/brackenfell --drive --window --data-dir "$data" --seed 7 2>/dev/null | grep -v '^ok' || true
+# The menus, the intro and the shot, from their own scripts.
+tools/menu_shots.sh "$out" build >/dev/null
+tools/intro_shots.sh "$out" build >/dev/null
+tools/shot_shots.sh "$out" >/dev/null
 ls -l "$out"

@@ -91,26 +91,21 @@ namespace bf {
 
 namespace {
 
-template <class D, class M, class B>
-M D::*as(M B::*member) {
-  return static_cast<M D::*>(member);
-}
-
 template <class D>
 void registerAttacker(Registry& registry, const char* name) {
   registry.component<D>(name)
-      .field("damageAmount", as<D>(&D::damageAmount))
-      .privateField("Anim", as<D>(&D::Anim))
-      .field("target", as<D>(&D::target))
-      .privateField("NMA", as<D>(&D::NMA))
-      .privateField("GDM", as<D>(&D::GDM))
-      .privateField("ENS", as<D>(&D::ENS))
-      .privateField("sLS", as<D>(&D::sLS))
-      .privateField("deathcheck", as<D>(&D::deathcheck))
-      .privateField("hitcheck", as<D>(&D::hitcheck))
-      .privateField("deathCall", as<D>(&D::deathCall))
-      .op("TargetToMover", as<D>(&D::TargetToMover))
-      .op("SetTarget1", as<D>(&D::SetTarget1))
+      .field("damageAmount", memberOf<D>(&D::damageAmount))
+      .privateField("Anim", memberOf<D>(&D::Anim))
+      .field("target", memberOf<D>(&D::target))
+      .privateField("NMA", memberOf<D>(&D::NMA))
+      .privateField("GDM", memberOf<D>(&D::GDM))
+      .privateField("ENS", memberOf<D>(&D::ENS))
+      .privateField("sLS", memberOf<D>(&D::sLS))
+      .privateField("deathcheck", memberOf<D>(&D::deathcheck))
+      .privateField("hitcheck", memberOf<D>(&D::hitcheck))
+      .privateField("deathCall", memberOf<D>(&D::deathCall))
+      .op("TargetToMover", memberOf<D>(&D::TargetToMover))
+      .op("SetTarget1", memberOf<D>(&D::SetTarget1))
       .info()
       .validate = [](const Component& c) -> std::string {
     // Found on its own object at its first activation; it cannot move, die or strike without them.

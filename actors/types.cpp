@@ -22,36 +22,30 @@ namespace bf {
 
 namespace {
 
-// A member of the deer's behaviour template as a member of the registered class.
-template <class D, class M, class B>
-M D::*as(M B::*member) {
-  return static_cast<M D::*>(member);
-}
-
 template <class D>
 void registerDeer(Registry& registry, const char* name) {
   registry.component<D>(name)
-      .privateField("Anim", as<D>(&D::Anim))
-      .field("target", as<D>(&D::target))
-      .field("runawayTarget", as<D>(&D::runawayTarget))
-      .privateField("NMA", as<D>(&D::NMA))
-      .privateField("GDM", as<D>(&D::GDM))
-      .privateField("ENS", as<D>(&D::ENS))
-      .privateField("sLS", as<D>(&D::sLS))
-      .privateField("check", as<D>(&D::check))
-      .privateField("deathCall", as<D>(&D::deathCall))
-      .field("WalkAnimation", as<D>(&D::WalkAnimation))
-      .field("RunAnimation", as<D>(&D::RunAnimation))
-      .field("IdleAnimation", as<D>(&D::IdleAnimation))
-      .field("DeathAnimation", as<D>(&D::DeathAnimation))
-      .privateField("tempTarget", as<D>(&D::tempTarget))
-      .op("SetTarget1", as<D>(&D::SetTarget1))
-      .op("messageFromNodeToTarget", as<D>(&D::messageFromNodeToTarget))
-      .op("setAgentSpeed", as<D>(&D::setAgentSpeed))
-      .op("DeathCall", as<D>(&D::DeathCall))
-      .op("RunAwayCall", as<D>(&D::RunAwayCall))
-      .op("SetTarget", as<D>(&D::SetTarget))
-      .op("CallDeath", as<D>(&D::CallDeath))
+      .privateField("Anim", memberOf<D>(&D::Anim))
+      .field("target", memberOf<D>(&D::target))
+      .field("runawayTarget", memberOf<D>(&D::runawayTarget))
+      .privateField("NMA", memberOf<D>(&D::NMA))
+      .privateField("GDM", memberOf<D>(&D::GDM))
+      .privateField("ENS", memberOf<D>(&D::ENS))
+      .privateField("sLS", memberOf<D>(&D::sLS))
+      .privateField("check", memberOf<D>(&D::check))
+      .privateField("deathCall", memberOf<D>(&D::deathCall))
+      .field("WalkAnimation", memberOf<D>(&D::WalkAnimation))
+      .field("RunAnimation", memberOf<D>(&D::RunAnimation))
+      .field("IdleAnimation", memberOf<D>(&D::IdleAnimation))
+      .field("DeathAnimation", memberOf<D>(&D::DeathAnimation))
+      .privateField("tempTarget", memberOf<D>(&D::tempTarget))
+      .op("SetTarget1", memberOf<D>(&D::SetTarget1))
+      .op("messageFromNodeToTarget", memberOf<D>(&D::messageFromNodeToTarget))
+      .op("setAgentSpeed", memberOf<D>(&D::setAgentSpeed))
+      .op("DeathCall", memberOf<D>(&D::DeathCall))
+      .op("RunAwayCall", memberOf<D>(&D::RunAwayCall))
+      .op("SetTarget", memberOf<D>(&D::SetTarget))
+      .op("CallDeath", memberOf<D>(&D::CallDeath))
       .info()
       .validate = [](const Component& c) -> std::string {
     // The deer finds these on its own object at its first activation and cannot do without them.
@@ -92,11 +86,11 @@ NavMeshReach nodeReach(const GameObject& node) {
 template <class N>
 void registerNode(Registry& registry, const char* name) {
   auto b = registry.component<N>(name);
-  b.field("State", as<N>(&N::State))
-      .field("NextNode", as<N>(&N::NextNode))
-      .field("PreviousNode", as<N>(&N::PreviousNode))
-      .field("Civilian", as<N>(&N::Civilian))
-      .privateField("tempTrans", as<N>(&N::tempTrans));
+  b.field("State", memberOf<N>(&N::State))
+      .field("NextNode", memberOf<N>(&N::NextNode))
+      .field("PreviousNode", memberOf<N>(&N::PreviousNode))
+      .field("Civilian", memberOf<N>(&N::Civilian))
+      .privateField("tempTrans", memberOf<N>(&N::tempTrans));
   TypeInfo& info = b.info();
   info.warn = [](const Component& c) -> std::string {
     const auto& node = static_cast<const N&>(c);

@@ -10,12 +10,6 @@ namespace bf {
 
 namespace {
 
-// A member of the shared controller as a member of the registered class.
-template <class D, class M, class B>
-M D::*as(M B::*member) {
-  return static_cast<M D::*>(member);
-}
-
 // A mode's level controller: its player field first, the shared fields in their order up to
 // controlCanvas, then the mode's own order of the rest (tail), and the five operations.
 template <class C, class Tail>
@@ -23,29 +17,29 @@ void registerController(Registry& registry, const char* name, const char* player
                         Ref<GameObject> C::*playerField, Tail tail) {
   auto b = registry.component<C>(name);
   b.field(playerName, playerField)
-      .field("gameSpawners", as<C>(&C::gameSpawners))
-      .field("EnemySpawnpoint", as<C>(&C::EnemySpawnpoint))
-      .field("gorillaEnemy", as<C>(&C::gorillaEnemy))
-      .field("enemycount", as<C>(&C::enemycount))
-      .privateField("counter", as<C>(&C::counter))
-      .privateField("counter1", as<C>(&C::counter1))
-      .field("LevelTimer", as<C>(&C::LevelTimer))
-      .field("timerText", as<C>(&C::timerText))
-      .field("GLMS", as<C>(&C::GLMS))
-      .field("spawnMax", as<C>(&C::spawnMax))
-      .field("spawnmin", as<C>(&C::spawnmin))
-      .field("WaveEnemySpawnerCheck", as<C>(&C::WaveEnemySpawnerCheck))
-      .field("OnActive", as<C>(&C::OnActive))
-      .field("OnscreenImage", as<C>(&C::OnscreenImage))
-      .field("OffScreenImage", as<C>(&C::OffScreenImage))
-      .field("parentOfIndicators", as<C>(&C::parentOfIndicators))
-      .field("cameraPPP", as<C>(&C::cameraPPP))
-      .field("controlCanvas", as<C>(&C::controlCanvas));
+      .field("gameSpawners", memberOf<C>(&C::gameSpawners))
+      .field("EnemySpawnpoint", memberOf<C>(&C::EnemySpawnpoint))
+      .field("gorillaEnemy", memberOf<C>(&C::gorillaEnemy))
+      .field("enemycount", memberOf<C>(&C::enemycount))
+      .privateField("counter", memberOf<C>(&C::counter))
+      .privateField("counter1", memberOf<C>(&C::counter1))
+      .field("LevelTimer", memberOf<C>(&C::LevelTimer))
+      .field("timerText", memberOf<C>(&C::timerText))
+      .field("GLMS", memberOf<C>(&C::GLMS))
+      .field("spawnMax", memberOf<C>(&C::spawnMax))
+      .field("spawnmin", memberOf<C>(&C::spawnmin))
+      .field("WaveEnemySpawnerCheck", memberOf<C>(&C::WaveEnemySpawnerCheck))
+      .field("OnActive", memberOf<C>(&C::OnActive))
+      .field("OnscreenImage", memberOf<C>(&C::OnscreenImage))
+      .field("OffScreenImage", memberOf<C>(&C::OffScreenImage))
+      .field("parentOfIndicators", memberOf<C>(&C::parentOfIndicators))
+      .field("cameraPPP", memberOf<C>(&C::cameraPPP))
+      .field("controlCanvas", memberOf<C>(&C::controlCanvas));
   tail(b);
-  b.op("levelEnemyHit", as<C>(&C::levelEnemyHit))
-      .op("LevelComplete", as<C>(&C::LevelComplete))
-      .op("LevelFail", as<C>(&C::LevelFail))
-      .op("LevelFailDeactivateController", as<C>(&C::LevelFailDeactivateController));
+  b.op("levelEnemyHit", memberOf<C>(&C::levelEnemyHit))
+      .op("LevelComplete", memberOf<C>(&C::LevelComplete))
+      .op("LevelFail", memberOf<C>(&C::LevelFail))
+      .op("LevelFailDeactivateController", memberOf<C>(&C::LevelFailDeactivateController));
   b.info().validate = [](const Component& c) { return C::validate(static_cast<const C&>(c)); };
 }
 
@@ -87,11 +81,11 @@ void registerLevelTypes(Registry& registry) {
   registerController<sniperLevelScript>(
       registry, "sniperLevelScript", "playersniper", &sniperLevelScript::playersniper, [](auto& b) {
         using S = sniperLevelScript;
-        b.field("LevelCompleteCoins", as<S>(&S::LevelCompleteCoins))
-            .field("LevelEnemyCounterText", as<S>(&S::LevelEnemyCounterText))
-            .privateField("enemystatecheck", as<S>(&S::enemystatecheck))
-            .field("RunAwayNode", as<S>(&S::RunAwayNode))
-            .privateField("nodeCounter", as<S>(&S::nodeCounter));
+        b.field("LevelCompleteCoins", memberOf<S>(&S::LevelCompleteCoins))
+            .field("LevelEnemyCounterText", memberOf<S>(&S::LevelEnemyCounterText))
+            .privateField("enemystatecheck", memberOf<S>(&S::enemystatecheck))
+            .field("RunAwayNode", memberOf<S>(&S::RunAwayNode))
+            .privateField("nodeCounter", memberOf<S>(&S::nodeCounter));
       });
   // The same fields, the counter text, the speed-up guard and the reward before the spawn-point
   // index and the run-away point.
@@ -99,11 +93,11 @@ void registerLevelTypes(Registry& registry) {
       registry, "assaultLevelPlayerScript", "playerassault",
       &assaultLevelPlayerScript::playerassault, [](auto& b) {
         using A = assaultLevelPlayerScript;
-        b.field("LevelEnemyCounterText", as<A>(&A::LevelEnemyCounterText))
-            .privateField("enemystatecheck", as<A>(&A::enemystatecheck))
-            .field("LevelCompleteCoins", as<A>(&A::LevelCompleteCoins))
-            .privateField("nodeCounter", as<A>(&A::nodeCounter))
-            .field("RunAwayNode", as<A>(&A::RunAwayNode));
+        b.field("LevelEnemyCounterText", memberOf<A>(&A::LevelEnemyCounterText))
+            .privateField("enemystatecheck", memberOf<A>(&A::enemystatecheck))
+            .field("LevelCompleteCoins", memberOf<A>(&A::LevelCompleteCoins))
+            .privateField("nodeCounter", memberOf<A>(&A::nodeCounter))
+            .field("RunAwayNode", memberOf<A>(&A::RunAwayNode));
       });
 }
 

@@ -456,22 +456,17 @@ void FPInput::onUpdate() {
 // ----------------------------------------------------------------------------------
 
 namespace {
-template <class D, class M, class B>
-M D::*as(M B::*member) {
-  return static_cast<M D::*>(member);
-}
-
 template <class T>
 TypeBuilder<T>& shooterInputFields(TypeBuilder<T>& b) {
-  return b.field("yawObject", as<T>(&ShooterInput::yawObject))
-      .field("pitchObject", as<T>(&ShooterInput::pitchObject))
-      .field("minPitch", as<T>(&ShooterInput::minPitch))
-      .field("maxPitch", as<T>(&ShooterInput::maxPitch))
-      .field("fireEnabled", as<T>(&ShooterInput::fireEnabled))
-      .privateField("yaw", as<T>(&ShooterInput::yaw))
-      .privateField("pitch", as<T>(&ShooterInput::pitch))
-      .op("AimAt", as<T>(&ShooterInput::AimAt))
-      .op("SetLook", as<T>(&ShooterInput::SetLook));
+  return b.field("yawObject", memberOf<T>(&ShooterInput::yawObject))
+      .field("pitchObject", memberOf<T>(&ShooterInput::pitchObject))
+      .field("minPitch", memberOf<T>(&ShooterInput::minPitch))
+      .field("maxPitch", memberOf<T>(&ShooterInput::maxPitch))
+      .field("fireEnabled", memberOf<T>(&ShooterInput::fireEnabled))
+      .privateField("yaw", memberOf<T>(&ShooterInput::yaw))
+      .privateField("pitch", memberOf<T>(&ShooterInput::pitch))
+      .op("AimAt", memberOf<T>(&ShooterInput::AimAt))
+      .op("SetLook", memberOf<T>(&ShooterInput::SetLook));
 }
 }  // namespace
 
@@ -513,10 +508,10 @@ void registerFpsTypes(Registry& registry) {
     return FPInventory::validate(static_cast<const FPInventory&>(c));
   };
   registry.component<FPPlayerInventory>("FPPlayerInventory")
-      .field("unitTypes", as<FPPlayerInventory>(&FPInventory::unitTypes))
-      .field("unitCounts", as<FPPlayerInventory>(&FPInventory::unitCounts))
+      .field("unitTypes", memberOf<FPPlayerInventory>(&FPInventory::unitTypes))
+      .field("unitCounts", memberOf<FPPlayerInventory>(&FPInventory::unitCounts))
       .field("weaponUnitType", &FPPlayerInventory::weaponUnitType)
-      .op("unitCount", as<FPPlayerInventory>(&FPInventory::unitCount))
+      .op("unitCount", memberOf<FPPlayerInventory>(&FPInventory::unitCount))
       .op("TryGiveUnits", &FPPlayerInventory::TryGiveUnits)
       .info()
       .validate = [](const Component& c) {

@@ -361,4 +361,11 @@ T* addComponent(GameObject& object) {
 // Registers the engine's own component types (user interface, camera, kits).
 void registerPlatformTypes(Registry& registry);
 
+// A member a class inherits, as a member of that class, for registering a class template's
+// fields under each of its instantiations: .field("target", memberOf<D>(&D::target)).
+template <class D, class M, class B>
+M D::*memberOf(M B::*member) {
+  return static_cast<M D::*>(member);
+}
+
 }  // namespace bf

@@ -188,19 +188,19 @@ TEST_F(MainMenuTest, MusicAndSoundSwitchesReachTheSourcesAndTheFollowers) {
   menu->Music = {music->refAs<bf::AudioSource>()};
   menu->Sounds = {click->refAs<bf::AudioSource>()};
   struct Case {
-    void (MainMenu::*op)();
+    void (*op)(MainMenu&);
     const char* key;
     float stored, musicVolume, soundVolume;
   };
   const Case cases[] = {
-      {&MainMenu::TurnOffMusic, "game Music", 0.0f, 0.0f, 1.0f},
-      {&MainMenu::TurnOffSound, "game Sound", 0.0f, 0.0f, 0.0f},
-      {&MainMenu::TurnOnMusic, "game Music", 1.0f, 1.0f, 0.0f},
-      {&MainMenu::TurnOnSound, "game Sound", 1.0f, 1.0f, 1.0f},
+      {[](MainMenu& m) { m.TurnOffMusic(); }, "game Music", 0.0f, 0.0f, 1.0f},
+      {[](MainMenu& m) { m.TurnOffSound(); }, "game Sound", 0.0f, 0.0f, 0.0f},
+      {[](MainMenu& m) { m.TurnOnMusic(); }, "game Music", 1.0f, 1.0f, 0.0f},
+      {[](MainMenu& m) { m.TurnOnSound(); }, "game Sound", 1.0f, 1.0f, 1.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key + std::string(" ") + std::to_string(c.stored));
-    (menu->*c.op)();
+    c.op(*menu);
     EXPECT_EQ(state.store.getFloat(c.key, -1.0f), c.stored);
     EXPECT_EQ(music->volume, c.musicVolume);
     EXPECT_EQ(click->volume, c.soundVolume);

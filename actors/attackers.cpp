@@ -1,4 +1,5 @@
 #include "actors/attackers.h"
+#include "actors/types.h"
 
 #include <glm/geometric.hpp>
 
@@ -110,13 +111,9 @@ void registerAttacker(Registry& registry, const char* name) {
       .validate = [](const Component& c) -> std::string {
     // Found on its own object at its first activation; it cannot move, die or strike without them.
     const GameObject& o = c.object();
-    std::string missing;
-    auto need = [&](bool has, const char* what) {
-      if (!has) missing += (missing.empty() ? "" : ", ") + std::string(what);
-    };
-    need(o.getComponent<NavAgent>(), "NavAgent");
-    need(o.getComponent<DamageManager>(), "DamageManager");
-    need(o.getComponent<Animation>(), "Animation");
+    std::string missing = missingCompanions({{o.getComponent<NavAgent>(), "NavAgent"},
+                                             {o.getComponent<DamageManager>(), "DamageManager"},
+                                             {o.getComponent<Animation>(), "Animation"}});
     return missing.empty() ? "" : "the attacker needs beside it on its object: " + missing;
   };
 }

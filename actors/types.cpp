@@ -50,15 +50,11 @@ void registerDeer(Registry& registry, const char* name) {
       .validate = [](const Component& c) -> std::string {
     // The deer finds these on its own object at its first activation and cannot do without them.
     const GameObject& o = c.object();
-    std::string missing;
-    auto need = [&](bool has, const char* what) {
-      if (!has) missing += (missing.empty() ? "" : ", ") + std::string(what);
-    };
-    need(o.getComponent<NavAgent>(), "NavAgent");
-    need(o.getComponent<DamageManager>(), "DamageManager");
-    need(o.getComponent<Animation>(), "Animation");
-    need(o.getComponent<enemyNaviagtorScript>(), "enemyNaviagtorScript");
-    need(o.getComponent<walkingStateScript>(), "walkingStateScript");
+    std::string missing = missingCompanions({{o.getComponent<NavAgent>(), "NavAgent"},
+                                             {o.getComponent<DamageManager>(), "DamageManager"},
+                                             {o.getComponent<Animation>(), "Animation"},
+                                             {o.getComponent<enemyNaviagtorScript>(), "enemyNaviagtorScript"},
+                                             {o.getComponent<walkingStateScript>(), "walkingStateScript"}});
     return missing.empty() ? "" : "the deer needs beside it on its object: " + missing;
   };
 }

@@ -180,31 +180,42 @@ def plane():
                                       {"type": "MeshRenderer", "mesh": "wall", "color": [0.2, 0.2, 0.2, 1]}]}]}]
 
 
-def level(name, deer, clock, reward, spawns, look, index):
+def level_object(kind, name, deer, clock, reward, spawns, look, index, extras=()):
+    """A level object of either mode: spawn points starting the chains, the clock and counter, the
+    ground's look, the nodes and civilians. `kind` is "sniper" or "assault"."""
+    sniper = kind == "sniper"
+    player = "/SniperPlayer" if sniper else "/AssaultPlayer"
     points = [{"name": "Spawn%d" % i, "position": [x, 0, z]} for i, (x, z) in enumerate(spawns)]
     nodes, civilians = [], []
     for c, spawn in enumerate(spawns):
         n, cv = chain_nodes(index, c, len(spawns), spawn)
-        nodes += n
+        nodes += n if sniper else assault_nodes(n)
         civilians += cv
-    extras = (wanderer_area() if index in WANDERER_LEVELS else []) + (plane() if index in PLANE_LEVELS else [])
+    controller = {"type": "sniperLevelScript", "playersniper": player} if sniper else \
+        {"type": "assaultLevelPlayerScript", "playerassault": player}
+    controller.update({"GLMS": "/GameManager", "enemycount": deer, "LevelTimer": clock,
+                       "LevelCompleteCoins": reward,
+                       "EnemySpawnpoint": ["./SpawnPoints/Spawn%d" % i for i in range(len(spawns))]})
     return {
-        "template": "SniperLevel", "name": name,
-        "components": [{"type": "sniperLevelScript", "playersniper": "/SniperPlayer", "GLMS": "/GameManager",
-                        "enemycount": deer, "LevelTimer": clock, "LevelCompleteCoins": reward,
-                        "EnemySpawnpoint": ["./SpawnPoints/Spawn%d" % i for i in range(len(spawns))]}],
+        "template": "SniperLevel" if sniper else "AssaultLevel", "name": name,
+        "components": [controller],
         "children": [
             {"name": "SpawnPoints", "children": points},
             {"name": "IndicatorCamera",
-             "components": [{"type": "FollowTransform", "target": "/SniperPlayer/Camera"}]},
+             "components": [{"type": "FollowTransform", "target": player + "/Camera"}]},
             {"name": "ControlCanvas", "children": [
                 {"name": "Clock", "components": [{"type": "Text", "text": str(clock)}]},
                 {"name": "DeerCounter", "components": [{"type": "Text", "text": str(deer)}]}]},
             {"template": look, "name": "Look"},
             {"name": "Nodes", "children": nodes},
             {"name": "Civilians", "children": civilians},
-        ] + extras,
+        ] + list(extras),
     }
+
+
+def level(name, deer, clock, reward, spawns, look, index):
+    extras = (wanderer_area() if index in WANDERER_LEVELS else []) + (plane() if index in PLANE_LEVELS else [])
+    return level_object("sniper", name, deer, clock, reward, spawns, look, index, extras)
 
 
 # --- The intro: the aeroplane story of the first level, the parachute descent of every level,
@@ -483,32 +494,10 @@ def assault_nodes(nodes):
 
 
 def assault_level(name, deer, clock, reward, spawns, look, index):
-    points = [{"name": "Spawn%d" % i, "position": [x, 0, z]} for i, (x, z) in enumerate(spawns)]
-    nodes, civilians = [], []
-    for c, spawn in enumerate(spawns):
-        n, cv = chain_nodes(index, c, len(spawns), spawn)
-        nodes += assault_nodes(n)
-        civilians += cv
     bears = [attacker("AssaultBear", "Bear%d" % i, at, "/AssaultPlayer", ASSAULT_STRIKE)
              for i, at in enumerate(ASSAULT_ATTACKERS.get(index, []))]
-    return {
-        "template": "AssaultLevel", "name": name,
-        "components": [{"type": "assaultLevelPlayerScript", "playerassault": "/AssaultPlayer", "GLMS": "/GameManager",
-                        "enemycount": deer, "LevelTimer": clock, "LevelCompleteCoins": reward,
-                        "EnemySpawnpoint": ["./SpawnPoints/Spawn%d" % i for i in range(len(spawns))]}],
-        "children": [
-            {"name": "SpawnPoints", "children": points},
-            {"name": "IndicatorCamera",
-             "components": [{"type": "FollowTransform", "target": "/AssaultPlayer/Camera"}]},
-            {"name": "ControlCanvas", "children": [
-                {"name": "Clock", "components": [{"type": "Text", "text": str(clock)}]},
-                {"name": "DeerCounter", "components": [{"type": "Text", "text": str(deer)}]}]},
-            {"template": look, "name": "Look"},
-            {"name": "Nodes", "children": nodes},
-            {"name": "Civilians", "children": civilians},
-            {"name": "Attackers", "children": bears},
-        ],
-    }
+    return level_object("assault", name, deer, clock, reward, spawns, look, index,
+                        [{"name": "Attackers", "children": bears}])
 
 
 def assault_gun(i):

@@ -349,6 +349,7 @@ class ActionCamera : public Component {
   void beginSlowMotion(float timeScale, float realSeconds, bool eased);
   Ref<GameObject> ridingWith_;  // the tracked object as it was at the last frame, and where
   glm::vec3 ridingFrom_{0.0f};
+  glm::vec3 chaseBack_{0.0f};  // behind what follow mode follows, held while it lasts
 };
 
 // The sniper scope on the rig's camera: zoom levels by field of view. Level 0 is the plain view;

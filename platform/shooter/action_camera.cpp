@@ -167,9 +167,21 @@ void ActionCamera::onLateUpdate() {
   if (tracked) lookAtPoint = tracked->position();
   glm::vec3 pos = me.position();
   if (followMode) {
-    goalPosition = lookAtPoint + backward() * followDistance() + cameraOffset;
+    // Behind what is followed along its own heading (a bullet's flight), kept when it is gone: a
+    // bullet that misses is watched from where the camera chased it. Behind the camera's own
+    // view instead would feed back, the offset lifting it a little each frame until it looked
+    // straight down on the point.
+    if (tracked) {
+      glm::vec3 f = tracked->forward();
+      if (glm::length(f) > 1e-6f) chaseBack_ = -glm::normalize(f);
+    } else if (glm::length(chaseBack_) < 1e-6f) {
+      chaseBack_ = backward();
+    }
+    goalPosition = lookAtPoint + chaseBack_ * followDistance() + cameraOffset;
     // Rides along with what it follows (a bullet covers metres a frame), easing only the rest.
     if (tracked && tracked == ridingWith_.get()) pos += lookAtPoint - ridingFrom_;
+  } else {
+    chaseBack_ = glm::vec3(0.0f);
   }
   ridingWith_ = tracked ? tracked->ref() : Ref<GameObject>();
   ridingFrom_ = lookAtPoint;

@@ -541,6 +541,36 @@ TEST_F(ShooterTest, FollowModeKeepsUpWithAFastTrackedObject) {
   EXPECT_LT(glm::length(me.position() - before), 20.0f) << "eases towards the new one";
 }
 
+// A shot that misses: the bullet is gone while the view still runs. The camera stays behind the
+// point where it went, looking on at it, and does not climb over it.
+TEST_F(ShooterTest, FollowModeWatchesFromBehindOnceTheTrackedBulletIsGone) {
+  withPreset();
+  gun->range = 60.0f;
+  frames(1);
+  gun->Fire();
+  frames(1);
+  auto bullets = engine.componentsOfType(*bf::TypeOf<bf::Bullet>::info, false);
+  ASSERT_EQ(bullets.size(), 1U);
+  GameObject& me = action->object();
+  me.setPosition(camera->position() + glm::vec3(1, 0, -1));
+  action->trackedObject = bullets[0]->object().ref();
+  action->followMode = true;
+  action->followDistanceMultiplier = 0.3f;
+  action->cameraOffset = {0, 1, 0};
+  glm::vec3 last{0.0f};
+  for (int i = 0; i < 120 && bulletsInFlight() > 0; ++i) {
+    last = bullets[0]->object().position();
+    frames(1);
+  }
+  ASSERT_EQ(bulletsInFlight(), 0);
+  frames(300);
+  glm::vec3 d = me.position() - action->lookAtPoint;
+  EXPECT_LT(glm::length(action->lookAtPoint - last), 8.0f);
+  EXPECT_LT(d.z, -0.5f) << "behind the point along the flight";
+  EXPECT_NEAR(d.y, 1.0f, 0.3f) << "raised by the offset, no more";
+  EXPECT_GT(me.forward().z, 0.5f) << "looking on along the flight, not down";
+}
+
 TEST_F(ShooterTest, ThePresetForABulletIsTheFixedEntryOrARandomOne) {
   RecordingPreset* first = withPreset();
   auto* second =

@@ -62,9 +62,12 @@ struct Hunt {
     if (!program) return false;
     program->log.setEcho(false);
     GameConstants::modeSelected = 0;
+    GameConstants::levelSelected = 7;  // a level with no story before it: straight down
     GameConstants::setSniperLevelSelected(7);
     if (!program->loadStartScene(error)) return false;
     engine = program->engine.get();
+    bf::GameObject* parachute = engine->findByPath("/Parashoot");
+    for (int i = 0; i < 60 * 30 && parachute && parachute->activeSelf(); ++i) engine->frame(kFrame);
     bf::GameObject* levelObject = engine->findByPath("/Levels/SniperLevels/Sniper8");
     if (!levelObject) return fail("no sniper level 8");
     auto* level = levelObject->getComponent<sniperLevelScript>();
@@ -242,6 +245,9 @@ void BM_ShotRenderScope(benchmark::State& state) {
   }
   report(state, hunt, ms);
   state.counters["scope_fov"] = scope->targetFieldOfView();
+  const bf::Camera* cam = bf::Camera::active(*hunt.engine);
+  state.counters["drawn_fov"] = cam ? cam->fieldOfView : 0.0f;
+  state.counters["scope_camera"] = cam && &cam->object() == hunt.view ? 1 : 0;
 }
 BENCHMARK(BM_ShotRenderScope)->Iterations(120)->Unit(benchmark::kMillisecond);
 

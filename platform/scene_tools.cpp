@@ -1,5 +1,6 @@
 #include "platform/scene_tools.h"
 
+#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
 
@@ -21,6 +22,16 @@ void SceneLoader::LoadByName(std::string name) { engine().loadScene(name); }
 void SceneLoader::LoadByIndex(int index) { engine().loadScene(index); }
 
 void FollowTransform::onLateUpdate() {
+  if (followView) {
+    Camera* own = getComponent<Camera>();
+    Camera* drawn = Camera::active(engine());
+    if (drawn && drawn != own) {
+      object().setPosition(drawn->object().position());
+      object().setRotation(drawn->object().rotation());
+      if (own) own->fieldOfView = drawn->fieldOfView;
+      return;
+    }
+  }
   if (GameObject* t = target.get()) {
     object().setPosition(t->position());
     object().setRotation(t->rotation());
@@ -28,7 +39,9 @@ void FollowTransform::onLateUpdate() {
 }
 
 void registerSceneTools(Registry& registry) {
-  registry.component<FollowTransform>("FollowTransform").field("target", &FollowTransform::target);
+  registry.component<FollowTransform>("FollowTransform")
+      .field("target", &FollowTransform::target)
+      .field("followView", &FollowTransform::followView);
   registry.component<SceneLoader>("SceneLoader")
       .field("sceneName", &SceneLoader::sceneName)
       .field("buildIndex", &SceneLoader::buildIndex)

@@ -23,11 +23,14 @@ class SceneLoader : public Component {
   void onStart() override;
 };
 
-// Keeps this object where another one is (position and rotation), after every update: a level's
-// indicator camera follows the player's view this way.
+// Keeps this object where another one is (position and rotation), after every update. With
+// followView it follows the camera that has the screen instead, its field of view too, and the
+// target only while none other has: a level's indicator camera does, so that markers placed
+// against it sit on what is seen through the scope, the bullet camera or the intro's views.
 class FollowTransform : public Component {
  public:
   Ref<GameObject> target;
+  bool followView = false;
 
  protected:
   void onLateUpdate() override;

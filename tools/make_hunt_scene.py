@@ -202,7 +202,7 @@ def level_object(kind, name, deer, clock, reward, spawns, look, index, extras=()
         "children": [
             {"name": "SpawnPoints", "children": points},
             {"name": "IndicatorCamera",
-             "components": [{"type": "FollowTransform", "target": player + "/Camera"}]},
+             "components": [{"type": "FollowTransform", "target": player + "/Camera", "followView": True}]},
             {"name": "ControlCanvas", "children": [
                 {"name": "Clock", "components": [{"type": "Text", "text": str(clock)}]},
                 {"name": "DeerCounter", "components": [{"type": "Text", "text": str(deer)}]}]},

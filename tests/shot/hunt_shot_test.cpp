@@ -7,12 +7,16 @@
 
 #include <glm/geometric.hpp>
 
+#include "actors/enemyNaviagtorScript.h"
 #include "platform/camera.h"
+#include "platform/fps.h"
 #include "platform/physics.h"
 #include "platform/shooter.h"
+#include "platform/ui.h"
 #include "shot/AP_BulletFollowPresetnew.h"
 #include "shot/Hit_Body.h"
 #include "shot/NewCameraEffectScript.h"
+#include "story/GameSceneManager.h"
 #include "tests/support/hunt.h"
 
 namespace bf::test {
@@ -135,6 +139,57 @@ TEST_F(HuntShotTest, ASniperShotAtASpawnedDeerIsShownByTheActionCameraInSlowMoti
   EXPECT_NE(Camera::active(engine), action->camera());
   frames(kFps);
   EXPECT_EQ(engine.time().timeScale, 1.0);
+}
+
+// A deer's marker sits over the deer as the screen shows it: through the scope's narrow view
+// (the deer off to one side, where a marker placed for the plain view would stray far), and
+// through the action camera while it has the screen.
+TEST_F(HuntShotTest, ADeersMarkerSitsOnItThroughTheScopeAndTheBulletCamera) {
+  loadHunt(0);
+  auto* intro = engine.findObjectOfType<GameSceneManager>(false);
+  ASSERT_NE(intro, nullptr);
+  intro->SkipButtonEvent();
+  GameObject* chute = at("/Parashoot");
+  for (int i = 0; i < 40 * kFps && chute->activeSelf(); ++i) frames(1);
+  for (int i = 0; i < 12 * kFps && deer().empty(); ++i) frames(1);
+  ASSERT_FALSE(deer().empty());
+  frames(30);
+  GameObject* target = deer().front();
+  auto* ens = target->getComponent<enemyNaviagtorScript>();
+  ASSERT_NE(ens, nullptr);
+  ASSERT_TRUE(ens->OnScreenSprite && ens->go);
+  GameObject& marker = ens->OnScreenSprite->object();
+  auto strayPixels = [&] {
+    const Camera* drawn = Camera::active(engine);
+    glm::vec3 seen = drawn->worldToScreenPoint(ens->go->position());
+    glm::vec3 placed = uiPosition(marker);
+    return glm::length(glm::vec2(seen) - glm::vec2(placed));
+  };
+  GameObject* view = at("/SniperPlayer/Camera");
+  SniperScope* scope = view->getComponent<SniperScope>();
+  scope->SetZoomLevel(2);
+  auto* input = sniper()->getComponentInChildren<ShooterInput>();
+  ASSERT_NE(input, nullptr);
+  for (int i = 0; i < kFps; ++i) {
+    input->AimAt(target->position());
+    input->SetLook(input->yaw + 4.0f, input->pitch);  // the deer left of the middle
+    frames(1);
+  }
+  ASSERT_EQ(Camera::active(engine), view->getComponent<Camera>());
+  ASSERT_LT(view->getComponent<Camera>()->fieldOfView, 25.0f);
+  ASSERT_TRUE(marker.activeInHierarchy()) << "the deer is in view";
+  // A marker is placed in the frame's update, before the views move: it may trail by a frame.
+  EXPECT_LT(strayPixels(), 25.0f);
+
+  Gun* gun = activeGunOf(*sniper());
+  input->AimAt(gun->aimPoint(partCentre(target, "HitBody"), glm::vec3(0.0f)));
+  frames(1);
+  ASSERT_TRUE(gun->Fire());
+  frames(20);
+  ASSERT_EQ(Camera::active(engine), actionCamera()->camera());
+  if (marker.activeInHierarchy()) {
+    EXPECT_LT(strayPixels(), 25.0f);
+  }
 }
 
 }  // namespace

@@ -148,6 +148,12 @@ void ShooterInput::onUpdate() {
       case InputActions::Scope::Out:
         scope->SetZoom(false);
         break;
+      case InputActions::Scope::Closer:
+        scope->ZoomIn();
+        break;
+      case InputActions::Scope::Wider:
+        scope->ZoomOut();
+        break;
       case InputActions::Scope::None:
         break;
     }

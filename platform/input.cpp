@@ -101,6 +101,14 @@ void InputActions::windowKey(std::string_view name, bool down, bool repeat) {
   }
 }
 
+void InputActions::windowWheel(float notches) {
+  if (notches > 0.0f) {
+    scope_ = Scope::Closer;
+  } else if (notches < 0.0f) {
+    scope_ = Scope::Wider;
+  }
+}
+
 glm::vec2 InputActions::takeLook(float scale) {
   glm::vec2 pixels = look_;
   look_ = glm::vec2(0.0f);

@@ -83,6 +83,9 @@ class InputActions {
   // Keys by their lower-case names: "w" "a" "s" "d" walk, "z" the scope, "back" (Escape) and
   // "pause" are pressed as keys. A key held down repeats nothing.
   void windowKey(std::string_view name, bool down, bool repeat);
+  // The wheel of the captured pointer, in notches (up positive): the scope a level closer (up)
+  // or wider (down), out of it past the widest.
+  void windowWheel(float notches);
 
   // --- the rig's side ---
   // Look since the last take, in degrees: x turns right, y looks down (sensitivity, invert and the
@@ -91,7 +94,8 @@ class InputActions {
   // Trigger presses since the last take.
   int takeFire();
   bool fireHeld() const { return fireHeld_; }
-  enum class Scope { None, Toggle, In, Out };
+  // In and Out: into the scope's first level and out of it; Closer and Wider: a level at a time.
+  enum class Scope { None, Toggle, In, Out, Closer, Wider };
   Scope takeScope();
   // Forward and right, each -1 to 1: the drive's and the keys' together.
   glm::vec2 move() const;

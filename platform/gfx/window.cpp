@@ -234,7 +234,11 @@ void Window::pollEvents(Engine& engine) {
         SDL_GetMouseState(&mx, &my);
         float notches = static_cast<float>(e.wheel.y);
         if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-        if (notches != 0.0f) h_->pointer.wheel(engine, toPixel(mx, my), notches);
+        if (notches != 0.0f && captured) {
+          in.windowWheel(notches);
+        } else if (notches != 0.0f) {
+          h_->pointer.wheel(engine, toPixel(mx, my), notches);
+        }
         break;
       }
       default:

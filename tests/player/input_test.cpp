@@ -123,6 +123,12 @@ TEST_F(InputTest, TheWindowsMouseAndKeysMeanTheirActions) {
   EXPECT_FALSE(input.keyPressed("pause"));
   input.windowMouseMotion(4, -2);
   EXPECT_EQ(input.takeLook(), glm::vec2(4, -2) * bf::InputActions::kDefaultSensitivity);
+  input.windowWheel(1);
+  EXPECT_EQ(input.takeScope(), bf::InputActions::Scope::Closer);
+  input.windowWheel(-2);
+  EXPECT_EQ(input.takeScope(), bf::InputActions::Scope::Wider);
+  input.windowWheel(0);
+  EXPECT_EQ(input.takeScope(), bf::InputActions::Scope::None);
 }
 
 TEST_F(InputTest, AShortcutPressesTheFirstControlThatCanBePressedOncePerPress) {

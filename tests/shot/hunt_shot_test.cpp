@@ -10,6 +10,7 @@
 #include "actors/enemyNaviagtorScript.h"
 #include "platform/camera.h"
 #include "platform/fps.h"
+#include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/shooter.h"
 #include "platform/ui.h"
@@ -139,6 +140,33 @@ TEST_F(HuntShotTest, ASniperShotAtASpawnedDeerIsShownByTheActionCameraInSlowMoti
   EXPECT_NE(Camera::active(engine), action->camera());
   frames(kFps);
   EXPECT_EQ(engine.time().timeScale, 1.0);
+}
+
+// The wheel steps through the scope's levels, each narrower than the last, and out of it.
+TEST_F(HuntShotTest, TheWheelStepsTheScopeInAndOut) {
+  loadHunt(1);
+  GameObject* chute = at("/Parashoot");
+  for (int i = 0; i < 40 * kFps && chute->activeSelf(); ++i) frames(1);
+  GameObject* view = at("/SniperPlayer/Camera");
+  ASSERT_EQ(Camera::active(engine), view->getComponent<Camera>());
+  SniperScope* scope = view->getComponent<SniperScope>();
+  InputActions* input = inputOf(engine);
+  ASSERT_NE(input, nullptr);
+  std::vector<float> fields;
+  for (int notch = 0; notch < 4; ++notch) {
+    input->windowWheel(1.0f);
+    frames(kFps);
+    fields.push_back(view->getComponent<Camera>()->fieldOfView);
+  }
+  EXPECT_EQ(scope->zoomLevel, 3) << "no further than the narrowest level";
+  EXPECT_GT(fields[0], fields[1]);
+  EXPECT_GT(fields[1], fields[2]);
+  EXPECT_EQ(fields[2], fields[3]);
+  for (int notch = 0; notch < 3; ++notch) {
+    input->windowWheel(-1.0f);
+    frames(1);
+  }
+  EXPECT_FALSE(scope->scoped());
 }
 
 // A deer's marker sits over the deer as the screen shows it: through the scope's narrow view

@@ -270,9 +270,11 @@ class HitEffect : public Component {
 
 // A camera preset: the four hooks the kit calls for a bullet, and the removal hook. The base's
 // detection hooks set the camera's detected flag and remember the receiver's root; its hit hook
-// sets the hit flag and remembers the point; its Shoot does nothing.
+// sets the hit flag and remembers the point; its Shoot does nothing; its removal hook cuts short
+// a view still running for a bullet that hit nothing it had detected (kViewAfterAMiss).
 class ActionPreset : public Component {
  public:
+  static constexpr float kViewAfterAMiss = 2.0f;  // real seconds, as long as after a hit
   Ref<ActionCamera> ActionCam;
 
   virtual void Shoot(Ref<GameObject> bullet);
@@ -335,6 +337,8 @@ class ActionCamera : public Component {
   virtual void RestoreFieldOfView();
   // Ends the view now: hands the screen back and resets every setting.
   virtual void EndActionView();
+  // Ends the view and holds the slow motion no longer than realSeconds from now.
+  void EndActionViewWithin(float realSeconds);
 
   Camera* camera() const;
   glm::vec3 backward() const;

@@ -33,7 +33,13 @@ void ActionPreset::TargetHited(Ref<GameObject>, Ref<BulletHitReceiver>, glm::vec
   }
 }
 
-void ActionPreset::BulletRemoved(Ref<GameObject>) {}
+// A shot that found a target and then missed it: the view stays on where the bullet went as long
+// as it would after a hit, not for the rest of the time it was opened for, and the game comes
+// back to speed with it.
+void ActionPreset::BulletRemoved(Ref<GameObject>) {
+  ActionCamera* cam = ActionCam.get();
+  if (cam && cam->inAction && !cam->hit) cam->EndActionViewWithin(kViewAfterAMiss);
+}
 
 // --- Action camera -----------------------------------------------------------------------------
 
@@ -136,6 +142,12 @@ void ActionCamera::EndActionView() {
   hit = false;
   detectedObject = {};
   targetFieldOfView = savedFieldOfView;
+}
+
+void ActionCamera::EndActionViewWithin(float realSeconds) {
+  const double end = engine().time().realtimeSinceStartup + realSeconds;
+  actionEndsAt = std::min(actionEndsAt, end);
+  if (slowMotion) slowMotionUntil = std::min(slowMotionUntil, end);
 }
 
 void ActionCamera::stepTimeScale() {

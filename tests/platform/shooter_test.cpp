@@ -571,6 +571,44 @@ TEST_F(ShooterTest, FollowModeWatchesFromBehindOnceTheTrackedBulletIsGone) {
   EXPECT_GT(me.forward().z, 0.5f) << "looking on along the flight, not down";
 }
 
+// As the game's presets do: a long view and slow motion once a target is near, and the kit's own
+// removal hook.
+struct LongViewPreset : RecordingPreset {
+  void TargetDetected(Ref<GameObject> b, Ref<bf::BulletHitReceiver> t, glm::vec3 p) override {
+    RecordingPreset::TargetDetected(b, t, p);
+    ActionCam->OpenActionView(10.0f);
+    ActionCam->SlowMotionAtOnce(0.1f, 5.0f);
+  }
+  void BulletRemoved(Ref<GameObject> b) override { ActionPreset::BulletRemoved(b); }
+};
+
+// The deer steps out of the way of a bullet that had found it: the view ends as soon after the
+// miss as it would after a hit, and the game comes back to speed, instead of the bullet's empty
+// landing place filling the screen for the rest of the ten seconds.
+TEST_F(ShooterTest, AViewOpenedForADetectedTargetEndsSoonAfterTheBulletMissesIt) {
+  withPreset();
+  auto* preset = static_cast<LongViewPreset*>(engine.createObject("Long", &action->object())
+                                                  ->addComponent(std::make_unique<LongViewPreset>()));
+  preset->ActionCam = action->refAs<bf::ActionCamera>();
+  action->presets = {preset->refAs<bf::ActionPreset>()};
+  RecordingReceiver* deer = target("Deer", {0, 1.6f, 40});
+  gun->range = 80.0f;
+  frames(1);
+  ASSERT_TRUE(gun->Fire());
+  for (int i = 0; i < 600 && !action->inAction; ++i) frames(1);
+  ASSERT_TRUE(action->inAction) << "the bullet came near the deer";
+  deer->object().setPosition({20, 1.6f, 40});
+  for (int i = 0; i < 3000 && bulletsInFlight() > 0; ++i) frames(1);
+  ASSERT_EQ(bulletsInFlight(), 0);
+  const double gone = engine.time().realtimeSinceStartup;
+  ASSERT_TRUE(action->inAction);
+  while (action->inAction && engine.time().realtimeSinceStartup < gone + 12.0) frames(1);
+  EXPECT_NEAR(engine.time().realtimeSinceStartup - gone, bf::ActionPreset::kViewAfterAMiss, 0.05);
+  frames(60);
+  EXPECT_EQ(engine.time().timeScale, 1.0);
+  EXPECT_FALSE(action->hit);
+}
+
 TEST_F(ShooterTest, ThePresetForABulletIsTheFixedEntryOrARandomOne) {
   RecordingPreset* first = withPreset();
   auto* second =

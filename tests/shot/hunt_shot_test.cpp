@@ -38,17 +38,20 @@ class HuntShotTest : public HuntTest {
 };
 
 // Shot from the side, each part alone: the head takes three times the bullet's damage, the body
-// one and a half, the legs six tenths.
+// one and a half, the legs six tenths. The first rifle's body or head shot kills a sniper's deer
+// and a leg only wounds it; the walker's deer, under an automatic rifle, take more.
 TEST_F(HuntShotTest, DeerPartsTakeTheirOwnShareOfTheDamage) {
   loadHunt(0);
   struct Case {
     const char* tmpl;
     const char* part;
     int damage;
+    bool dead;
   };
-  const Case cases[] = {{"Deer", "HitHead", 60},      {"Deer", "HitBody", 30},
-                        {"Deer", "HitFrontLegs", 12}, {"Deer", "HitHindLegs", 12},
-                        {"Stag", "HitHead", 60},      {"Stag", "HitHindLegs", 12}};
+  const Case cases[] = {{"Deer", "HitHead", 60, true},        {"Deer", "HitBody", 30, true},
+                        {"Deer", "HitFrontLegs", 12, false},  {"Deer", "HitHindLegs", 12, false},
+                        {"Stag", "HitHead", 60, true},        {"Stag", "HitHindLegs", 12, false},
+                        {"AssaultDeer", "HitBody", 30, false}};
   GameObject* shooter = engine.createObject("Shooter");
   auto* gun = addComponent<Gun>(*shooter);
   gun->damage = 20;
@@ -72,7 +75,7 @@ TEST_F(HuntShotTest, DeerPartsTakeTheirOwnShareOfTheDamage) {
     auto* damage = deer->getComponent<DamageManager>();
     EXPECT_EQ(damage->lastDamage, c.damage);
     EXPECT_TRUE(damage->bodyHit);
-    EXPECT_EQ(damage->dead, c.damage >= 60);
+    EXPECT_EQ(damage->dead, c.dead);
     z += 20.0f;
   }
 }

@@ -475,13 +475,14 @@ def attacker(template, name, at, target, damage):
 
 
 def health_bar(anchor, pos):
-    """A bar whose fill the health checks set: a dark back and a green fill cut from the left.
-    The rigs put it above the game banner's corner (400 x 45 at the bottom-left)."""
+    """A bar whose fill the health checks set: a dark back and a green fill cut from the left,
+    its label on its right, in line with it, so that the intro's letterbox hides both. The rigs
+    put it above the game banner's corner (400 x 45 at the bottom-left)."""
     return {"name": "Health", "components": [rect(anchor, pos, (260, 18)),
                                             {"type": "Image", "color": [0.05, 0.05, 0.05, 0.6]}],
             "children": [{"name": "Fill", "components": [stretch(), {"type": "Image", "color": list(PLAYER_HUD_GREEN),
                                                                      "fillMethod": "horizontal"}]},
-                         text("Label", "HEALTH", (0, 1), (40, 14), (80, 20), 16, (1, 1, 1, 0.8))]}
+                         text("Label", "HEALTH", (1, 0.5), (46, 0), (80, 20), 16, (1, 1, 1, 0.8))]}
 
 
 def assault_nodes(nodes):

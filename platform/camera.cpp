@@ -1,6 +1,7 @@
 #include "platform/camera.h"
 
 #include <cmath>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -33,12 +34,57 @@ glm::mat4 Camera::projectionMatrix(float aspect) const {
   return glm::perspective(glm::radians(fieldOfView), aspect, nearClipPlane, farClipPlane);
 }
 
+Camera::~Camera() {
+  if (listedIn_) std::erase(listedIn_->liveCameras, static_cast<Component*>(this));
+}
+
+void Camera::onEnable() {
+  if (listedIn_) return;
+  listedIn_ = &engine();
+  listedIn_->liveCameras.push_back(this);
+}
+
+void Camera::onDisable() {
+  if (!listedIn_) return;
+  std::erase(listedIn_->liveCameras, static_cast<Component*>(this));
+  listedIn_ = nullptr;
+}
+
+namespace {
+
+// Where an object stands among its siblings (roots for a root).
+size_t indexAmongSiblings(const Engine& engine, const GameObject& o) {
+  const auto& list = o.parent() ? o.parent()->children() : engine.roots();
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].get() == &o) return i;
+  }
+  return list.size();
+}
+
+// Whether a comes after b in scene order (depth first, a parent before its children).
+bool laterInScene(const Engine& engine, const GameObject& a, const GameObject& b) {
+  std::vector<const GameObject*> pa, pb;  // from the root down
+  for (const GameObject* o = &a; o; o = o->parent()) pa.insert(pa.begin(), o);
+  for (const GameObject* o = &b; o; o = o->parent()) pb.insert(pb.begin(), o);
+  size_t i = 0;
+  while (i < pa.size() && i < pb.size() && pa[i] == pb[i]) ++i;
+  if (i == pa.size()) return false;  // a is b or one of its ancestors
+  if (i == pb.size()) return true;   // a is one of b's descendants
+  return indexAmongSiblings(engine, *pa[i]) > indexAmongSiblings(engine, *pb[i]);
+}
+
+}  // namespace
+
+// The highest depth; of equal depths, the last in scene order.
 Camera* Camera::active(const Engine& engine) {
   Camera* best = nullptr;
-  for (Component* c : engine.componentsOfType(*TypeOf<Camera>::info, false)) {
+  for (Component* c : engine.liveCameras) {
     auto* cam = static_cast<Camera*>(c);
     if (!cam->isActiveAndEnabled()) continue;
-    if (!best || cam->depth >= best->depth) best = cam;
+    if (!best || cam->depth > best->depth ||
+        (cam->depth == best->depth && laterInScene(engine, cam->object(), best->object()))) {
+      best = cam;
+    }
   }
   return best;
 }

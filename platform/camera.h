@@ -24,8 +24,15 @@ class Camera : public Component {
   glm::mat4 viewMatrix() const;        // right-handed view for the renderer
   glm::mat4 projectionMatrix(float aspect) const;
 
+  ~Camera() override;
+  void onEnable() override;
+  void onDisable() override;
+
   // The camera the view is drawn through, or null.
   static Camera* active(const class Engine& engine);
+
+ private:
+  class Engine* listedIn_ = nullptr;  // the engine whose liveCameras hold this one
 };
 
 void registerCameraTypes(Registry& registry);

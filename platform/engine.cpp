@@ -357,14 +357,20 @@ std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
 
 std::vector<Component*> Engine::componentsOfType(const TypeInfo& type, bool includeInactive) const {
   std::vector<Component*> out;
-  auto collect = [&](GameObject& o) {
-    if (!includeInactive && !o.activeInHierarchy_) return false;
-    for (auto& c : o.components_) {
-      if (type.isInstance && type.isInstance(c.get())) out.push_back(c.get());
+  if (!type.isInstance) return out;
+  // An inactive object's children are inactive too: the walk leaves its subtree (most of the
+  // hunt scene's levels are switched off at any time).
+  auto collect = [&](auto& self, const Objects& list) -> void {
+    for (size_t i = 0; i < list.size(); ++i) {
+      GameObject& o = *list[i];
+      if (!includeInactive && !o.activeInHierarchy_) continue;
+      for (auto& c : o.components_) {
+        if (type.isInstance(c.get())) out.push_back(c.get());
+      }
+      self(self, o.children());
     }
-    return false;
   };
-  walk(roots_, collect);
+  collect(collect, roots_);
   return out;
 }
 

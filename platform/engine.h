@@ -111,6 +111,9 @@ class Engine {
   // adds its hook while the list is walked, and the running hook must not move meanwhile.
   std::deque<std::function<void(double)>> fixedStepHooks;   // each fixed step, scaled seconds
   std::deque<std::function<void(double)>> advanceHooks;     // once a frame, scaled seconds
+  // Cameras that are enabled and active, in the order they came on; kept by Camera, so that
+  // finding the one the view is drawn through walks no scene.
+  std::vector<Component*> liveCameras;
 
   // --- sequences and delayed calls (scheduler.h), used through Component ---
   SequenceHandle startSequence(Component& owner, Sequence sequence) {

@@ -98,6 +98,7 @@ struct NavAgent::State {
   bool hasTarget = false;      // a destination is set and not yet reached
   bool needsRequest = false;   // set before the agent was on a mesh
   glm::vec3 written{0.0f};     // where the navigation step last put the object
+  glm::vec3 asked{0.0f};       // the destination as last asked for, before it was snapped
   bool failedPlacement = false;
 };
 
@@ -219,8 +220,20 @@ void NavAgent::onDisable() {
   if (state_) state_->hasTarget = state_->needsRequest = false;
 }
 
+namespace {
+const dtCrowdAgent* crowdAgent(const NavAgent::State* s);
+}  // namespace
+
 bool NavAgent::SetDestination(glm::vec3 target) {
   if (!isActiveAndEnabled() || !system_ || !state_) return false;
+  // Asked again for the destination it is on its way to: the path it has stands. The crowd would
+  // plan it again from scratch, and walkers ask every frame.
+  if (state_->hasTarget && !state_->needsRequest && state_->asked == target) {
+    const dtCrowdAgent* ag = crowdAgent(state_.get());
+    if (ag && ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED)
+      return true;
+  }
+  state_->asked = target;
   destination_ = target;
   state_->hasTarget = true;
   state_->needsRequest = true;

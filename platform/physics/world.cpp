@@ -86,6 +86,9 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btCollisionWorld world{&dispatcher, &broadphase, &config};
+  // Pairs are only wanted by the step's trigger pass: found there once, tree against tree, and
+  // not again for every collider that moved (a herd's colliders move every frame).
+  Impl() { broadphase.m_deferedcollide = true; }
   std::vector<Collider::Body*> bodies;
   uint32_t nextId = 1;
   std::unordered_set<uint64_t> overlaps;  // trigger pairs overlapping after the last step

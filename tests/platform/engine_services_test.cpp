@@ -1,5 +1,6 @@
 // The engine's services outside the scheduler: which scene an object made at run time belongs to
-// (and so whether it survives a load), the main-thread queue, and the seeded random generator.
+// (and so whether it survives a load), the camera the view is drawn through, the main-thread queue,
+// and the seeded random generator.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/main_thread_queue.h"
 #include "platform/random.h"
@@ -81,6 +83,36 @@ TEST(SceneMembershipTest, ObjectsMadeAtRunTimeGoWithTheirSceneUnlessUnderASurviv
     ASSERT_NE(engine.findByPath("/New"), nullptr);
     EXPECT_EQ(engine.findByPath(c.path) != nullptr, c.survives);
   }
+}
+
+// The deepest live camera; of equal depths the last in scene order, however the cameras came on.
+TEST(ActiveCameraTest, DeepestLiveCameraAndOfEqualDepthsTheLastInSceneOrder) {
+  bf::Log log;
+  log.setEcho(false);
+  Engine engine(bf::Registry::global(), log);
+  GameObject* rig = engine.createObject("Rig");
+  GameObject* nested = engine.createObject("Nested", rig);
+  GameObject* after = engine.createObject("After");
+  // Switched on in the reverse of scene order.
+  auto* last = bf::addComponent<bf::Camera>(*engine.createObject("Eye", after));
+  auto* inner = bf::addComponent<bf::Camera>(*engine.createObject("Eye", nested));
+  auto* first = bf::addComponent<bf::Camera>(*rig);
+  EXPECT_EQ(bf::Camera::active(engine), last) << "the last of three at depth 0";
+
+  last->setEnabled(false);
+  EXPECT_EQ(bf::Camera::active(engine), inner) << "a child comes after its parent";
+  first->depth = 1.0f;
+  EXPECT_EQ(bf::Camera::active(engine), first) << "a deeper camera wins whatever its place";
+  rig->setActive(false);
+  EXPECT_EQ(bf::Camera::active(engine), nullptr) << "an inactive object's cameras, and no other live";
+  last->setEnabled(true);
+  rig->setActive(true);
+  EXPECT_EQ(bf::Camera::active(engine), first);
+  first->depth = 0.0f;
+  EXPECT_EQ(bf::Camera::active(engine), last);
+  engine.destroy(after);
+  engine.frame(1.0 / 60.0);
+  EXPECT_EQ(bf::Camera::active(engine), inner) << "a destroyed camera is gone from the choice";
 }
 
 TEST(MainThreadQueueTest, RunsWhatOtherThreadsPostedOnTheFrameThreadInTheirOrder) {

@@ -128,8 +128,13 @@ void GameObject::setSceneIdRecursive(int id) {
 }
 
 glm::mat4 GameObject::localToWorld() const {
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(glm::mat4(1.0f), localScale_);
+  // Translate * rotate * scale written out: the same numbers as the three products, without two
+  // of them (every collider's and every drawn thing's transform goes through here each frame).
+  glm::mat4 local = glm::mat4_cast(localRotation_);
+  local[0] *= localScale_.x;
+  local[1] *= localScale_.y;
+  local[2] *= localScale_.z;
+  local[3] = glm::vec4(localPosition_, 1.0f);
   return parent_ ? parent_->localToWorld() * local : local;
 }
 

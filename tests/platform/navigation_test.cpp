@@ -245,6 +245,37 @@ TEST_F(NavigationTest, StoppedKeepsThePathAndResetDropsIt) {
   EXPECT_EQ(agent->object().position(), at);
 }
 
+// Walkers ask for their destination every frame: asking again for the one it is going to keeps
+// the path it has; a new one, or the same one after arriving or a reset, is planned.
+TEST_F(NavigationTest, AskingAgainForTheSameDestinationKeepsThePath) {
+  buildLevel();
+  bake();
+  level->setActive(true);
+  NavAgent* agent = agentAt({-20, 0, -20});
+  const glm::vec3 goal{-20, 0, 0};
+  ASSERT_TRUE(agent->SetDestination(goal));
+  const glm::vec3 snapped = agent->destination();
+  frames(10);
+  ASSERT_TRUE(agent->hasPath());
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_TRUE(agent->SetDestination(goal));
+    EXPECT_FALSE(agent->pathPending()) << "the same destination is not planned again";
+    EXPECT_EQ(agent->destination(), snapped);
+    frames(1);
+  }
+  ASSERT_TRUE(agent->SetDestination({-20, 0, 10}));
+  EXPECT_TRUE(agent->pathPending()) << "another destination is";
+  ASSERT_TRUE(agent->SetDestination(goal));
+  EXPECT_TRUE(agent->pathPending()) << "and so is going back to the first";
+  frames(60 * 6);
+  EXPECT_FALSE(agent->hasPath()) << "arrived";
+  const glm::vec3 arrived = agent->object().position();
+  agent->object().setPosition(arrived + glm::vec3(0, 0, -8));  // put back by game code
+  ASSERT_TRUE(agent->SetDestination(goal));
+  frames(60 * 4);
+  EXPECT_NEAR(agent->object().position().z, arrived.z, 0.3f) << "walks there again";
+}
+
 TEST_F(NavigationTest, SpeedAndAccelerationZeroStopAtOnce) {
   buildLevel();
   bake();

@@ -79,8 +79,7 @@ bool laterInScene(const Engine& engine, const GameObject& a, const GameObject& b
 Camera* Camera::active(const Engine& engine) {
   Camera* best = nullptr;
   for (Component* c : engine.liveCameras) {
-    auto* cam = static_cast<Camera*>(c);
-    if (!cam->isActiveAndEnabled()) continue;
+    auto* cam = static_cast<Camera*>(c);  // listed only while live
     if (!best || cam->depth > best->depth ||
         (cam->depth == best->depth && laterInScene(engine, cam->object(), best->object()))) {
       best = cam;

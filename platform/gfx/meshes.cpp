@@ -732,7 +732,8 @@ bool isMeshName(std::string_view name) {
 MeshData buildTerrainMesh(const Terrain& t) {
   const auto& h = t.heightGrid();
   const int n = t.gridSize();
-  const float base = t.gameObject() ? t.object().position().y : 0.0f;
+  const glm::vec3 origin = t.gameObject() ? t.object().position() : glm::vec3(0.0f);
+  const float base = origin.y;
   const float water = base + t.waterLevel;
   const bool wet = t.hasWater();
   std::vector<float> xs(n), zs(n);
@@ -755,7 +756,19 @@ MeshData buildTerrainMesh(const Terrain& t) {
     if (patch > 0.25f) col = glm::mix(t.grassColor, t.dryColor, smoothstep(0.25f, 0.45f, patch));
     if (patch2 < -0.35f && height > 2.0f)
       col = glm::mix(col, t.heatherColor, smoothstep(-0.35f, -0.55f, patch2));
-    if (up < 0.80f) col = glm::mix(col, t.rockColor, smoothstep(0.80f, 0.66f, up));
+    // Steep faces show rock, except on a lake's banks: the dip cut into the fell there is an
+    // earth bank (as rock it stood out as a flat pale slab behind the trees).
+    float steep = smoothstep(0.80f, 0.66f, up);
+    float bank = 0.0f;
+    if (t.lakeRadius > 0.0f) {
+      float dl = glm::length(p - glm::vec2(origin.x, origin.z) - t.lakeCenter);
+      bank = 1.0f - smoothstep(t.lakeRadius * 1.2f, t.lakeRadius * 1.45f, dl);
+    }
+    if (up < 0.80f) col = glm::mix(col, t.rockColor, steep * (1.0f - bank));
+    if (bank > 0.0f && up < 0.92f) {
+      float earth = smoothstep(0.92f, 0.7f, up) * bank * (0.45f + 0.25f * patch2);
+      col = glm::mix(col, t.dryColor * 0.8f, std::clamp(earth, 0.0f, 1.0f));
+    }
     if (wet && centre.y < water + 0.6f)
       col = glm::mix(col, vec3(0.55f, 0.50f, 0.38f), 0.6f);  // shore
     // Small patches of lighter and darker ground break up the large faces near the eye.

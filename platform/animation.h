@@ -15,7 +15,7 @@
 //   Animation.clips        ["Walk", "Run", ...]; empty: every clip of the rig
 //   Animation.clip         the clip it starts with (playAutomatically), then the one it last
 //                          cross-faded to or plays
-//   rig                    "deer", "human" or "ui"; empty: from the rigged mesh on the object or
+//   rig                    "deer", "bear", "human" or "ui"; empty: from the rigged mesh on the object or
 //                          below, else "ui" on a user-interface element; without any, an Animator
 //                          still runs its states (clips of any rig give their lengths) and poses
 //                          nothing
@@ -48,13 +48,15 @@ class Registry;
 
 // --- Rigs and clips ----------------------------------------------------------------------------
 
-constexpr int kMaxRigParts = 8;
+constexpr int kMaxRigParts = 16;
 
-// Part 0 is the body; every other part hangs from it and turns about its own pivot (model space
-// of the mesh: metres, y up, facing +z).
+// Part 0 is the body; every other part hangs from an earlier part (the body unless it says) and
+// turns about its own pivot (model space of the mesh: metres, y up, facing +z): a deer's shin
+// hangs from its thigh, its head from its neck.
 struct RigPart {
   std::string name;
   glm::vec3 pivot{0.0f};
+  int parent = 0;
 };
 
 struct Rig {
@@ -95,8 +97,8 @@ struct Clip {
 };
 
 const Rig* findRig(std::string_view name);
-// The rig a procedural mesh is built for ("deer" is the deer's, "civilian" and "hunter_sniper" a
-// human's); null when the mesh is not rigged.
+// The rig a procedural mesh is built for ("deer", "stag" and "roe" the deer's, "bear" the bear's,
+// "civilian" and "hunter_sniper" a human's); null when the mesh is not rigged.
 const Rig* rigForMesh(std::string_view mesh);
 // The one-part rig of a user-interface element: its clips ("Pulse", "Still") grow and shrink the
 // element about the centre of its rectangle.

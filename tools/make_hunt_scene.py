@@ -503,14 +503,11 @@ def assault_level(name, deer, clock, reward, spawns, look, index):
 
 def assault_gun(i):
     """Assault gun i of the weapon tables, held at the hip, fired from the camera."""
-    return {"name": "Gun%d" % i, "active": i == 0, "position": [0.24, -0.26, 0.55], "scale": [0.7, 0.7, 0.6],
-            "components": [{"type": "MeshRenderer", "mesh": "rifle", "color": [0.55, 0.58, 0.6, 1]},
+    return {"name": "Gun%d" % i, "active": i == 0, "position": [0.22, -0.25, 0.5], "scale": [0.8, 0.8, 0.8],
+            "components": [{"type": "MeshRenderer", "mesh": "assault_rifle"},
                            {"type": "AudioSource", "playOnEnable": False},
                            {"type": "Gun", "statsKind": 1, "gunIndex": i, "reserve": 90, "muzzleSpeed": 420,
-                            "range": 400, "useActionCamera": False}],
-            "children": [{"name": "Magazine", "position": [0, -0.2, 0.05], "rotation": [-72, 0, 0],
-                          "scale": [1.6, 1.4, 0.22],
-                          "components": [{"type": "MeshRenderer", "mesh": "tracer", "color": [0.18, 0.18, 0.2, 1]}]}]}
+                            "range": 400, "useActionCamera": False}]}
 
 
 def ammo_popup():

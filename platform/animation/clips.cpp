@@ -14,17 +14,51 @@ namespace {
 
 constexpr float kPi = glm::pi<float>();
 
-enum DeerPart { kDeerBody, kDeerHead, kDeerLegFL, kDeerLegFR, kDeerLegBL, kDeerLegBR };
+enum DeerPart {
+  kDeerBody, kDeerNeck, kDeerHead, kDeerTail,
+  kDeerLegFL, kDeerLegFR, kDeerLegBL, kDeerLegBR,
+  kDeerShinFL, kDeerShinFR, kDeerShinBL, kDeerShinBR
+};
+enum BearPart {
+  kBearBody, kBearHead,
+  kBearLegFL, kBearLegFR, kBearLegBL, kBearLegBR,
+  kBearShinFL, kBearShinFR, kBearShinBL, kBearShinBR
+};
 enum HumanPart { kHumanBody, kHumanHead, kHumanArmL, kHumanArmR, kHumanLegL, kHumanLegR };
 
+// The joints of the deer (a hind at scale 1: withers 1.2 m, 1.8 m from nose to tail): the legs
+// hang from the shoulders and hips, the shins from the knees and hocks, the head from the top of
+// the neck. The meshes are built round these points.
 const Rig& deerRig() {
   static const Rig rig{"deer",
-                       {{"body", {0.0f, 1.05f, 0.0f}},
-                        {"head", {0.0f, 1.22f, 0.44f}},
-                        {"legFL", {-0.13f, 1.0f, 0.36f}},
-                        {"legFR", {0.13f, 1.0f, 0.36f}},
-                        {"legBL", {-0.13f, 1.0f, -0.44f}},
-                        {"legBR", {0.13f, 1.0f, -0.44f}}}};
+                       {{"body", {0.0f, 1.0f, 0.0f}},
+                        {"neck", {0.0f, 1.12f, 0.42f}},
+                        {"head", {0.0f, 1.52f, 0.65f}, kDeerNeck},
+                        {"tail", {0.0f, 1.13f, -0.64f}},
+                        {"legFL", {-0.10f, 1.02f, 0.36f}},
+                        {"legFR", {0.10f, 1.02f, 0.36f}},
+                        {"legBL", {-0.11f, 1.04f, -0.44f}},
+                        {"legBR", {0.11f, 1.04f, -0.44f}},
+                        {"shinFL", {-0.095f, 0.44f, 0.38f}, kDeerLegFL},
+                        {"shinFR", {0.095f, 0.44f, 0.38f}, kDeerLegFR},
+                        {"shinBL", {-0.11f, 0.46f, -0.58f}, kDeerLegBL},
+                        {"shinBR", {0.11f, 0.46f, -0.58f}, kDeerLegBR}}};
+  return rig;
+}
+
+// A brown bear on all fours: 1.1 m at the hump, 2 m long, its head low in front.
+const Rig& bearRig() {
+  static const Rig rig{"bear",
+                       {{"body", {0.0f, 0.80f, 0.0f}},
+                        {"head", {0.0f, 0.92f, 0.66f}},
+                        {"legFL", {-0.21f, 0.92f, 0.45f}},
+                        {"legFR", {0.21f, 0.92f, 0.45f}},
+                        {"legBL", {-0.21f, 0.90f, -0.52f}},
+                        {"legBR", {0.21f, 0.90f, -0.52f}},
+                        {"shinFL", {-0.21f, 0.36f, 0.48f}, kBearLegFL},
+                        {"shinFR", {0.21f, 0.36f, 0.48f}, kBearLegFR},
+                        {"shinBL", {-0.21f, 0.34f, -0.58f}, kBearLegBL},
+                        {"shinBR", {0.21f, 0.34f, -0.58f}, kBearLegBR}}};
   return rig;
 }
 
@@ -64,64 +98,184 @@ void uiPulse(double t, Pose& p) {
 
 void uiStill(double, Pose&) {}
 
+// --- four legs ---
+
+// One leg's step: on the ground (stance) the hoof stays put while the body passes over it, so the
+// leg turns steadily from reaching forward to trailing behind; in the air (swing, the last
+// `swing` of the cycle) it comes forward again with the joint below folded, the fold peaking
+// halfway. `fold` is the shin's turn at the peak: positive folds a knee back (a foreleg),
+// negative folds a hock forward (a hind leg).
+struct Stride {
+  double period;
+  float reach;  // degrees either side of hanging straight
+  float swing;  // share of the cycle in the air
+};
+
+void step(Pose& p, int leg, int shin, double t, const Stride& s, float phase, float fold,
+          float lean = 0.0f) {
+  float u = static_cast<float>(t / s.period) + phase;
+  u -= std::floor(u);
+  float stance = 1.0f - s.swing;
+  float angle, bend = 0.0f;
+  if (u < stance) {
+    angle = -s.reach + 2.0f * s.reach * (u / stance);
+  } else {
+    float v = (u - stance) / s.swing;
+    angle = s.reach - 2.0f * s.reach * ease(v);
+    bend = std::sin(v * kPi);
+  }
+  p.local[leg].rotation = turn(angle + lean);
+  p.local[shin].rotation = turn(fold * bend);
+}
+
 // --- deer ---
 
 void deerWalk(double t, Pose& p) {
-  const double period = 1.0;
-  float s = cycle(t, period);
-  // Diagonal pairs step together.
-  p.local[kDeerLegFL].rotation = turn(24.0f * s);
-  p.local[kDeerLegBR].rotation = turn(24.0f * s);
-  p.local[kDeerLegFR].rotation = turn(-24.0f * s);
-  p.local[kDeerLegBL].rotation = turn(-24.0f * s);
-  p.local[kDeerBody].offset = {0.0f, 0.02f * std::fabs(cycle(t, period, 0.8f)), 0.0f};
-  p.local[kDeerHead].rotation = turn(4.0f * cycle(t, period * 0.5, 0.5f));
+  // The deer's four-beat walk: left hind, left fore, right hind, right fore.
+  const Stride s{1.0, 20.0f, 0.4f};
+  step(p, kDeerLegBL, kDeerShinBL, t, s, 0.0f, -45.0f);
+  step(p, kDeerLegFL, kDeerShinFL, t, s, 0.25f, 55.0f);
+  step(p, kDeerLegBR, kDeerShinBR, t, s, 0.5f, -45.0f);
+  step(p, kDeerLegFR, kDeerShinFR, t, s, 0.75f, 55.0f);
+  p.local[kDeerBody].offset = {0.0f, 0.015f * cycle(t, 0.5, 0.3f), 0.0f};
+  p.local[kDeerBody].rotation = turn(0.0f, 0.0f, 1.5f * cycle(t, 1.0));
+  // The neck nods with each step of the forelegs.
+  p.local[kDeerNeck].rotation = turn(4.0f * cycle(t, 0.5, 1.2f));
+  p.local[kDeerHead].rotation = turn(-3.0f * cycle(t, 0.5, 1.2f));
+  p.local[kDeerTail].rotation = turn(5.0f, 6.0f * cycle(t, 1.0));
 }
 
 void deerRun(double t, Pose& p) {
-  const double period = 0.55;
-  float s = cycle(t, period), lag = cycle(t, period, 1.2f);
-  // A bound: front legs together, hind legs together a little behind.
-  p.local[kDeerLegFL].rotation = turn(-42.0f * s);
-  p.local[kDeerLegFR].rotation = turn(-36.0f * s);
-  p.local[kDeerLegBL].rotation = turn(40.0f * lag);
-  p.local[kDeerLegBR].rotation = turn(34.0f * lag);
-  p.local[kDeerBody].rotation = turn(6.0f * s);
-  p.local[kDeerBody].offset = {0.0f, 0.08f * std::fabs(cycle(t, period, 0.6f)), 0.0f};
-  p.local[kDeerHead].rotation = turn(-10.0f + 6.0f * s);
+  // A gallop: the hind legs push off together, the forelegs reach out together half a stride
+  // later, and for a moment all four are off the ground. The tail is up: the white rump shows.
+  const Stride s{0.55, 36.0f, 0.55f};
+  step(p, kDeerLegBL, kDeerShinBL, t, s, 0.0f, -60.0f);
+  step(p, kDeerLegBR, kDeerShinBR, t, s, 0.08f, -60.0f);
+  step(p, kDeerLegFL, kDeerShinFL, t, s, 0.5f, 70.0f);
+  step(p, kDeerLegFR, kDeerShinFR, t, s, 0.58f, 70.0f);
+  float rock = cycle(t, s.period, 0.9f);
+  p.local[kDeerBody].rotation = turn(5.0f * rock);
+  p.local[kDeerBody].offset = {0.0f, 0.05f + 0.06f * cycle(t, s.period, 2.4f), 0.0f};
+  p.local[kDeerNeck].rotation = turn(-12.0f - 7.0f * rock);
+  p.local[kDeerHead].rotation = turn(14.0f + 4.0f * rock);
+  p.local[kDeerTail].rotation = turn(70.0f + 10.0f * rock);
 }
 
 void deerIdle(double t, Pose& p) {
   p.local[kDeerBody].offset = {0.0f, 0.008f * cycle(t, 3.0), 0.0f};
-  p.local[kDeerHead].rotation = turn(3.0f * cycle(t, 3.0, 1.0f), 6.0f * cycle(t, 6.0));
+  p.local[kDeerNeck].rotation = turn(2.0f * cycle(t, 3.0, 1.0f), 4.0f * cycle(t, 6.0));
+  p.local[kDeerHead].rotation = turn(2.0f * cycle(t, 3.0, 2.0f), 5.0f * cycle(t, 6.0, 0.5f));
+  // A flick of the tail now and then.
+  float flick = std::fmax(0.0f, cycle(t, 3.0, 0.4f) - 0.8f) * 5.0f;
+  p.local[kDeerTail].rotation = turn(8.0f + 25.0f * flick, 12.0f * flick);
 }
 
 void deerLook(double t, Pose& p) {
   // Head up, a look to the left, then to the right, then back.
   float up = ease(static_cast<float>(t / 0.4)) * (1.0f - ease(static_cast<float>((t - 1.6) / 0.4)));
   float side = 40.0f * std::sin(static_cast<float>(t / 2.0) * 2.0f * kPi);
-  p.local[kDeerHead].rotation = turn(-18.0f * up, side * up);
+  p.local[kDeerNeck].rotation = turn(-16.0f * up, 0.45f * side * up);
+  p.local[kDeerHead].rotation = turn(6.0f * up, 0.55f * side * up);
+  p.local[kDeerTail].rotation = turn(20.0f * up);
 }
 
 void deerEat(double t, Pose& p) {
+  // The neck right down, the forelegs a little apart, the jaw working.
   float chew = 3.0f * cycle(t, 0.5);
-  p.local[kDeerHead].rotation = turn(72.0f + chew, 4.0f * cycle(t, 2.5));
-  p.local[kDeerLegFL].rotation = turn(-6.0f);
-  p.local[kDeerLegFR].rotation = turn(-6.0f);
-  p.local[kDeerBody].rotation = turn(3.0f);
+  p.local[kDeerBody].rotation = turn(7.0f);
+  p.local[kDeerBody].offset = {0.0f, -0.04f, 0.0f};
+  p.local[kDeerNeck].rotation = turn(92.0f, 4.0f * cycle(t, 2.5));
+  p.local[kDeerHead].rotation = turn(28.0f + chew);
+  p.local[kDeerLegFL].rotation = turn(-9.0f, 0.0f, -5.0f);
+  p.local[kDeerLegFR].rotation = turn(-9.0f, 0.0f, 5.0f);
+  p.local[kDeerShinFL].rotation = turn(4.0f);
+  p.local[kDeerShinFR].rotation = turn(4.0f);
+  p.local[kDeerLegBL].rotation = turn(-7.0f);
+  p.local[kDeerLegBR].rotation = turn(-7.0f);
 }
 
 void deerDeath(double t, Pose& p) {
-  // Knees give, then the deer rolls onto its side and lies there.
+  // Knees give, then the deer rolls onto its side and lies there, neck and legs slack.
   float buckle = ease(static_cast<float>(t / 0.35));
   float fall = ease(static_cast<float>((t - 0.25) / 0.75));
   p.local[kDeerBody].rotation = turn(0.0f, 0.0f, 88.0f * fall);
-  p.local[kDeerBody].offset = {-0.72f * fall, -0.25f * buckle - 0.52f * fall, 0.0f};
-  for (int leg : {kDeerLegFL, kDeerLegFR})
-    p.local[leg].rotation = turn(-30.0f * buckle * (1.0f - fall) - 12.0f * fall);
-  for (int leg : {kDeerLegBL, kDeerLegBR})
-    p.local[leg].rotation = turn(25.0f * buckle * (1.0f - fall) + 15.0f * fall);
-  p.local[kDeerHead].rotation = turn(20.0f * fall, 0.0f, -25.0f * fall);
+  p.local[kDeerBody].offset = {-0.62f * fall, -0.25f * buckle - 0.55f * fall, 0.0f};
+  for (int leg : {kDeerLegFL, kDeerLegFR}) p.local[leg].rotation = turn(-25.0f * buckle * (1.0f - fall) - 14.0f * fall);
+  for (int shin : {kDeerShinFL, kDeerShinFR}) p.local[shin].rotation = turn(90.0f * buckle * (1.0f - fall) + 25.0f * fall);
+  for (int leg : {kDeerLegBL, kDeerLegBR}) p.local[leg].rotation = turn(22.0f * buckle * (1.0f - fall) + 18.0f * fall);
+  for (int shin : {kDeerShinBL, kDeerShinBR}) p.local[shin].rotation = turn(-70.0f * buckle * (1.0f - fall) - 20.0f * fall);
+  p.local[kDeerNeck].rotation = turn(35.0f * fall, 0.0f, -20.0f * fall);
+  p.local[kDeerHead].rotation = turn(20.0f * fall, 0.0f, -15.0f * fall);
+}
+
+// --- bear ---
+
+void bearIdle(double t, Pose& p) {
+  float breath = cycle(t, 3.4);
+  p.local[kBearBody].offset = {0.0f, 0.01f * breath, 0.0f};
+  p.local[kBearHead].rotation = turn(6.0f + 4.0f * cycle(t, 3.4, 1.0f), 12.0f * cycle(t, 7.0));
+}
+
+void bearWalk(double t, Pose& p) {
+  // A pacing amble: both legs of a side nearly together, the head swinging low.
+  const Stride s{1.2, 18.0f, 0.4f};
+  step(p, kBearLegBL, kBearShinBL, t, s, 0.0f, -35.0f);
+  step(p, kBearLegFL, kBearShinFL, t, s, 0.1f, 45.0f);
+  step(p, kBearLegBR, kBearShinBR, t, s, 0.5f, -35.0f);
+  step(p, kBearLegFR, kBearShinFR, t, s, 0.6f, 45.0f);
+  p.local[kBearBody].rotation = turn(0.0f, 2.0f * cycle(t, 1.2), 3.0f * cycle(t, 1.2));
+  p.local[kBearHead].rotation = turn(8.0f, 8.0f * cycle(t, 1.2, 1.0f));
+}
+
+void bearRun(double t, Pose& p) {
+  // The bear's gallop: a rolling bound, the back humping and stretching.
+  const Stride s{0.6, 34.0f, 0.5f};
+  step(p, kBearLegBL, kBearShinBL, t, s, 0.0f, -60.0f);
+  step(p, kBearLegBR, kBearShinBR, t, s, 0.1f, -60.0f);
+  step(p, kBearLegFL, kBearShinFL, t, s, 0.45f, 70.0f);
+  step(p, kBearLegFR, kBearShinFR, t, s, 0.55f, 70.0f);
+  float rock = cycle(t, s.period, 0.9f);
+  p.local[kBearBody].rotation = turn(6.0f * rock);
+  p.local[kBearBody].offset = {0.0f, 0.04f + 0.05f * cycle(t, s.period, 2.2f), 0.0f};
+  p.local[kBearHead].rotation = turn(4.0f - 8.0f * rock);
+}
+
+// Turns the body by `r` about a point of its own (a rearing bear turns about its hips).
+void turnBodyAbout(Pose& p, glm::quat r, glm::vec3 point, glm::vec3 pivot) {
+  p.local[0].rotation = r;
+  p.local[0].offset += (point - pivot) - r * (point - pivot);
+}
+
+void bearStrike(double t, Pose& p) {
+  // Up on its hind legs, swiping down with one forepaw and then the other.
+  const glm::vec3 pivot = bearRig().parts[kBearBody].pivot;
+  const glm::vec3 hips{0.0f, 0.90f, -0.52f};
+  float up = 0.75f + 0.25f * cycle(t, 0.8, -0.5f * kPi);
+  float rear = -48.0f * up;
+  turnBodyAbout(p, turn(rear), hips, pivot);
+  p.local[kBearLegBL].rotation = turn(-rear - 8.0f);
+  p.local[kBearLegBR].rotation = turn(-rear - 8.0f);
+  p.local[kBearShinBL].rotation = turn(-14.0f);
+  p.local[kBearShinBR].rotation = turn(-14.0f);
+  float left = std::fmax(0.0f, cycle(t, 0.8)), right = std::fmax(0.0f, -cycle(t, 0.8));
+  p.local[kBearLegFL].rotation = turn(-70.0f + 75.0f * left, 0.0f, -12.0f);
+  p.local[kBearLegFR].rotation = turn(-70.0f + 75.0f * right, 0.0f, 12.0f);
+  p.local[kBearShinFL].rotation = turn(55.0f * (1.0f - left));
+  p.local[kBearShinFR].rotation = turn(55.0f * (1.0f - right));
+  p.local[kBearHead].rotation = turn(30.0f * up, 10.0f * (left - right));
+}
+
+void bearDeathBack(double t, Pose& p) {
+  // The legs give and it rolls over onto its side.
+  float buckle = ease(static_cast<float>(t / 0.3));
+  float fall = ease(static_cast<float>((t - 0.2) / 0.7));
+  p.local[kBearBody].rotation = turn(0.0f, 0.0f, -95.0f * fall);
+  p.local[kBearBody].offset = {0.5f * fall, -0.2f * buckle - 0.28f * fall, 0.0f};
+  for (int leg : {kBearLegFL, kBearLegFR}) p.local[leg].rotation = turn(-20.0f * fall);
+  for (int shin : {kBearShinFL, kBearShinFR}) p.local[shin].rotation = turn(60.0f * buckle * (1.0f - fall) + 20.0f * fall);
+  for (int leg : {kBearLegBL, kBearLegBR}) p.local[leg].rotation = turn(25.0f * fall);
+  for (int shin : {kBearShinBL, kBearShinBR}) p.local[shin].rotation = turn(-50.0f * buckle * (1.0f - fall) - 10.0f * fall);
+  p.local[kBearHead].rotation = turn(15.0f * fall, 0.0f, 20.0f * fall);
 }
 
 // --- people ---
@@ -194,6 +348,16 @@ const std::vector<Clip>& deerClips() {
   return clips;
 }
 
+const std::vector<Clip>& bearClips() {
+  static const std::vector<Clip> clips = {
+      {"Idle", 3.4, WrapMode::Loop, bearIdle},
+      {"Walk", 1.2, WrapMode::Loop, bearWalk},
+      {"Run", 0.6, WrapMode::Loop, bearRun},
+      {"Attack Boxing", 0.8, WrapMode::Loop, bearStrike},
+      {"Death Back", 0.9, WrapMode::ClampForever, bearDeathBack}};
+  return clips;
+}
+
 const std::vector<Clip>& humanClips() {
   static const std::vector<Clip> clips = {
       {"Idle", 3.2, WrapMode::Loop, humanIdle},
@@ -228,7 +392,11 @@ void Pose::compose() {
   };
   const size_t n = rig->parts.size();
   model[0] = about(local[0], rig->parts[0].pivot);
-  for (size_t i = 1; i < n; ++i) model[i] = model[0] * about(local[i], rig->parts[i].pivot);
+  // Parts come after the part they hang from.
+  for (size_t i = 1; i < n; ++i) {
+    const RigPart& part = rig->parts[i];
+    model[i] = model[part.parent] * about(local[i], part.pivot);
+  }
 }
 
 const Rig& uiRig() {
@@ -239,24 +407,29 @@ const Rig& uiRig() {
 const Rig* findRig(std::string_view name) {
   if (name == "deer") return &deerRig();
   if (name == "human") return &humanRig();
+  if (name == "bear") return &bearRig();
   if (name == "ui") return &uiRig();
   return nullptr;
 }
 
 const Rig* rigForMesh(std::string_view mesh) {
-  if (mesh == "deer") return &deerRig();
+  if (mesh == "deer" || mesh == "stag" || mesh == "roe") return &deerRig();
+  if (mesh == "bear") return &bearRig();
   if (mesh == "civilian" || mesh == "hunter_sniper") return &humanRig();
   return nullptr;
 }
 
 const std::vector<std::string>& rigNames() {
-  static const std::vector<std::string> names = {"deer", "human", "ui"};
+  // Clips are looked for in this order by a state machine without a rig: the people's before the
+  // bear's, whose clips share their names.
+  static const std::vector<std::string> names = {"deer", "human", "ui", "bear"};
   return names;
 }
 
 const std::vector<Clip>& clipsOf(const Rig& rig) {
   if (&rig == &deerRig()) return deerClips();
   if (&rig == &uiRig()) return uiClips();
+  if (&rig == &bearRig()) return bearClips();
   return humanClips();
 }
 

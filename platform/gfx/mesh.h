@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -55,6 +56,25 @@ class MeshBuilder {
                bool caps = true, float twist = 0.0f);
   // A cone along y.
   void cone(glm::vec3 base, float radius, float height, int sides, glm::vec3 color);
+  // A tapered tube between two points with `sides` sides (a cone where a radius is 0).
+  void tube(glm::vec3 from, glm::vec3 to, float r0, float r1, int sides, glm::vec3 color,
+            bool caps = true, float phase = 0.0f);
+  // A body lofted through rings (torsos, necks, heads, legs, stocks): each ring is a centre and
+  // two half axes, `side` and `up`; its corners start at the top and go round. `keel` narrows
+  // the lower half (a deer's chest). `color(segment, corner)` colours the face between rings
+  // `segment` and `segment + 1` that starts at `corner`; the caps are segments -1 and the last.
+  struct Ring {
+    glm::vec3 center;
+    glm::vec3 side;
+    glm::vec3 up;
+  };
+  using RingColor = glm::vec3 (*)(int segment, int corner, const void* user);
+  void loft(const std::vector<Ring>& rings, int sides, glm::vec3 color, bool capStart = true,
+            bool capEnd = true, float keel = 1.0f);
+  void loft(const std::vector<Ring>& rings, int sides, RingColor color, const void* user,
+            bool capStart = true, bool capEnd = true, float keel = 1.0f);
+  // Another mesh's faces, moved by a transform (a rifle in the hunter's hands).
+  void append(const MeshData& mesh, const glm::mat4& transform);
   // A jittered low-poly blob (rocks, tree crowns, heather mounds): an icosahedron.
   void blob(glm::vec3 center, glm::vec3 radii, float jitter, glm::vec3 color,
             float colorJitter = 0.05f);
@@ -74,6 +94,7 @@ class MeshBuilder {
 };
 
 // The named meshes of the game; null for an unknown name. Built once, on first use.
+// Rigged meshes (the deer, the bear, the people) are their rig's parts joined in the rest pose.
 const MeshData* proceduralMesh(std::string_view name);
 const std::vector<std::string>& meshNames();
 // A plainer stand-in of the named mesh for copies a few pixels across; null when it has none.
@@ -82,6 +103,9 @@ bool isMeshName(std::string_view name);
 // The named mesh split into the parts of its rig (in the rig's part order, each in the mesh's own
 // model space, together the whole mesh); null for a mesh that is not rigged.
 const std::vector<const MeshData*>* riggedParts(std::string_view name);
+// The same split of the mesh's plainer stand-in, for animated copies a few pixels across; null
+// when it has none.
+const std::vector<const MeshData*>* riggedFarParts(std::string_view name);
 
 // The ground and its water, from the Terrain's height grid and colours. The ground comes in
 // parts of kGroundChunks x kGroundChunks patches, row by row.

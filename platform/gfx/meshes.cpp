@@ -10,9 +10,11 @@
 #include <mutex>
 
 #include <glm/geometric.hpp>
+#include <glm/matrix.hpp>
 #include <glm/gtc/constants.hpp>
 
 #include "platform/gfx/mesh.h"
+#include "platform/gfx/mesh_makers.h"
 #include "platform/gfx/noise.h"
 #include "platform/render.h"
 
@@ -83,6 +85,41 @@ void basisFor(glm::vec3 axis, glm::vec3& u, glm::vec3& v) {
 
 void tube(MeshBuilder& m, glm::vec3 from, glm::vec3 to, float r0, float r1, int sides,
           glm::vec3 color, bool caps = true, float phase = 0.0f) {
+  m.tube(from, to, r0, r1, sides, color, caps, phase);
+}
+
+glm::vec3 plainColor(int, int, const void* user) { return *static_cast<const glm::vec3*>(user); }
+
+const std::array<glm::vec3, 12>& icoVertices() {
+  static const std::array<glm::vec3, 12> v = [] {
+    const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
+    std::array<glm::vec3, 12> p = {glm::vec3(-1, t, 0), {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
+                                   {0, -1, t},          {0, 1, t}, {0, -1, -t}, {0, 1, -t},
+                                   {t, 0, -1},          {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
+    for (auto& x : p) x = glm::normalize(x);
+    return p;
+  }();
+  return v;
+}
+
+constexpr int kIcoFaces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                  {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                  {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                  {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+
+// Jitter that depends on the direction only, so faces that share a corner stay joined.
+float cornerJitter(glm::vec3 d, uint32_t seed) {
+  int x = static_cast<int>(std::lround(d.x * 1000.0f));
+  int y = static_cast<int>(std::lround(d.y * 1000.0f));
+  int z = static_cast<int>(std::lround(d.z * 1000.0f));
+  return latticeValue(static_cast<int>(seed) + z * 31, x, y);
+}
+
+}  // namespace
+
+void MeshBuilder::tube(glm::vec3 from, glm::vec3 to, float r0, float r1, int sides,
+                       glm::vec3 color, bool caps, float phase) {
+  MeshBuilder& m = *this;
   glm::vec3 axis = to - from;
   if (glm::length(axis) < 1e-6f) return;
   axis = glm::normalize(axis);
@@ -112,44 +149,59 @@ void tube(MeshBuilder& m, glm::vec3 from, glm::vec3 to, float r0, float r1, int 
   }
 }
 
-const std::array<glm::vec3, 12>& icoVertices() {
-  static const std::array<glm::vec3, 12> v = [] {
-    const float t = (1.0f + std::sqrt(5.0f)) * 0.5f;
-    std::array<glm::vec3, 12> p = {glm::vec3(-1, t, 0), {1, t, 0}, {-1, -t, 0}, {1, -t, 0},
-                                   {0, -1, t},          {0, 1, t}, {0, -1, -t}, {0, 1, -t},
-                                   {t, 0, -1},          {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-    for (auto& x : p) x = glm::normalize(x);
-    return p;
-  }();
-  return v;
+void MeshBuilder::loft(const std::vector<Ring>& rings, int sides, glm::vec3 color, bool capStart,
+                       bool capEnd, float keel) {
+  loft(rings, sides, plainColor, &color, capStart, capEnd, keel);
 }
 
-constexpr int kIcoFaces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
-                                  {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
-                                  {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
-                                  {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
-
-// Jitter that depends on the direction only, so faces that share a corner stay joined.
-float cornerJitter(glm::vec3 d, uint32_t seed) {
-  int x = static_cast<int>(std::lround(d.x * 1000.0f));
-  int y = static_cast<int>(std::lround(d.y * 1000.0f));
-  int z = static_cast<int>(std::lround(d.z * 1000.0f));
-  return latticeValue(static_cast<int>(seed) + z * 31, x, y);
+void MeshBuilder::loft(const std::vector<Ring>& rings, int sides, RingColor color,
+                       const void* user, bool capStart, bool capEnd, float keel) {
+  if (rings.size() < 2 || sides < 3) return;
+  std::vector<std::vector<glm::vec3>> pts(rings.size(), std::vector<glm::vec3>(sides));
+  for (size_t r = 0; r < rings.size(); ++r) {
+    for (int k = 0; k < sides; ++k) {
+      float a = 1.5707963f - 6.2831853f * k / sides;
+      float c = std::cos(a), s = std::sin(a);
+      if (s < -1e-3f) c *= keel;
+      pts[r][k] = rings[r].center + rings[r].side * c + rings[r].up * s;
+    }
+  }
+  const int segments = static_cast<int>(rings.size()) - 1;
+  for (int g = 0; g < segments; ++g) {
+    for (int k = 0; k < sides; ++k) {
+      int n = (k + 1) % sides;
+      quad(pts[g][k], pts[g][n], pts[g + 1][n], pts[g + 1][k], color(g, k, user));
+    }
+  }
+  auto cap = [&](const std::vector<glm::vec3>& p, int segment) {
+    glm::vec3 mid(0.0f);
+    for (const glm::vec3& q : p) mid += q;
+    mid /= static_cast<float>(sides);
+    for (int k = 0; k < sides; ++k) tri(mid, p[k], p[(k + 1) % sides], color(segment, k, user));
+  };
+  if (capStart) cap(pts.front(), -1);
+  if (capEnd) cap(pts.back(), segments);
 }
 
-}  // namespace
+void MeshBuilder::append(const MeshData& mesh, const glm::mat4& transform) {
+  glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(transform)));
+  for (const Vertex& v : mesh.vertices) {
+    v_.push_back({glm::vec3(transform * glm::vec4(v.position, 1.0f)),
+                  glm::normalize(normals * v.normal), v.color});
+  }
+}
 
 void MeshBuilder::frustum(glm::vec3 base, float r0, float r1, float height, int sides,
                           glm::vec3 color, bool caps, float twist) {
-  tube(*this, base, base + glm::vec3(0, height, 0), r0, r1, sides, color, caps, twist);
+  tube(base, base + glm::vec3(0, height, 0), r0, r1, sides, color, caps, twist);
 }
 
 void MeshBuilder::cone(glm::vec3 base, float radius, float height, int sides, glm::vec3 color) {
-  tube(*this, base, base + glm::vec3(0, height, 0), radius, 0.0f, sides, color, true);
+  tube(base, base + glm::vec3(0, height, 0), radius, 0.0f, sides, color, true);
 }
 
 void MeshBuilder::beam(glm::vec3 from, glm::vec3 to, float w, glm::vec3 color) {
-  tube(*this, from, to, w * 1.41421f, w * 1.41421f, 4, color, true, 0.7853982f);
+  tube(from, to, w * 1.41421f, w * 1.41421f, 4, color, true, 0.7853982f);
 }
 
 void MeshBuilder::blob(glm::vec3 c, glm::vec3 r, float jitter, glm::vec3 color, float cj) {
@@ -192,47 +244,6 @@ namespace {
 
 using glm::vec3;
 
-// The deer is built in the parts of its rig (body, head, four legs; see platform/animation), so
-// that an animated deer can turn each about its joint; the whole deer is the parts together.
-MeshData deerPart(int part) {
-  MeshBuilder m(11 + 7 * static_cast<uint32_t>(part));
-  const vec3 coat(0.50f, 0.31f, 0.17f), pale(0.80f, 0.68f, 0.50f), dark(0.30f, 0.19f, 0.11f);
-  const vec3 antler(0.80f, 0.72f, 0.56f), black(0.08f, 0.07f, 0.06f);
-  if (part == 0) {
-    tube(m, {0, 1.02f, -0.58f}, {0, 1.10f, 0.48f}, 0.25f, 0.29f, 6, coat, true, 0.52f);  // body
-    tube(m, {0, 0.98f, -0.66f}, {0, 1.02f, -0.56f}, 0.17f, 0.24f, 6, pale, true,
-         0.52f);                                                         // rump patch
-    m.beam({0, 1.08f, -0.68f}, {0, 0.92f, -0.76f}, 0.035f, pale);      // tail
-  } else if (part == 1) {
-    tube(m, {0, 1.18f, 0.40f}, {0, 1.58f, 0.74f}, 0.17f, 0.11f, 5, coat * 0.92f, true);  // neck
-    tube(m, {0, 1.62f, 0.66f}, {0, 1.50f, 1.00f}, 0.12f, 0.06f, 5, coat, true);          // head
-    m.box({0, 1.50f, 1.00f}, {0.035f, 0.035f, 0.03f}, black);                            // nose
-    for (float sx : {-1.0f, 1.0f}) {
-      m.tri({sx * 0.07f, 1.68f, 0.70f}, {sx * 0.22f, 1.78f, 0.62f}, {sx * 0.09f, 1.70f, 0.62f},
-            coat * 0.8f);  // ear
-      // Antlers: a main beam with three tines.
-      vec3 a0{sx * 0.06f, 1.70f, 0.70f}, a1{sx * 0.22f, 1.95f, 0.64f}, a2{sx * 0.30f, 2.20f, 0.56f};
-      m.beam(a0, a1, 0.022f, antler);
-      m.beam(a1, a2, 0.018f, antler);
-      m.beam(a1, a1 + vec3(sx * 0.02f, 0.16f, 0.14f), 0.014f, antler);
-      m.beam(a2, a2 + vec3(sx * 0.08f, 0.12f, 0.06f), 0.012f, antler);
-      m.beam(a2, a2 + vec3(-sx * 0.06f, 0.14f, -0.04f), 0.012f, antler);
-    }
-  } else {
-    // Legs 2..5: front left, front right, back left, back right. Upper leg thick, lower thin,
-    // hooves dark.
-    float sx = (part % 2 == 0) ? -1.0f : 1.0f;
-    float z = part < 4 ? 0.36f : -0.44f;
-    vec3 hip{sx * 0.13f, 1.0f, z}, knee{sx * 0.13f, 0.52f, z + (z > 0 ? 0.03f : -0.06f)},
-        hoof{sx * 0.13f, 0.06f, z};
-    m.beam(hip, knee, 0.055f, coat * 0.9f);
-    m.beam(knee, hoof, 0.032f, dark);
-    m.box(hoof - vec3(0, 0.03f, 0), {0.036f, 0.03f, 0.045f}, black);
-  }
-  return m.finish();
-}
-constexpr int kDeerParts = 6;
-
 // A walker of the level, built in the parts of the human rig: body (hips, coat, pack), head,
 // left and right arm, left and right leg.
 MeshData civilianPart(int part) {
@@ -270,10 +281,9 @@ MeshData civilianPart(int part) {
 }
 constexpr int kCivilianParts = 6;
 
-MeshData hunterPart(int part);
-constexpr int kHunterParts = 6;
-
-MeshData joined(MeshData (*part)(int), int count) {
+// A rigged mesh whole, in its rest pose: its parts joined.
+template <typename Part>
+MeshData joined(Part part, int count) {
   MeshData whole;
   for (int i = 0; i < count; ++i) {
     MeshData p = part(i);
@@ -283,68 +293,11 @@ MeshData joined(MeshData (*part)(int), int count) {
   return whole;
 }
 
-MeshData makeDeer() { return joined(deerPart, kDeerParts); }
+MeshData deerOf(DeerKind kind, bool far) {
+  return joined([&](int i) { return deerPart(kind, i, far); }, deerPartCount());
+}
 MeshData makeHunter() { return joined(hunterPart, kHunterParts); }
 MeshData makeCivilian() { return joined(civilianPart, kCivilianParts); }
-
-// The hunter in the parts of the human rig. His arms hold the rifle at the ready, so they and the
-// rifle go with the body; the rig's arm parts are empty.
-MeshData hunterPart(int part) {
-  MeshBuilder m(23 + 3 * static_cast<uint32_t>(part));
-  const vec3 boots(0.16f, 0.13f, 0.10f), trousers(0.30f, 0.33f, 0.22f), jacket(0.28f, 0.36f, 0.20f);
-  const vec3 jacket2(0.40f, 0.38f, 0.26f), skin(0.86f, 0.66f, 0.52f), hat(0.44f, 0.30f, 0.16f),
-      pack(0.32f, 0.26f, 0.18f);
-  if (part == 4 || part == 5) {
-    float sx = part == 4 ? -1.0f : 1.0f;
-    m.box({sx * 0.11f, 0.06f, 0.04f}, {0.07f, 0.06f, 0.13f}, boots);
-    m.beam({sx * 0.11f, 0.10f, 0.0f}, {sx * 0.11f, 0.95f, 0.0f}, 0.075f, trousers);
-  } else if (part == 1) {
-    tube(m, {0, 1.52f, 0}, {0, 1.60f, 0}, 0.08f, 0.07f, 5, skin, false);  // neck
-    m.blob({0, 1.72f, 0.01f}, {0.11f, 0.13f, 0.12f}, 0.04f, skin);
-    tube(m, {0, 1.76f, 0}, {0, 1.88f, 0}, 0.13f, 0.10f, 6, hat, true);
-    tube(m, {0, 1.76f, 0}, {0, 1.78f, 0}, 0.21f, 0.21f, 8, hat * 0.9f, true);  // brim
-  } else if (part == 0) {
-    m.box({0, 1.02f, 0}, {0.19f, 0.1f, 0.12f}, trousers);
-    tube(m, {0, 1.05f, 0}, {0, 1.52f, 0}, 0.21f, 0.25f, 6, jacket, true, 0.52f);
-    m.box({0.08f, 1.3f, 0.2f}, {0.07f, 0.09f, 0.03f}, jacket2);  // pocket
-    m.box({0, 1.25f, -0.27f}, {0.17f, 0.22f, 0.09f}, pack);
-    // Arms holding the rifle at the ready.
-    m.beam({0.24f, 1.48f, 0}, {0.20f, 1.22f, 0.22f}, 0.055f, jacket);
-    m.beam({0.20f, 1.22f, 0.22f}, {0.06f, 1.25f, 0.42f}, 0.045f, jacket);
-    m.beam({-0.24f, 1.48f, 0}, {-0.16f, 1.26f, 0.14f}, 0.055f, jacket);
-    m.beam({-0.16f, 1.26f, 0.14f}, {0.02f, 1.28f, 0.16f}, 0.045f, jacket);
-    const vec3 wood(0.42f, 0.26f, 0.13f), metal(0.16f, 0.17f, 0.18f);
-    m.box({0.02f, 1.27f, 0.08f}, {0.03f, 0.05f, 0.16f}, wood);
-    m.beam({0.02f, 1.30f, 0.2f}, {0.02f, 1.31f, 0.95f}, 0.014f, metal);
-    tube(m, {0.02f, 1.37f, 0.12f}, {0.02f, 1.37f, 0.42f}, 0.025f, 0.025f, 6, metal, true);
-  }
-  return m.finish();
-}
-
-MeshData makeRifle() {
-  MeshBuilder m(31);
-  const vec3 wood(0.45f, 0.27f, 0.13f), metal(0.15f, 0.16f, 0.17f), lens(0.25f, 0.45f, 0.55f);
-  // Stock, grip and fore-end, then receiver, barrel and scope. Origin at the grip.
-  m.quad({-0.025f, -0.02f, -0.42f}, {-0.025f, 0.06f, -0.05f}, {-0.025f, -0.10f, -0.05f},
-         {-0.025f, -0.16f, -0.40f}, wood);
-  m.quad({0.025f, -0.02f, -0.42f}, {0.025f, 0.06f, -0.05f}, {0.025f, -0.10f, -0.05f},
-         {0.025f, -0.16f, -0.40f}, wood);
-  m.quad({-0.025f, -0.02f, -0.42f}, {0.025f, -0.02f, -0.42f}, {0.025f, 0.06f, -0.05f},
-         {-0.025f, 0.06f, -0.05f}, wood * 1.05f);
-  m.quad({-0.025f, -0.16f, -0.40f}, {0.025f, -0.16f, -0.40f}, {0.025f, -0.10f, -0.05f},
-         {-0.025f, -0.10f, -0.05f}, wood * 0.9f);
-  m.quad({-0.025f, -0.02f, -0.42f}, {0.025f, -0.02f, -0.42f}, {0.025f, -0.16f, -0.40f},
-         {-0.025f, -0.16f, -0.40f}, wood * 0.6f);
-  m.box({0, -0.02f, 0.15f}, {0.026f, 0.035f, 0.22f}, wood);
-  m.box({0, 0.03f, 0.02f}, {0.022f, 0.025f, 0.14f}, metal);
-  m.beam({0, -0.04f, -0.02f}, {0, -0.11f, 0.01f}, 0.016f, metal);  // trigger guard
-  tube(m, {0, 0.035f, 0.14f}, {0, 0.035f, 0.78f}, 0.011f, 0.009f, 6, metal, true);
-  tube(m, {0, 0.10f, -0.08f}, {0, 0.10f, 0.22f}, 0.022f, 0.022f, 7, metal, true);
-  tube(m, {0, 0.10f, 0.22f}, {0, 0.10f, 0.27f}, 0.022f, 0.03f, 7, metal, true);
-  tube(m, {0, 0.10f, 0.27f}, {0, 0.10f, 0.275f}, 0.028f, 0.028f, 7, lens, true);
-  m.box({0, 0.07f, 0.05f}, {0.01f, 0.02f, 0.02f}, metal);
-  return m.finish();
-}
 
 MeshData makeParachute() {
   MeshBuilder m(41);
@@ -616,15 +569,6 @@ MeshData makeMarker() {
   return m.finish();
 }
 
-// The bullet's tracer: a thin streak along +z, centred on its object, bright at the head.
-MeshData makeTracer() {
-  MeshBuilder m(131);
-  m.setColorJitter(0.0f);
-  m.beam({0, 0, -0.6f}, {0, 0, 0.5f}, 0.006f, {1.0f, 0.82f, 0.45f});
-  m.beam({0, 0, 0.45f}, {0, 0, 0.62f}, 0.011f, {1.0f, 1.0f, 0.9f});
-  return m.finish();
-}
-
 // Where a bullet strikes: a burst of round clumps about a unit across, tinted by its user (dust
 // or blood), that the hit effect grows and shrinks.
 MeshData makePuff() {
@@ -635,30 +579,71 @@ MeshData makePuff() {
   return m.finish();
 }
 
+using Maker = std::function<MeshData()>;
+using PartMaker = std::function<MeshData(int part, bool far)>;
+
+// A rigged mesh: how to build each part, how many, and whether it has far stand-ins. A mesh that
+// differs from another only in some parts (a stag's neck and head) shares the rest, so that the
+// renderer draws those parts of both in one call.
+struct Rigged {
+  PartMaker part;
+  int count = 0;
+  bool far = false;
+  std::string sharesWith;
+  std::vector<int> own;
+};
+
 struct Library {
-  std::map<std::string, std::function<MeshData()>, std::less<>> makers = {
-      {"deer", makeDeer},           {"hunter_sniper", makeHunter},
-      {"rifle", makeRifle},         {"parachute", makeParachute},
-      {"aeroplane", makeAeroplane}, {"pine", makePine},
-      {"birch", makeBirch},         {"rock", makeRock},
-      {"bracken", makeBracken},     {"heather", makeHeather},
-      {"wall", makeWall},           {"marker", makeMarker},
-      {"civilian", makeCivilian},   {"tracer", makeTracer},
+  std::map<std::string, Maker, std::less<>> makers = {
+      {"deer", [] { return deerOf(DeerKind::Hind, false); }},
+      {"stag", [] { return deerOf(DeerKind::Stag, false); }},
+      {"roe", [] { return deerOf(DeerKind::Roe, false); }},
+      {"bear", [] { return joined([](int i) { return bearPart(i, false); }, bearPartCount()); }},
+      {"hunter_sniper", makeHunter},
+      {"rifle", makeSniperRifle},
+      {"assault_rifle", makeAssaultRifle},
+      {"bullet", makeBullet},
+      {"parachute", makeParachute},
+      {"aeroplane", makeAeroplane},
+      {"pine", makePine},
+      {"birch", makeBirch},
+      {"rock", makeRock},
+      {"bracken", makeBracken},
+      {"heather", makeHeather},
+      {"wall", makeWall},
+      {"marker", makeMarker},
+      {"civilian", makeCivilian},
+      {"tracer", makeTracer},
       {"puff", makePuff}};
-  std::map<std::string, std::function<MeshData()>, std::less<>> farMakers = {
+  std::map<std::string, Maker, std::less<>> farMakers = {
       {"pine", makePineFar}, {"wall", makeWallFar},       {"birch", makeBirchFar},
-      {"rock", makeRockFar}, {"bracken", makeBrackenFar}, {"heather", makeHeatherFar}};
+      {"rock", makeRockFar}, {"bracken", makeBrackenFar}, {"heather", makeHeatherFar},
+      {"deer", [] { return deerOf(DeerKind::Hind, true); }},
+      {"stag", [] { return deerOf(DeerKind::Stag, true); }},
+      {"roe", [] { return deerOf(DeerKind::Roe, true); }},
+      {"bear", [] { return joined([](int i) { return bearPart(i, true); }, bearPartCount()); }}};
+  std::map<std::string, Rigged, std::less<>> rigged = {
+      {"deer", {[](int i, bool far) { return deerPart(DeerKind::Hind, i, far); }, deerPartCount(), true, "", {}}},
+      {"stag",
+       {[](int i, bool far) { return deerPart(DeerKind::Stag, i, far); }, deerPartCount(), true, "deer",
+        {1, 2}}},
+      {"roe",
+       {[](int i, bool far) { return deerPart(DeerKind::Roe, i, far); }, deerPartCount(), true, "deer", {2}}},
+      {"bear", {bearPart, bearPartCount(), true, "", {}}},
+      {"civilian", {[](int i, bool) { return civilianPart(i); }, kCivilianParts, false, "", {}}},
+      {"hunter_sniper", {[](int i, bool) { return hunterPart(i); }, kHunterParts, false, "", {}}}};
   std::map<std::string, std::unique_ptr<MeshData>, std::less<>> built, builtFar;
   struct Parts {
     std::vector<std::unique_ptr<MeshData>> meshes;
     std::vector<const MeshData*> view;
   };
-  std::map<std::string, Parts, std::less<>> builtParts;
+  std::map<std::string, Parts, std::less<>> builtParts, builtFarParts;
   std::vector<std::string> names;
-  std::mutex mutex;
+  std::recursive_mutex mutex;
   Library() {
     for (const auto& [name, fn] : makers) names.push_back(name);
   }
+  const std::vector<const MeshData*>* parts(std::string_view name, bool far);
 };
 
 Library& library() {
@@ -666,11 +651,33 @@ Library& library() {
   return lib;
 }
 
+const std::vector<const MeshData*>* Library::parts(std::string_view name, bool far) {
+  auto rig = rigged.find(name);
+  if (rig == rigged.end() || (far && !rig->second.far)) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  auto& cache = far ? builtFarParts : builtParts;
+  auto it = cache.find(name);
+  if (it != cache.end()) return &it->second.view;
+  const Rigged& r = rig->second;
+  const std::vector<const MeshData*>* shared = r.sharesWith.empty() ? nullptr : parts(r.sharesWith, far);
+  Parts slot;
+  for (int i = 0; i < r.count; ++i) {
+    bool own = !shared || std::find(r.own.begin(), r.own.end(), i) != r.own.end();
+    if (own) {
+      slot.meshes.push_back(std::make_unique<MeshData>(r.part(i, far)));
+      slot.view.push_back(slot.meshes.back().get());
+    } else {
+      slot.view.push_back((*shared)[i]);
+    }
+  }
+  return &cache.emplace(std::string(name), std::move(slot)).first->second.view;
+}
+
 }  // namespace
 
 const MeshData* proceduralMesh(std::string_view name) {
   Library& lib = library();
-  std::lock_guard<std::mutex> lock(lib.mutex);
+  std::lock_guard<std::recursive_mutex> lock(lib.mutex);
   auto it = lib.built.find(name);
   if (it != lib.built.end()) return it->second.get();
   auto mk = lib.makers.find(name);
@@ -683,7 +690,7 @@ const MeshData* proceduralMesh(std::string_view name) {
 
 const MeshData* farMesh(std::string_view name) {
   Library& lib = library();
-  std::lock_guard<std::mutex> lock(lib.mutex);
+  std::lock_guard<std::recursive_mutex> lock(lib.mutex);
   auto it = lib.builtFar.find(name);
   if (it != lib.builtFar.end()) return it->second.get();
   auto mk = lib.farMakers.find(name);
@@ -695,28 +702,11 @@ const MeshData* farMesh(std::string_view name) {
 }
 
 const std::vector<const MeshData*>* riggedParts(std::string_view name) {
-  struct Rigged {
-    MeshData (*part)(int);
-    int count;
-  };
-  static const std::map<std::string, Rigged, std::less<>> kRigged = {
-      {"deer", {deerPart, kDeerParts}},
-      {"civilian", {civilianPart, kCivilianParts}},
-      {"hunter_sniper", {hunterPart, kHunterParts}}};
-  auto rig = kRigged.find(name);
-  if (rig == kRigged.end()) return nullptr;
-  Library& lib = library();
-  std::lock_guard<std::mutex> lock(lib.mutex);
-  auto it = lib.builtParts.find(name);
-  if (it == lib.builtParts.end()) {
-    auto& slot = lib.builtParts[std::string(name)];
-    for (int i = 0; i < rig->second.count; ++i) {
-      slot.meshes.push_back(std::make_unique<MeshData>(rig->second.part(i)));
-      slot.view.push_back(slot.meshes.back().get());
-    }
-    it = lib.builtParts.find(name);
-  }
-  return &it->second.view;
+  return library().parts(name, false);
+}
+
+const std::vector<const MeshData*>* riggedFarParts(std::string_view name) {
+  return library().parts(name, true);
 }
 
 const std::vector<std::string>& meshNames() {

@@ -484,10 +484,16 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
   instances.push_back({glm::mat4(1.0f), 0xffffffffU});  // the ground's own placement
   struct Group {
     const gfx::MeshData* mesh;
+    bool faint;  // tinted see-through: drawn blended, after the solid things
     std::vector<std::pair<float, Instance>> items;  // by distance
   };
   std::vector<Group> groups;
-  std::unordered_map<const gfx::MeshData*, size_t> groupOf;
+  std::unordered_map<const gfx::MeshData*, size_t> groupOf, faintGroupOf;
+  // How many pixels a copy's bounds cover in radius, seen from here.
+  auto pixelsOf = [&](glm::vec3 c, float r) {
+    float dist = glm::length(c - camPos);
+    return dist > r ? r * pixelsPerRadian / dist : 1e9f;
+  };
   auto add = [&](const gfx::MeshData* mesh, const gfx::MeshData* far, const glm::mat4& model,
                  uint32_t tint, bool fogCull) {
     glm::vec3 c = glm::vec3(model * glm::vec4(mesh->boundsCenter, 1.0f));
@@ -497,11 +503,12 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
     if (fogCull && dist - r > fogGone) return;
     // Copies smaller than about a pixel and a half are left out (through a scope they grow),
     // and small ones get the plainer stand-in.
-    float pixels = dist > r ? r * pixelsPerRadian / dist : 1e9f;
+    float pixels = pixelsOf(c, r);
     if (fogCull && pixels < 1.5f) return;
     if (far && pixels < kFarPixels) mesh = far;
-    auto [it, fresh] = groupOf.emplace(mesh, groups.size());
-    if (fresh) groups.push_back({mesh, {}});
+    const bool faint = (tint >> 24) < 250;
+    auto [it, fresh] = (faint ? faintGroupOf : groupOf).emplace(mesh, groups.size());
+    if (fresh) groups.push_back({mesh, faint, {}});
     groups[it->second].items.push_back({dist, {model, tint}});
   };
   auto lookup = [&](const std::string& name) -> const gfx::MeshData* {
@@ -528,6 +535,13 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
         if (parts) {
           glm::mat4 model = o.localToWorld();
           uint32_t tint = packTint(mr->color);
+          // A copy a few pixels across is drawn in the plainer parts, in the same pose.
+          if (const gfx::MeshData* whole = lookup(mr->mesh)) {
+            glm::vec3 c = glm::vec3(model * glm::vec4(whole->boundsCenter, 1.0f));
+            if (pixelsOf(c, whole->boundsRadius * maxScale(model)) < kFarPixels) {
+              if (const auto* far = gfx::riggedFarParts(mr->mesh)) parts = far;
+            }
+          }
           for (size_t i = 0; i < parts->size() && i < pose->model.size(); ++i) {
             if (!(*parts)[i]->vertices.empty())
               add((*parts)[i], nullptr, model * pose->model[i], tint, false);
@@ -609,8 +623,9 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
     glDisable(GL_CULL_FACE);
     if (it->second.water.vertices > 0) waters.push_back(&it->second);
   }
-  for (size_t i = 0; i < groups.size(); ++i)
-    drawMesh(meshFor(groups[i].mesh), firsts[i], groups[i].items.size());
+  for (size_t i = 0; i < groups.size(); ++i) {
+    if (!groups[i].faint) drawMesh(meshFor(groups[i].mesh), firsts[i], groups[i].items.size());
+  }
 
   // The sky after the solid things, on the far plane: only the pixels they left are shaded.
   if (sunOrNull) {
@@ -656,6 +671,20 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
     for (const GroundEntry* e : waters) drawMesh(e->water, 0, 1);
+  }
+  // Faint things (a bullet's trail) over everything solid, blended, leaving the depth as it is.
+  bool faintBound = false;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    if (!groups[i].faint) continue;
+    if (!faintBound) {
+      glUseProgram(meshProgram);
+      glBindVertexArray(vao);
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+      glDepthMask(GL_FALSE);
+      faintBound = true;
+    }
+    drawMesh(meshFor(groups[i].mesh), firsts[i], groups[i].items.size());
   }
   glBindVertexArray(0);
 

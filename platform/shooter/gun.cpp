@@ -105,14 +105,15 @@ bool Gun::Fire() {
     if (!cam) cam = e.findObjectOfType<ActionCamera>(false);
     if (live(cam)) bullet->actionCamera = cam->refAs<ActionCamera>();
   }
-  // The tracer: a thin bright streak behind the bullet, along its flight.
-  GameObject* tracer = e.createObject("Tracer", obj);
-  tracer->setLocalPosition({0.0f, 0.0f, -0.6f});
-  tracer->setLocalScale({1.0f, 1.0f, 1.0f});
+  // The bullet itself, and a short faint trail behind it along its flight.
   if (TypeOf<MeshRenderer>::info) {
+    GameObject* round = e.createObject("Round", obj);
+    addComponent<MeshRenderer>(*round)->mesh = "bullet";
+    GameObject* tracer = e.createObject("Tracer", obj);
+    tracer->setLocalPosition({0.0f, 0.0f, -0.04f});
     auto* mr = addComponent<MeshRenderer>(*tracer);
     mr->mesh = "tracer";
-    mr->color = {1.0f, 0.9f, 0.55f, 1.0f};
+    mr->color = {1.0f, 0.95f, 0.85f, 0.3f};
   }
   lastBullet = obj->ref();
   bullet->launch();

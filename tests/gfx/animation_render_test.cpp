@@ -108,7 +108,8 @@ TEST_F(AnimationRenderTest, DeerIsDrawnInItsPose) {
   size_t moved = 0;
   for (size_t i = 0; i < pixels.size(); i += 4) moved += (pixels[i] > 20) != (first[i] > 20);
   EXPECT_GT(moved, 200u) << "the legs move between two moments of a stride";
-  EXPECT_EQ(renderer->lastFrameStats().drawCalls, 6) << "one draw for each part of the rig";
+  EXPECT_EQ(renderer->lastFrameStats().drawCalls, static_cast<int>(findRig("deer")->parts.size()))
+      << "one draw for each part of the rig";
 
   deer->CrossFade("Death");
   deer->advance(2.0);
@@ -116,7 +117,7 @@ TEST_F(AnimationRenderTest, DeerIsDrawnInItsPose) {
   int lying = topRow();
   ASSERT_GT(standing, 0);
   ASSERT_GT(lying, 0) << "the dead deer is still drawn";
-  EXPECT_LT(lying, standing - height / 6) << "its antlers no longer stand up above the body";
+  EXPECT_LT(lying, standing - height / 6) << "its head no longer stands up above the body";
 
   // Without an animation component the deer is the one still mesh it always was.
   GameObject* still = engine->createObject("Still");
@@ -219,7 +220,9 @@ TEST_F(AnimationRenderTest, ThirtyAnimatedDeerStayInTheSniperViewsBudget) {
   draw();
   Renderer::Stats herd = renderer->lastFrameStats();
   EXPECT_LE(herd.drawCalls, 100);
-  EXPECT_LE(herd.drawCalls, bare.drawCalls + 6) << "each part of all the deer is one draw";
+  const int parts = static_cast<int>(findRig("deer")->parts.size());
+  EXPECT_LE(herd.drawCalls, bare.drawCalls + 2 * parts)
+      << "each part of all the deer is one draw, near and far";
   EXPECT_LE(herd.triangles, 60000);
   EXPECT_GT(herd.triangles, bare.triangles) << "the herd is in view";
 }

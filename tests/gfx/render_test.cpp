@@ -176,7 +176,8 @@ TEST_F(RenderTest, FarCopiesKeepTheirShapeWithFewerFaces) {
   };
   const Case cases[] = {{"rock", 8.0f, false},    {"rock", 60.0f, true},  {"bracken", 3.0f, false},
                         {"bracken", 40.0f, true}, {"pine", 20.0f, false}, {"pine", 250.0f, true},
-                        {"deer", 80.0f, false}};
+                        {"deer", 6.0f, false},    {"stag", 45.0f, true},  {"bear", 6.0f, false},
+                        {"bear", 50.0f, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " at " + std::to_string(c.distance));
     GameObject* o = meshAt(*engine, "Prop", c.kind, {0, -0.5f, c.distance}, {1, 1, 1, 1}, 1.0f);

@@ -342,6 +342,9 @@ class ActionCamera : public Component {
 
   Camera* camera() const;
   glm::vec3 backward() const;
+  // Where the camera at `eye` looks during an action view: at the look-at point, turned just
+  // enough to keep all of the detected target in the picture.
+  glm::vec3 framedDirection(glm::vec3 eye) const;
 
  protected:
   void onCreate() override;

@@ -17,22 +17,27 @@ export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 
-# Sniper level 2: its first deer out on the meadow. The bullet-follow preset shows the shot: the
-# camera beside and behind the bullet at half speed, then at a crawl as it nears the deer.
+# Sniper level 1, its story skipped: its first deer, put down 100 m out on the meadow by the tarn
+# (BF_SHOT_AT moves it elsewhere), seen through the scope at its narrowest. The bullet-follow
+# preset shows the shot: the camera beside and behind the bullet at half speed, then at a crawl as
+# it nears the deer.
 {
-  echo "pref set SniperLevelSelected 1"
-  echo "set GameConstants.levelSelected 1"
+  echo "pref set SniperLevelSelected 0"
+  echo "set GameConstants.levelSelected 0"
   echo 'load "GamePlay Brackenfell"'
   echo "step"
   echo "run 0.5"
   echo "call GameSceneManager.SkipButtonEvent"
-  echo "until sniperLevelScript#1.counter 1 90"
+  echo "until sniperLevelScript#0.counter 1 90"
   echo "run 2"
+  echo "call /Deer:NavAgent.Warp ${BF_SHOT_AT:-[50,0,86]}"
+  echo "run 1"
   echo "input zoom on"
   echo "input aim DearAiScript#0"
   echo "run 0.3"
   echo "call /SniperPlayer/Camera:SniperScope.ZoomIn"
-  echo "run 0.4"
+  echo "call /SniperPlayer/Camera:SniperScope.ZoomIn"
+  echo "run 0.5"
   echo "input aim DearAiScript#0"
   echo "step"
   echo "screenshot $out/scope.png"

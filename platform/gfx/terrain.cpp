@@ -41,6 +41,9 @@ constexpr float kWallLength = 4.0f;
 
 // Cells are about 0.45 of the average size in the middle and 2.1 times it at the edges.
 constexpr float kWarp = 0.45f;
+// Rise of a lake's banks per metre out from its floor, at most.
+constexpr float kLakeBankSlope = 0.5f;
+
 float warp(float u) {
   return kWarp * u + (1.0f - kWarp) * u * u * u;
 }
@@ -114,7 +117,11 @@ void Terrain::rebuild() const {
       if (lakeRadius > 0.0f) {
         float dl = glm::length(p - lakeCenter);
         float dip = 1.0f - gfx::smoothstep(lakeRadius * 0.55f, lakeRadius * 1.15f, dl);
-        h += (waterLevel - 2.5f - h) * dip;
+        const float bottom = waterLevel - 2.5f;
+        h += (bottom - h) * dip;
+        // Where the lake lies in higher ground its banks slope up at most about 1 in 2, rather
+        // than standing as a cliff round the water.
+        h = std::min(h, bottom + kLakeBankSlope * std::max(dl - lakeRadius * 0.55f, 0.0f));
       }
       heights_[static_cast<size_t>(j) * n + i] = base + h;
     }

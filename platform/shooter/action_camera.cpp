@@ -6,6 +6,9 @@
 
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/gfx/mesh.h"
+#include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/shooter.h"
 
 namespace bf {
@@ -46,7 +49,87 @@ void ActionPreset::BulletRemoved(Ref<GameObject>) {
 namespace {
 // Slow motion that eases back ends once the time scale is this close to 1.
 constexpr float kScaleSettled = 1e-3f;
+// Share of the picture the framed target may fill, from the middle out; less at the top, where
+// the hunt's read-outs are.
+constexpr float kFrameMargin = 0.86f;
+constexpr float kFrameMarginTop = 0.72f;
+
+// What the target takes up in the world: its solid colliders and its meshes, as one box.
+void gatherExtent(const GameObject& o, glm::vec3& lo, glm::vec3& hi) {
+  if (!o.activeInHierarchy()) return;
+  for (const auto& c : o.components()) {
+    Bounds b;
+    if (auto* col = dynamic_cast<const Collider*>(c.get()); col && !col->isTrigger) {
+      b = col->bounds();
+    } else if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get()); mr && mr->isActiveAndEnabled()) {
+      const gfx::MeshData* mesh = gfx::proceduralMesh(mr->mesh);
+      if (!mesh) continue;
+      glm::mat4 m = o.localToWorld();
+      float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
+                              glm::length(glm::vec3(m[2]))});
+      b.center = glm::vec3(m * glm::vec4(mesh->boundsCenter, 1.0f));
+      b.extents = glm::vec3(mesh->boundsRadius * scale * 0.75f);
+    } else {
+      continue;
+    }
+    lo = glm::min(lo, b.min());
+    hi = glm::max(hi, b.max());
+  }
+  for (const auto& child : o.children()) gatherExtent(*child, lo, hi);
+}
+
+// The middle c of the window [c - below, c + above] that holds all of [lo, hi] and comes nearest
+// to holding `keep` as well (centred on both when it can); when [lo, hi] is wider than the window,
+// [lo, hi] centred in it.
+float window(float lo, float hi, float keep, float below, float above) {
+  if (hi - lo >= below + above) return (lo + hi) * 0.5f + (below - above) * 0.5f;
+  float both = (std::min(lo, keep) + std::max(hi, keep)) * 0.5f + (below - above) * 0.5f;
+  return std::clamp(both, hi - above, lo + below);
+}
 }  // namespace
+
+// The direction to look from `eye`: at the look-at point, turned as little as it takes to keep
+// the whole of what the shot is aimed at in the picture. A bullet flying low at a deer would
+// otherwise leave the deer's head above the top edge.
+glm::vec3 ActionCamera::framedDirection(glm::vec3 eye) const {
+  glm::vec3 toPoint = lookAtPoint - eye;
+  GameObject* target = detectedObject.get();
+  const Camera* cam = camera();
+  if (!target || !cam || glm::length(toPoint) < 1e-3f) return toPoint;
+  glm::vec3 lo(1e30f), hi(-1e30f);
+  gatherExtent(*target, lo, hi);
+  if (lo.x > hi.x) return toPoint;
+  glm::vec3 mid = (lo + hi) * 0.5f;
+  glm::vec3 f = mid - eye;
+  if (glm::length(f) < 1e-3f) return toPoint;
+  f = glm::normalize(f);
+  glm::vec3 right = glm::cross(glm::vec3(0, 1, 0), f);
+  if (glm::length(right) < 1e-4f) return toPoint;
+  right = glm::normalize(right);
+  glm::vec3 up = glm::cross(f, right);
+  // Angles across and up from the line to the target's middle, of its corners and of the point.
+  auto angles = [&](glm::vec3 p) {
+    glm::vec3 d = p - eye;
+    float ahead = std::max(glm::dot(d, f), 1e-3f);
+    return glm::vec2(std::atan2(glm::dot(d, right), ahead), std::atan2(glm::dot(d, up), ahead));
+  };
+  glm::vec2 amin(1e9f), amax(-1e9f);
+  for (int i = 0; i < 8; ++i) {
+    glm::vec3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+    glm::vec2 a = angles(corner);
+    amin = glm::min(amin, a);
+    amax = glm::max(amax, a);
+  }
+  glm::vec2 keep = angles(lookAtPoint);
+  const Engine& e = engine();
+  float aspect = static_cast<float>(std::max(e.screenWidth(), 1)) / std::max(e.screenHeight(), 1);
+  const float t = std::tan(glm::radians(cam->fieldOfView) * 0.5f);
+  const float below = std::atan(t * kFrameMargin), above = std::atan(t * kFrameMarginTop);
+  const float side = std::atan(t * aspect * kFrameMargin);
+  float across = window(amin.x, amax.x, keep.x, side, side);
+  float upward = window(amin.y, amax.y, keep.y, below, above);
+  return f + right * std::tan(across) + up * std::tan(upward);
+}
 
 Camera* ActionCamera::camera() const {
   return getComponent<Camera>();
@@ -200,7 +283,10 @@ void ActionCamera::onLateUpdate() {
   float k = 1.0f - std::exp(-std::max(positionEase, 0.0f) * dt);
   pos += (goalPosition - pos) * k;
   me.setPosition(pos);
-  if (glm::length(lookAtPoint - pos) > 1e-3f) me.lookAt(lookAtPoint);
+  if (glm::length(lookAtPoint - pos) > 1e-3f) {
+    glm::vec3 dir = inAction ? framedDirection(pos) : lookAtPoint - pos;
+    me.lookAt(pos + dir);
+  }
   if (Camera* cam = camera()) {
     float f = 1.0f - std::exp(-std::max(fieldOfViewEase, 0.0f) * dt);
     cam->fieldOfView += (targetFieldOfView - cam->fieldOfView) * f;

@@ -90,6 +90,36 @@ TEST_F(LooksTest, GroundIsGentleWhereThePlayerStandsAndTheDeerGraze) {
   }
 }
 
+// A lake dug into high ground has banks a deer could walk, not a cliff: seen from the start point,
+// a sheer bank stood out as a flat slab behind the trees of Look1.
+TEST_F(LooksTest, LakeBanksRiseGently) {
+  int lakes = 0;
+  for (int n = 1; n <= kLooks; ++n) {
+    SCOPED_TRACE("Look" + std::to_string(n));
+    std::string error;
+    GameObject* look = loadLook(n, error);
+    ASSERT_NE(look, nullptr) << error;
+    auto* ground = look->getComponentInChildren<Terrain>();
+    ASSERT_NE(ground, nullptr);
+    if (ground->lakeRadius > 0.0f) {
+      ++lakes;
+      const glm::vec2 c = ground->lakeCenter;
+      const float r = ground->lakeRadius;
+      for (float a = 0.0f; a < 6.2832f; a += 0.05f) {
+        const glm::vec2 out(std::cos(a), std::sin(a));
+        for (float d = 0.55f * r; d < 1.6f * r; d += 1.0f) {
+          glm::vec2 p = c + out * d, q = c + out * (d + 2.0f);
+          float rise = std::abs(ground->heightAt(q.x, q.y) - ground->heightAt(p.x, p.y)) / 2.0f;
+          ASSERT_LT(rise, 0.8f) << "bank at " << p.x << "," << p.y;
+        }
+      }
+    }
+    engine->destroy(look);
+    engine->frame(0.0);
+  }
+  EXPECT_GE(lakes, 4);
+}
+
 TEST_F(LooksTest, EachLookStaysInBudgetAndLooksItsOwn) {
   const char* shots = std::getenv("BF_LOOK_SHOTS");
   WindowOptions opts;

@@ -369,6 +369,9 @@ TEST_P(HuntLevelTest, SpawnPointsAreUsedInTurnAndEachDeerIsHandedItsTargets) {
   GameObject* indicators = l.parentOfIndicators.get();
   EXPECT_EQ(indicators->children().size(), 10u)
       << "one on-screen and one off-screen marker per deer";
+  // First in the level's canvas, so drawn under the clock and the counter: a marker pinned to the
+  // top edge never hides the time.
+  EXPECT_EQ(indicators->parent()->children().front().get(), indicators);
   for (GameObject* d : deer()) {
     SCOPED_TRACE(d->path());
     EXPECT_TRUE(d->activeInHierarchy());

@@ -571,6 +571,48 @@ TEST_F(ShooterTest, FollowModeWatchesFromBehindOnceTheTrackedBulletIsGone) {
   EXPECT_GT(me.forward().z, 0.5f) << "looking on along the flight, not down";
 }
 
+// A bullet flying low at a tall target, followed from behind and above: the view turns from the
+// bullet just enough to keep the whole target in the picture, the bullet still in it; without a
+// target it looks straight at the bullet.
+TEST_F(ShooterTest, TheActionViewKeepsTheWholeDetectedTargetInThePicture) {
+  engine.setScreenSize(1280, 720);
+  withPreset();
+  frames(1);
+  GameObject* target = engine.createObject("Stag");
+  target->setPosition({0, 0, 12});
+  GameObject* hitBox = engine.createObject("HitBody", target);
+  auto* shape = bf::addComponent<bf::BoxCollider>(*hitBox);
+  shape->center = {0, 1.2f, 0};
+  shape->size = {0.5f, 2.4f, 1.8f};
+  GameObject* bullet = engine.createObject("Bullet");
+  bullet->setPosition({0, 0.4f, 7});
+  bullet->lookAt({0, 0.4f, 20});
+  GameObject& me = action->object();
+  me.setPosition({0, 1.4f, 2.8f});
+  action->camera()->fieldOfView = 30.0f;
+  action->OpenActionView(10.0f);
+  action->trackedObject = bullet->ref();
+  action->followMode = true;
+  action->followLength = 14.0f;
+  action->followDistanceMultiplier = 0.3f;
+  action->cameraOffset = {0, 1, 0};
+  frames(1);
+  EXPECT_GT(glm::dot(me.forward(), glm::normalize(bullet->position() - me.position())), 0.999f)
+      << "no target yet: straight at the bullet";
+  action->detectedObject = target->ref();
+  frames(2);
+  const bf::Camera& view = *action->camera();
+  for (glm::vec3 p : {glm::vec3(0, 2.4f, 12), glm::vec3(0, 0, 12.9f), bullet->position()}) {
+    glm::vec3 s = view.worldToScreenPoint(p);
+    SCOPED_TRACE(testing::Message() << p.x << "," << p.y << "," << p.z << " at " << s.x << "," << s.y);
+    EXPECT_GT(s.z, 0.0f);
+    EXPECT_GT(s.y, 0.0f);
+    EXPECT_LT(s.y, 720.0f);
+    EXPECT_GT(s.x, 0.0f);
+    EXPECT_LT(s.x, 1280.0f);
+  }
+}
+
 // As the game's presets do: a long view and slow motion once a target is near, and the kit's own
 // removal hook.
 struct LongViewPreset : RecordingPreset {

@@ -229,14 +229,14 @@ void bearWalk(double t, Pose& p) {
 
 void bearRun(double t, Pose& p) {
   // The bear's gallop: a rolling bound, the back humping and stretching.
-  const Stride s{0.6, 34.0f, 0.5f};
-  step(p, kBearLegBL, kBearShinBL, t, s, 0.0f, -60.0f);
-  step(p, kBearLegBR, kBearShinBR, t, s, 0.1f, -60.0f);
-  step(p, kBearLegFL, kBearShinFL, t, s, 0.45f, 70.0f);
-  step(p, kBearLegFR, kBearShinFR, t, s, 0.55f, 70.0f);
+  const Stride s{0.6, 30.0f, 0.45f};
+  step(p, kBearLegBL, kBearShinBL, t, s, 0.0f, -40.0f);
+  step(p, kBearLegBR, kBearShinBR, t, s, 0.1f, -40.0f);
+  step(p, kBearLegFL, kBearShinFL, t, s, 0.45f, 50.0f);
+  step(p, kBearLegFR, kBearShinFR, t, s, 0.55f, 50.0f);
   float rock = cycle(t, s.period, 0.9f);
-  p.local[kBearBody].rotation = turn(6.0f * rock);
-  p.local[kBearBody].offset = {0.0f, 0.04f + 0.05f * cycle(t, s.period, 2.2f), 0.0f};
+  p.local[kBearBody].rotation = turn(5.0f * rock);
+  p.local[kBearBody].offset = {0.0f, 0.01f + 0.03f * cycle(t, s.period, 2.2f), 0.0f};
   p.local[kBearHead].rotation = turn(4.0f - 8.0f * rock);
 }
 

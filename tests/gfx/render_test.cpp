@@ -12,6 +12,7 @@
 #include <stb/stb_image.h>
 
 #include "platform/ads.h"
+#include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/gfx/mesh.h"
@@ -127,6 +128,56 @@ TEST_F(RenderTest, MeshesAppearWhereTheyStandAndHiddenOnesDoNot) {
   EXPECT_TRUE(dark(atRel(0.11f, 0.5f))) << "an inactive object is not drawn";
   EXPECT_TRUE(dark(atRel(0.89f, 0.5f))) << "a disabled MeshRenderer is not drawn";
   EXPECT_GT(atRel(0.5f, 0.5f).r, 30);
+}
+
+// A mesh tinted see-through (a bullet's trail) is blended over what is behind it, whatever the
+// order: drawn after the solid things, it neither hides them nor is hidden by them.
+TEST_F(RenderTest, AFaintMeshShowsWhatIsBehindIt) {
+  GameObject* cam = engine->createObject("Camera");
+  addComponent<Camera>(*cam)->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+  meshAt(*engine, "Faint", "rock", {0, -0.4f, 6}, {1, 1, 1, 0.3f}, 1.2f);
+  meshAt(*engine, "Behind", "rock", {0, -0.4f, 10}, {1, 0, 0, 1}, 2.5f);
+  draw();
+  Rgb both = atRel(0.5f, 0.5f);
+  meshAt(*engine, "Cover", "rock", {0, -0.4f, 6}, {1, 1, 1, 1}, 1.2f);
+  draw();
+  Rgb solid = atRel(0.5f, 0.5f);
+  EXPECT_GT(both.r, both.g + 30) << "the red rock shows through";
+  EXPECT_GT(both.g, 10) << "tinted by the faint one";
+  EXPECT_GT(solid.g, both.g + 30) << "a solid copy in the same place hides it";
+}
+
+// An animated deer far off is drawn in its plainer parts, still in its pose and one draw a part.
+TEST_F(RenderTest, AFarAnimatedDeerIsDrawnInItsPlainerParts) {
+  GameObject* cam = engine->createObject("Camera");
+  addComponent<Camera>(*cam)->backgroundColor = {0.0f, 0.0f, 0.0f, 1.0f};
+  registerAnimationTypes(registry);
+  GameObject* deer = engine->createObject("Deer");
+  deer->setActive(false);
+  deer->setEulerAngles({0, 90, 0});
+  addComponent<MeshRenderer>(*engine->createObject("Body", deer))->mesh = "stag";
+  auto* a = static_cast<Animation*>(deer->addComponent(std::make_unique<Animation>(), TypeOf<Animation>::info));
+  deer->setActive(true);
+  a->Play("Walk");
+  const size_t parts = gfx::riggedParts("stag")->size();
+  int near = 0;
+  for (float z : {5.0f, 60.0f}) {
+    SCOPED_TRACE(z);
+    deer->setPosition({0, -1.0f, z});
+    draw();
+    Renderer::Stats s = renderer->lastFrameStats();
+    EXPECT_EQ(s.drawCalls, static_cast<int>(parts));
+    int lit = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) lit += dark(at(x, y)) ? 0 : 1;
+    }
+    EXPECT_GT(lit, 0) << "the deer is seen";
+    if (z < 10.0f) {
+      near = s.triangles;
+    } else {
+      EXPECT_LE(s.triangles * 2, near) << "at most half the faces far off";
+    }
+  }
 }
 
 TEST_F(RenderTest, GroundFillsTheLowerViewAndSkyTheUpperInAnyHeading) {

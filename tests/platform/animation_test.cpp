@@ -424,34 +424,90 @@ TEST_F(AnimationTest, BadTemplateDataIsRefusedNamingTheFieldAndTheLine) {
 
 glm::vec3 at(const Pose& p, int part, glm::vec3 point) { return glm::vec3(p.model[part] * glm::vec4(point, 1.0f)); }
 
-TEST_F(AnimationTest, WalkingDeerSwingsItsLegsAndADeadOneLiesDown) {
+// How far a part is turned against the part it hangs from, in degrees.
+float bend(const Pose& p, int part) {
+  return glm::degrees(glm::angle(p.local[part].rotation));
+}
+
+TEST_F(AnimationTest, WalkingDeerSwingsItsJointedLegsAndADeadOneLiesDown) {
   const Rig& rig = *findRig("deer");
-  const int leg = rig.part("legFL"), other = rig.part("legFR"), body = rig.part("body");
-  ASSERT_GE(leg, 0);
-  const glm::vec3 hoof(-0.13f, 0.06f, 0.36f), hoofR(0.13f, 0.06f, 0.36f), back(0.0f, 1.35f, 0.0f);
+  const int leg = rig.part("legFL"), shin = rig.part("shinFL"), shinR = rig.part("shinFR");
+  const int hind = rig.part("shinBL"), body = rig.part("body");
+  ASSERT_GE(shin, 0);
+  ASSERT_EQ(rig.parts[shin].parent, leg) << "the shin hangs from the thigh";
+  ASSERT_EQ(rig.parts[rig.part("head")].parent, rig.part("neck"));
+  // The hooves, at the foot of the shins.
+  const glm::vec3 hoof(-0.095f, 0.02f, 0.41f), hoofR(0.095f, 0.02f, 0.41f), back(0.0f, 1.2f, 0.0f);
   Animation* a = deer();
   ASSERT_TRUE(a->pose());
-  EXPECT_NEAR(at(*a->pose(), leg, hoof).z, hoof.z, 1e-5) << "rest pose before anything plays";
+  EXPECT_NEAR(at(*a->pose(), shin, hoof).z, hoof.z, 1e-5) << "rest pose before anything plays";
   a->Play("Walk");
   std::vector<float> zs;
-  for (int i = 0; i < 5; ++i) {
-    zs.push_back(at(*a->pose(), leg, hoof).z);
-    run(0.25);
+  float kneeMost = 0.0f, hockMost = 0.0f, lowest = 1.0f;
+  for (int i = 0; i <= 20; ++i) {  // a second in twentieths
+    if (i % 5 == 0) zs.push_back(at(*a->pose(), shin, hoof).z);
+    kneeMost = std::max(kneeMost, bend(*a->pose(), shin));
+    hockMost = std::max(hockMost, bend(*a->pose(), hind));
+    lowest = std::min(lowest, at(*a->pose(), shin, hoof).y);
+    if (i < 20) run(0.05);
   }
   float lo = *std::min_element(zs.begin(), zs.end()), hi = *std::max_element(zs.begin(), zs.end());
   EXPECT_GT(hi - lo, 0.4f) << "the hoof swings back and forth over a stride";
   EXPECT_NEAR(zs[0], zs[4], 1e-3) << "one stride a second";
+  EXPECT_GT(kneeMost, 30.0f) << "the knee folds as the foreleg comes forward";
+  EXPECT_GT(hockMost, 30.0f) << "and so does the hock of the hind leg";
+  EXPECT_GT(lowest, -0.02f) << "no hoof goes into the ground";
   run(0.25);
-  EXPECT_LT((at(*a->pose(), leg, hoof).z - hoof.z) * (at(*a->pose(), other, hoofR).z - hoofR.z), 0.0f)
+  EXPECT_LT((at(*a->pose(), shin, hoof).z - hoof.z) * (at(*a->pose(), shinR, hoofR).z - hoofR.z), 0.0f)
       << "left and right front legs swing opposite ways";
+
+  a->CrossFade("Run", 0.0f);
+  kneeMost = 0.0f;
+  for (int i = 0; i < 11; ++i) {
+    kneeMost = std::max(kneeMost, bend(*a->pose(), shin));
+    run(0.05);
+  }
+  EXPECT_GT(kneeMost, 50.0f) << "at the gallop the forelegs fold right up";
+  EXPECT_GT(glm::degrees(glm::angle(a->pose()->local[rig.part("tail")].rotation)), 45.0f)
+      << "and the tail is up";
 
   float standing = at(*a->pose(), body, back).y;
   a->CrossFade("Death");
   run(2.0);
   float lying = at(*a->pose(), body, back).y;
-  EXPECT_GT(standing, 1.2f);
+  EXPECT_GT(standing, 1.1f);
   EXPECT_LT(lying, 0.7f) << "the body comes down to the ground";
-  EXPECT_GT(at(*a->pose(), leg, hoof).y, 0.0f) << "and stays above it";
+  EXPECT_GT(at(*a->pose(), shin, hoof).y, 0.0f) << "and stays above it";
+}
+
+// The attacker's clips on the bear's own rig: it runs on all fours, rears up to strike and falls.
+TEST_F(AnimationTest, TheBearRunsRearsToStrikeAndFalls) {
+  const Rig* rig = findRig("bear");
+  ASSERT_NE(rig, nullptr);
+  EXPECT_EQ(rigForMesh("bear"), rig);
+  GameObject* o = engine->createObject("Bear");
+  o->setActive(false);
+  auto anim = std::make_unique<Animation>();
+  anim->rig = "bear";
+  anim->clips = {"Idle", "Run", "Attack Boxing", "Death Back"};
+  auto* a = static_cast<Animation*>(o->addComponent(std::move(anim), TypeOf<Animation>::info));
+  o->setActive(true);
+  const int head = rig->part("head"), body = rig->part("body");
+  const glm::vec3 snout(0.0f, 0.78f, 1.2f), hump(0.0f, 1.2f, 0.28f);
+  const float standingHead = at(*a->pose(), head, snout).y;
+  a->CrossFade("Run", 0.0f);
+  float swing = 0.0f;
+  for (int i = 0; i < 12; ++i) {
+    run(0.05);
+    swing = std::max(swing, bend(*a->pose(), rig->part("legFL")));
+  }
+  EXPECT_GT(swing, 20.0f) << "the forelegs reach out at the run";
+  a->CrossFade("Attack Boxing", 0.0f);
+  run(0.3);
+  EXPECT_GT(at(*a->pose(), head, snout).y, standingHead + 0.6f) << "up on its hind legs to strike";
+  a->CrossFade("Death Back", 0.0f);
+  run(2.0);
+  EXPECT_LT(at(*a->pose(), body, hump).y, 0.75f) << "lying on the ground";
 }
 
 TEST_F(AnimationTest, RigIsFoundFromTheMeshBelowTheAnimatedObject) {

@@ -9,9 +9,12 @@
 
 #include "actors/enemyNaviagtorScript.h"
 #include "platform/camera.h"
+#include "platform/animation.h"
 #include "platform/fps.h"
+#include "platform/gfx/mesh.h"
 #include "platform/input.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/shooter.h"
 #include "platform/ui.h"
 #include "shot/AP_BulletFollowPresetnew.h"
@@ -77,6 +80,73 @@ TEST_F(HuntShotTest, DeerPartsTakeTheirOwnShareOfTheDamage) {
     EXPECT_TRUE(damage->bodyHit);
     EXPECT_EQ(damage->dead, c.dead);
     z += 20.0f;
+  }
+}
+
+// Each hit box of an animal holds the parts of its mesh it stands for (in the rest pose), and
+// reaches little past what of the mesh lies in it: a mesh that changes shape without its boxes, or
+// a box moved off its part, fails here.
+TEST_F(HuntShotTest, HitBoxesFitTheAnimalsShapes) {
+  loadHunt(0);
+  struct Case {
+    const char* tmpl;
+    const char* box;
+    std::vector<std::string> parts;
+    float inside;  // share of those parts' corners inside the box, at least
+  };
+  const Case cases[] = {{"Deer", "HitHead", {"head"}, 0.85f},
+                        {"Deer", "HitBody", {"body"}, 0.97f},
+                        {"Deer", "HitFrontLegs", {"shinFL", "shinFR"}, 0.95f},
+                        {"Deer", "HitHindLegs", {"shinBL", "shinBR"}, 0.95f},
+                        {"Stag", "HitBody", {"body"}, 0.97f},
+                        {"Stag", "HitHindLegs", {"shinBL", "shinBR"}, 0.95f},
+                        {"Bear", "HitHead", {"head"}, 0.85f},
+                        {"Bear", "HitBody", {"body"}, 0.9f},
+                        {"Bear", "HitFrontLegs", {"shinFL", "shinFR"}, 0.85f}};
+  float z = 300.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tmpl) + " " + c.box);
+    GameObject* animal = engine.instantiate(TemplateRef{c.tmpl}, {0, 0, z}, glm::quat(1, 0, 0, 0));
+    ASSERT_NE(animal, nullptr) << lastError();
+    z += 20.0f;
+    GameObject* body = animal->findChild("Body");
+    ASSERT_NE(body, nullptr);
+    const std::string& mesh = body->getComponent<MeshRenderer>()->mesh;
+    const Rig* rig = rigForMesh(mesh);
+    const auto* parts = gfx::riggedParts(mesh);
+    ASSERT_TRUE(rig && parts) << mesh << " is not rigged";
+    const Bounds box = animal->findChild(c.box)->getComponent<Collider>()->bounds();
+    const glm::mat4 toWorld = body->localToWorld();
+    auto world = [&](const gfx::Vertex& v) { return glm::vec3(toWorld * glm::vec4(v.position, 1.0f)); };
+    auto inBox = [&](glm::vec3 p) {
+      return glm::all(glm::greaterThanEqual(p, box.min() - 0.002f)) &&
+             glm::all(glm::lessThanEqual(p, box.max() + 0.002f));
+    };
+    int in = 0, all = 0;
+    for (const std::string& name : c.parts) {
+      int part = rig->part(name);
+      ASSERT_GE(part, 0) << name;
+      for (const gfx::Vertex& v : (*parts)[part]->vertices) {
+        ++all;
+        in += inBox(world(v)) ? 1 : 0;
+      }
+    }
+    EXPECT_GE(static_cast<float>(in) / all, c.inside) << in << " of " << all << " inside";
+    glm::vec3 lo(1e9f), hi(-1e9f);
+    for (const gfx::MeshData* p : *parts) {
+      for (const gfx::Vertex& v : p->vertices) {
+        glm::vec3 w = world(v);
+        if (!inBox(w)) continue;
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+      }
+    }
+    const float slack = 0.12f * animal->localScale().x;
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_GE(box.min()[axis], lo[axis] - slack) << "axis " << axis;
+      EXPECT_LE(box.max()[axis], hi[axis] + slack) << "axis " << axis;
+    }
+    engine.destroy(animal);
   }
 }
 

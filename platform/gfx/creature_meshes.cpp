@@ -223,9 +223,9 @@ MeshData deerHead(DeerKind kind, bool far) {
       vec3 a0{sx * 0.045f, 1.645f, 0.655f}, a1{sx * 0.15f, 1.80f, 0.60f}, a2{sx * 0.26f, 1.97f, 0.52f},
           a3{sx * 0.32f, 2.12f, 0.46f}, a4{sx * 0.31f, 2.24f, 0.47f}, end{sx * 0.37f, 2.33f, 0.41f};
       const vec3 mid = glm::mix(bone, tip, 0.5f);
-      if (far) {
-        antler(m, {a0, a2, a4, end}, 0.04f, sides, bone, tip);
-        antler(m, {glm::mix(a0, a1, 0.2f), {sx * 0.11f, 1.73f, 0.80f}}, 0.022f, sides, bone, tip);
+      if (far) {  // thicker, so that they still show a pixel or two wide
+        antler(m, {a0, a2, a4, end}, 0.065f, sides, bone, tip);
+        antler(m, {glm::mix(a0, a1, 0.2f), {sx * 0.11f, 1.73f, 0.80f}}, 0.035f, sides, bone, tip);
         continue;
       }
       antler(m, {a0, a1, a2, a3, a4, end}, 0.04f, sides, bone, tip);
@@ -241,7 +241,7 @@ MeshData deerHead(DeerKind kind, bool far) {
     const vec3 rough(0.50f, 0.40f, 0.30f);
     for (float sx : {-1.0f, 1.0f}) {
       vec3 a0{sx * 0.035f, 1.64f, 0.65f}, a1{sx * 0.05f, 1.77f, 0.635f}, a2{sx * 0.055f, 1.90f, 0.60f};
-      antler(m, {a0, a1, a2}, 0.02f, sides, rough, tip);
+      antler(m, {a0, a1, a2}, far ? 0.032f : 0.02f, sides, rough, tip);
       if (far) continue;
       antler(m, {a1, {sx * 0.06f, 1.81f, 0.71f}}, 0.011f, sides, rough, tip);
       antler(m, {glm::mix(a1, a2, 0.6f), {sx * 0.055f, 1.89f, 0.55f}}, 0.01f, sides, rough, tip);
@@ -274,12 +274,19 @@ MeshData deerLeg(DeerKind kind, int part, bool far) {
   const bool left = part == kLegFL || part == kLegBL || part == kShinFL || part == kShinBL;
   const bool shin = part >= kShinFL;
   const float sx = left ? -1.0f : 1.0f;
-  const int sides = far ? 4 : 6;
+  const int sides = far ? 4 : 5;
   std::vector<Ring> rings;
+  // Far off, fewer rings, and legs half as thick again: at a pixel or two wide a true leg breaks
+  // up into specks.
   auto keep = [&](std::vector<Ring> all, std::initializer_list<int> few) {
     if (!far) return all;
     std::vector<Ring> out;
-    for (int i : few) out.push_back(all[i]);
+    for (int i : few) {
+      Ring r = all[i];
+      r.side *= 1.5f;
+      r.up *= 1.5f;
+      out.push_back(r);
+    }
     return out;
   };
   if (!shin) {
@@ -313,16 +320,17 @@ MeshData deerLeg(DeerKind kind, int part, bool far) {
                                 {0.30f, 0.38f, 0.026f, 0.031f},
                                 {0.12f, 0.385f, 0.03f, 0.036f},
                                 {0.075f, 0.40f, 0.027f, 0.03f}}),
-                       {0, 2, 3})
+                       {0, 3})
                 : keep(limb(x, {{0.48f, -0.59f, 0.036f, 0.05f},
                                 {0.30f, -0.55f, 0.026f, 0.031f},
                                 {0.12f, -0.515f, 0.03f, 0.036f},
                                 {0.075f, -0.50f, 0.027f, 0.03f}}),
-                       {0, 2, 3});
+                       {0, 3});
   m.loft(rings, sides, coat.leg, false, false);
   const float hz = front ? 0.40f : -0.50f;
-  std::vector<Ring> hoof = {{{x, 0.075f, hz + 0.005f}, {0.03f, 0, 0}, {0, 0, -0.034f}},
-                            {{x, 0.0f, hz + 0.02f}, {0.036f, 0, 0}, {0, 0, -0.05f}}};
+  const float g = far ? 1.5f : 1.0f;
+  std::vector<Ring> hoof = {{{x, 0.075f, hz + 0.005f}, {0.03f * g, 0, 0}, {0, 0, -0.034f * g}},
+                            {{x, 0.0f, hz + 0.02f}, {0.036f * g, 0, 0}, {0, 0, -0.05f * g}}};
   m.loft(hoof, sides, coat.hoof, false, true);
   return m.finish();
 }

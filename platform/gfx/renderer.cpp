@@ -273,6 +273,9 @@ struct GroundEntry {
 // Copies whose bounds are fewer pixels across (in radius) than this are drawn with the mesh's
 // plainer stand-in, where it has one.
 constexpr float kFarPixels = 14.0f;
+// Animated animals take their plainer parts sooner: their legs are a pixel or two wide by then,
+// and a herd of them in the open view would otherwise cost most of the frame.
+constexpr float kFarPixelsAnimated = 24.0f;
 
 uint32_t packTint(glm::vec4 c) {
   return gfx::packColor(glm::vec3(c), c.a);
@@ -538,7 +541,7 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
           // A copy a few pixels across is drawn in the plainer parts, in the same pose.
           if (const gfx::MeshData* whole = lookup(mr->mesh)) {
             glm::vec3 c = glm::vec3(model * glm::vec4(whole->boundsCenter, 1.0f));
-            if (pixelsOf(c, whole->boundsRadius * maxScale(model)) < kFarPixels) {
+            if (pixelsOf(c, whole->boundsRadius * maxScale(model)) < kFarPixelsAnimated) {
               if (const auto* far = gfx::riggedFarParts(mr->mesh)) parts = far;
             }
           }

@@ -230,17 +230,19 @@ def wanderer_area():
 
 def weather_vane(index):
     """A vane on a post beside the landing site, turning in the wind. Its spinner holds it upside
-    down (z at -180) as it turns, so the vane is built upside down under it."""
-    x, z = 7.0, 14.0
-    paint = {"type": "MeshRenderer", "mesh": "wall", "color": [0.16, 0.15, 0.14, 1]}
-    return [{"name": "VanePost", "position": [x, START_GROUND[index], z], "scale": [0.12, 3.2, 0.12],
+    down (z at -180) as it turns, so the vane is built upside down under it. (The stone "wall"
+    mesh is 0.72 x 1.5 x 4 m at scale 1, from 0.5 m below its origin.)"""
+    x, z = -7.0, 11.0
+    g = START_GROUND[index]
+    paint = {"type": "MeshRenderer", "mesh": "wall", "color": [0.2, 0.19, 0.17, 1]}
+    return [{"name": "VanePost", "position": [x, g + 1.0, z], "scale": [0.14, 2.0, 0.03],
              "components": [dict(paint)]},
-            {"name": "Vane", "position": [x, START_GROUND[index] + 3.3, z],
+            {"name": "Vane", "position": [x, g + 3.05, z],
              "components": [{"type": "rotationScriptHelper", "rotateSpeedy": 40}],
-             "children": [{"name": "Arrow", "rotation": [0, 0, 180], "scale": [0.08, 0.08, 1.6],
+             "children": [{"name": "Arrow", "rotation": [0, 0, 180], "scale": [0.14, 0.08, 0.5],
                            "components": [dict(paint)]},
-                          {"name": "Tail", "position": [0, 0, -0.75], "rotation": [0, 0, 180],
-                           "scale": [0.04, 0.5, 0.35], "components": [dict(paint)]}]}]
+                          {"name": "Tail", "position": [0, 0, -0.9], "rotation": [0, 0, 180],
+                           "scale": [0.03, 0.4, 0.12], "components": [dict(paint)]}]}]
 
 
 def plane():
@@ -287,7 +289,11 @@ def level_object(kind, name, deer, clock, reward, spawns, look, index, extras=()
              "components": [{"type": "FollowTransform", "target": player + "/Camera", "followView": True}]},
             {"name": "ControlCanvas", "children": [
                 {"name": "Clock", "components": [{"type": "Text", "text": str(clock)}]},
-                {"name": "DeerCounter", "components": [{"type": "Text", "text": str(deer)}]}]},
+                {"name": "DeerCounter", "components": [{"type": "Text", "text": str(deer)}]}] + (
+                # Below the kill score's corner (SCORE and BEST, 100 px from the top).
+                [{"name": "DeerLabel", "components": [rect((0, 1), (110, -140), (180, 30))]},
+                 {"name": "DeerCounter", "components": [rect((0, 1), (110, -176), (180, 50))]}]
+                if index in WANDERER_LEVELS else [])},
             {"template": look, "name": "Look"},
             {"name": "Nodes", "children": nodes},
             {"name": "Civilians", "children": civilians},
@@ -760,7 +766,10 @@ def main():
                  "children": [level(*l, look="Look%d" % (i + 1), index=i) for i, l in enumerate(LEVELS)]},
                 {"name": "AssaultLevels", "active": False}]},
             {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}], "children": [
-                text("LevelCaption", "", (0, 1), (170, -30), (320, 44), 26),
+                # Beside the pause button: the top-left corner is the kill score's in levels with roe.
+                {"name": "LevelCaption", "components": [rect((1, 1), (-270, -56), (320, 44)),
+                                                        {"type": "Text", "text": "", "fontSize": 26,
+                                                         "alignment": "right"}]},
                 {"name": "SniperController", "components": [stretch(), GAME_BANNER], "children": [
                     button("PauseButton", "II", (-56, -56), "gameLevelManagerScript.ActivatePause",
                            anchor=(1, 1), size=(72, 72))]},

@@ -322,7 +322,7 @@ DESCENT_FROM = [(-20, 105, -150), (15, 100, -150), (-10, 110, -155), (25, 100, -
 # The story: the pilot speaks on the left, the hunter on the right (MessageNumber 1).
 PILOT, HUNTER = "Pilot Ross", "Hunter"
 STORY = [
-    ("Brackenfell below. Two deer today.", PILOT, 0),
+    ("Brackenfell below. Two deer, %d seconds." % LEVELS[0][2], PILOT, 0),
     ("I see them, down by the tarn.", HUNTER, 1),
     ("Mind the clock. None may escape.", PILOT, 0),
     ("They won't. Ready to jump!", HUNTER, 1),

@@ -1,4 +1,5 @@
 #include "actors/attackers.h"
+#include "actors/facing.h"
 #include "actors/types.h"
 
 #include <glm/geometric.hpp>
@@ -51,7 +52,7 @@ void AttackerBehaviour<Controller>::TargetToMover() {
       NMA->acceleration = kChaseAcceleration;
     }
     crossFade(kRun);
-    object().lookAt(to);
+    faceLevel(object(), to);
   } else if (d < kStrikeWithin) {
     if (NMA) NMA->setEnabled(false);
     crossFade(kAttack);

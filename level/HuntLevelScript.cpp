@@ -8,6 +8,14 @@
 using bf::GameObject;
 
 void HuntLevelScript::onStart() {
+  // Under the intro the landing begins the hunt; without one, the first activation does.
+  if (GLMS && GLMS->heldForLanding) return;
+  BeginLevel();
+}
+
+void HuntLevelScript::BeginLevel() {
+  if (levelStarted) return;
+  levelStarted = true;
   GameConstants::setIndecators(0);
   GameConstants::setRunawayCall(0);
   GameObject* hunter = player().get();

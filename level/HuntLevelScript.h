@@ -40,11 +40,13 @@ class HuntLevelScript : public bf::Component, public ModeController {
   bool enemystatecheck = true;  // private
   bf::Ref<bf::GameObject> RunAwayNode;
   int nodeCounter = 0;  // private
+  bool levelStarted = false;  // private: the hunt has begun
 
   void levelEnemyHit();
   void LevelComplete();
   void LevelFail();
   void LevelFailDeactivateController() override;
+  void BeginLevel() override;
   int enemyCount() const override { return enemycount; }
   bf::GameObject* playerObject() const override { return player().get(); }
 

@@ -27,6 +27,10 @@ class gameLevelManagerScript : public bf::Component {
   bf::Ref<bf::GameObject> SniperController;
 
   void StartLevel();
+  // The intro holds the level from the scene's load until the parachute lands: the level's
+  // ground shows, but no deer, clock or controls until StartLevel runs at the landing.
+  void HoldForLanding() { heldForLanding = true; }
+  bool heldForLanding = false;  // private
   void LevelCompleteActivator(bf::Ref<bf::GameObject> point, float CoinsEarned, int EnemyObjective);
   void LevelFailActivator();
   void ActivatePause();
@@ -46,5 +50,6 @@ class gameLevelManagerScript : public bf::Component {
   bf::GameObject* selectedLevel(bool logProblem);
   ModeController* controller(bool logProblem);
   void switchCrosshair(bool on);
+  void showModeControls(bool on);
   void leave(int buildIndex);
 };

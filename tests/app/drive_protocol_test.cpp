@@ -183,6 +183,7 @@ TEST_F(DriveProtocolTest, GameTextWithControlCharactersStaysOnOneLine) {
   ASSERT_EQ(ask("pref sets K \"a\\r\\nb\\u0000\""), "ok");
   EXPECT_EQ(ask("pref gets K"), "ok \"a\\r\\nb\\u0000\"");
   // An error that names the object, as the game wrote it, is made one line too.
+  ASSERT_EQ(ask("set /Canvas/SniperController.active true"), "ok");
   ASSERT_EQ(ask("set /Canvas/SniperController/PauseButton.interactable false"), "ok");
   ASSERT_EQ(ask("set /Canvas/SniperController/PauseButton.name \"P\\nB\""), "ok");
   EXPECT_EQ(ask("tap /Canvas/SniperController/P\nB"), "error the button of /Canvas/SniperController/P\\u000aB is not interactable");

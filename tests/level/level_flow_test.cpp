@@ -155,6 +155,7 @@ TEST_F(LevelFlowTest, HomeAndRestartRestoreTimeAndLoadTheirSceneNextFrame) {
   ASSERT_NO_FATAL_FAILURE(press("/Canvas/SniperController/PauseButton"));
   ASSERT_NO_FATAL_FAILURE(press("/Canvas/LevelPause/RestartButton"));
   frames(1);
+  ASSERT_NO_FATAL_FAILURE(land());
   EXPECT_TRUE(shown(levelPath()));
   EXPECT_EQ(level().counter, 0);
   EXPECT_EQ(level().counter1, 0);

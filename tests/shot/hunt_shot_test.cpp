@@ -147,7 +147,7 @@ TEST_F(HuntShotTest, ASniperShotAtASpawnedDeerIsShownByTheActionCameraInSlowMoti
 
 // The wheel steps through the scope's levels, each narrower than the last, and out of it.
 TEST_F(HuntShotTest, TheWheelStepsTheScopeInAndOut) {
-  loadHunt(1);
+  loadHunt(1, {}, 0, false);
   GameObject* chute = at("/Parashoot");
   for (int i = 0; i < 40 * kFps && chute->activeSelf(); ++i) frames(1);
   GameObject* view = at("/SniperPlayer/Camera");

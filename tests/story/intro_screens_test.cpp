@@ -44,7 +44,7 @@ class IntroScreensTest : public bf::test::HuntTest {
   }
   // The story's list with every row in it, placed as the renderer places them.
   void storyToTheEnd() {
-    ASSERT_NO_FATAL_FAILURE(loadHunt(0));
+    ASSERT_NO_FATAL_FAILURE(loadHunt(0, {}, 0, false));
     for (int f = 0; f < 60 * bf::test::kFps && !shown("/AeroPlane/StoryCanvas/PlayButton"); ++f)
       frames(1);
     ASSERT_TRUE(shown("/AeroPlane/StoryCanvas/PlayButton"));
@@ -97,7 +97,7 @@ TEST_F(IntroScreensTest, TheStorysListAndButtonsFitBetweenTheBarsOnBothScreens) 
 }
 
 TEST_F(IntroScreensTest, TheObjectivePanelIsOnScreenBelowTheBarAndClearOfItsSkip) {
-  ASSERT_NO_FATAL_FAILURE(loadHunt(3));
+  ASSERT_NO_FATAL_FAILURE(loadHunt(3, {}, 0, false));
   const std::string panel = "/IntroScenery/Level4/Briefing/BriefingCamera/ObjectiveCanvas/Panel";
   for (glm::vec2 screen : kScreens) {
     SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)));
@@ -133,7 +133,7 @@ TEST_F(IntroScreensTest, Pictures) {
           << why;
       window->swap();
     };
-    ASSERT_NO_FATAL_FAILURE(loadHunt(0));
+    ASSERT_NO_FATAL_FAILURE(loadHunt(0, {}, 0, false));
     seconds(3);
     shoot("story");
     seconds(17);
@@ -150,7 +150,7 @@ TEST_F(IntroScreensTest, Pictures) {
     shoot("descent");
     engine.loadScene(0);
     frames(1);
-    ASSERT_NO_FATAL_FAILURE(loadHunt(3));
+    ASSERT_NO_FATAL_FAILURE(loadHunt(3, {}, 0, false));
     seconds(3.6);
     shoot("briefing");
     engine.loadScene(0);

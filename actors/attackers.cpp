@@ -38,7 +38,8 @@ void AttackerBehaviour<Controller>::TargetToMover() {
     return;
   }
   bf::GameObject* hunter = target.get();
-  if (!hunter) return;
+  // A hunter not yet landed (or gone at the level's end) is not hunted.
+  if (!hunter || !hunter->activeInHierarchy()) return;
   glm::vec3 to = hunter->position();
   float d = glm::distance(object().position(), to);
   if (d > kChaseBeyond) {

@@ -12,18 +12,24 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "scenes", "hunt.json")
 
-# name, deer, clock (s), reward (coins), spawn points (x, z)
+# name, deer, clock (s), reward (coins), spawn points (x, z). Difficulty rises with the level: more
+# deer, and less of the clock to spare for each (docs/levels.md has the rules and the play-tests).
 LEVELS = [
     ("Sniper1", 2, 90, 200, [(-12, 38), (6, 46), (16, 34)]),
     ("Sniper2", 3, 100, 250, [(-14, 42), (4, 50), (18, 38)]),
-    ("Sniper3", 3, 100, 300, [(-20, 45), (0, 55), (20, 45)]),
-    ("Sniper4", 4, 110, 350, [(-18, 40), (-4, 60), (12, 52), (24, 36)]),
-    ("Sniper5", 4, 110, 400, [(-22, 48), (-6, 62), (10, 58), (26, 44)]),
-    ("Sniper6", 5, 120, 450, [(-25, 50), (-10, 66), (6, 70), (22, 56), (30, 40)]),
-    ("Sniper7", 5, 120, 500, [(-28, 55), (-12, 70), (8, 75), (24, 60), (34, 44)]),
-    ("Sniper8", 6, 130, 600, [(-30, 60), (-14, 78), (4, 85), (20, 72), (34, 54), (-36, 44)]),
+    ("Sniper3", 3, 85, 300, [(-20, 45), (0, 55), (20, 45)]),
+    ("Sniper4", 4, 105, 350, [(-18, 40), (-4, 60), (12, 52), (24, 36)]),
+    ("Sniper5", 4, 125, 400, [(-22, 48), (-6, 62), (10, 58), (26, 44)]),
+    ("Sniper6", 5, 100, 450, [(-25, 50), (-10, 66), (6, 70), (22, 56), (30, 40)]),
+    ("Sniper7", 5, 95, 500, [(-28, 55), (-12, 70), (8, 75), (24, 60), (34, 44)]),
+    ("Sniper8", 6, 95, 600, [(-30, 60), (-14, 78), (4, 85), (20, 72), (34, 54), (-36, 44)]),
 ]
 
+# Where each level's deer flee once a shot has hit anything, from the start point (x, z): out in
+# the open in front of the hunter, within every gun's reach and his field of fire, and on the far
+# side from the escape route, so that no fleeing deer runs through a fail node (the level is
+# refused at load otherwise).
+RUN_AWAY = [(-28, 62), (-30, 66), (-34, 70), (-30, 72), (-34, 74), (-36, 76), (-38, 78), (-40, 82)]
 
 def rect(anchor, pos, size, pivot=None, anchor_max=None):
     r = {"type": "UiRect", "anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
@@ -76,31 +82,65 @@ PATTERNS = {
     "face": [1, 3, 5],          # walks to a walker on the fell and watches them
     "dash": [1, 3, 6, 9],       # walks, then runs off and stops
     "settle": [1, 3, 4],        # walks to a spot and stands there
-    "escape": [1, 3, 3, 6, 3, 3, 8],  # the long way out of the level: a deer that gets there is lost
 }
-PATTERN_CYCLE = ["patrol", "graze", "face", "dash", "settle"]
+# The long way out of the level, up the fell: a deer that gets there is lost. "p" is a grazing
+# stop on the way (a kind-7 node whose previous link points on up the route, so the deer stands
+# 5 s and then walks on rather than back).
+ESCAPE_MIDDLE = ["p", "p", 6, "p", "p"]
+PAUSE = 7
+# Legs of each level's escape route up its fell (as far as the fell can be walked).
+ESCAPE_LEGS = [6, 6, 6, 6, 5, 6, 5, 6]
+
+
+# Grazing stops added half-way along the first legs of each level's escape route, so that an
+# unhunted deer takes its time: an idle hunter's level does not escape before three quarters of
+# its clock (the longer of the two modes' clocks) has run.
+ESCAPE_EXTRA_PAUSES = [2, 0, 0, 0, 8, 0, 0, 0]
+
+
+def escape_kinds(level_index):
+    middle = ESCAPE_MIDDLE[:ESCAPE_LEGS[level_index] - 2] + ESCAPE_MIDDLE[-1:]
+    return [1] + middle + [8]
+
+
+def with_extra_pauses(kinds, points, extra):
+    """Spreads `extra` grazing stops over the legs before the last, evenly along each leg."""
+    legs = len(kinds) - 2
+    per_leg = [extra // legs + (1 if k < extra % legs else 0) for k in range(legs)] + [0]
+    out_k, out_p = [kinds[0]], [points[0]]
+    for k in range(1, len(kinds)):
+        (x0, z0), (x1, z1) = points[k - 1], points[k]
+        n = per_leg[k - 1]
+        for j in range(1, n + 1):
+            out_k.append("p")
+            out_p.append((x0 + (x1 - x0) * j / (n + 1), z0 + (z1 - z0) * j / (n + 1)))
+        out_k.append(kinds[k])
+        out_p.append(points[k])
+    return out_k, out_p
+PATTERN_CYCLE = ["face", "patrol", "graze", "dash", "settle"]
 LEG = 24.0  # metres between nodes of a chain
 ESCAPE_LEG = 16.0  # metres up the fell between nodes of the escape chain
 ESCAPE_WEAVE = 8.0  # metres to either side of its spawn point the escape chain zig-zags
 NOTE_AT = 0.4  # how far along its leg a note-only node stands
 
 
-# Deer take the spawn points in turn, so the second chain is walked in every level (each has at
-# least two deer), and by the second deer, which comes out later than the first.
-ESCAPE_CHAIN = 1
+def escape_chain(deer, spawns):
+    """The chain of the last deer to come out: the one that escapes walks out late, so that escape
+    is the pressure of a level's end and never the loss of its start."""
+    return (deer - 1) % len(spawns)
 
 
-def chain_kinds(level_index, chain_index, chains):
-    if chain_index == ESCAPE_CHAIN:
-        return "escape", PATTERNS["escape"]
+def chain_kinds(level_index, chain_index, deer, spawns):
+    if chain_index == escape_chain(deer, spawns):
+        return "escape", escape_kinds(level_index)
     name = PATTERN_CYCLE[(level_index + chain_index) % len(PATTERN_CYCLE)]
     return name, PATTERNS[name]
 
 
-def chain_nodes(level_index, chain_index, chains, spawn):
+def chain_nodes(level_index, chain_index, deer, spawns, civilians_behind):
     """The node objects of one chain, with the civilian its kind-5 node points at."""
-    name, kinds = chain_kinds(level_index, chain_index, chains)
-    sx, sz = spawn
+    name, kinds = chain_kinds(level_index, chain_index, deer, spawns)
+    sx, sz = spawns[chain_index]
     # Chains fan out sideways from their spawn point, away from the level's middle; the escape
     # chain zig-zags up the fell, away from the hunter, in shorter legs: every node must stand on
     # the level's navigation mesh (the scene is refused otherwise), and further up the fells are
@@ -113,25 +153,30 @@ def chain_nodes(level_index, chain_index, chains, spawn):
             points.append((sx + weave * side, sz + k * ESCAPE_LEG))
         else:
             points.append((sx + side * k * LEG, sz + (k % 2) * 8.0))
+    if name == "escape":
+        kinds, points = with_extra_pauses(kinds, points, ESCAPE_EXTRA_PAUSES[level_index])
     prefix = "C%d" % chain_index
     objects = []
     civilians = []
     for k, kind in enumerate(kinds):
-        node = {"type": "CivilianWalkingNodeScript", "State": kind}
+        pause = kind == "p"
+        node = {"type": "CivilianWalkingNodeScript", "State": PAUSE if pause else kind}
         if k + 1 < len(kinds):
             node["NextNode"] = "../%s_%d" % (prefix, k + 1)
-        if k > 0:
+        if pause:
+            node["PreviousNode"] = "../%s_%d" % (prefix, k + 1)  # on up the route after the pause
+        elif k > 0:
             node["PreviousNode"] = "../%s_%d" % (prefix, k - 1)
         x, z = points[k]
         if kind == 5:
             civ = "Walker%d" % chain_index
             node["Civilian"] = "../../Civilians/" + civ
-            civilians.append(civilian(civ, (x + 7.0 * side, z + 5.0)))
+            civilians.append(civilian(civ, civilian_spot((x, z), civilians_behind)))
         objects.append({"name": "%s_%d" % (prefix, k), "position": [x, 0, z],
                         "components": [{"type": "BoxCollider", "isTrigger": True, "size": [3, 80, 3]}, node]})
     # A note-only node on the first leg: a deer walking through it keeps going as it was. It stands
     # a little short of the leg's middle, which in two levels is a rock's footprint.
-    if len(kinds) > 2:
+    if len(kinds) > 2 and name != "escape":
         (x0, z0), (x1, z1) = points[1], points[2]
         objects.append({"name": "%s_note" % prefix,
                         "position": [x0 + (x1 - x0) * NOTE_AT, 0, z0 + (z1 - z0) * NOTE_AT],
@@ -139,6 +184,14 @@ def chain_nodes(level_index, chain_index, chains, spawn):
                                        {"type": "CivilianWalkingNodeScript", "State": 10,
                                         "NextNode": "../%s_2" % prefix, "PreviousNode": "../%s_1" % prefix}]})
     return objects, civilians
+
+
+def civilian_spot(node, behind):
+    """A walker stands on the hunter's line of fire past the spot where a deer stops to watch
+    him: a shot that misses that deer may find the walker."""
+    x, z = node
+    d = math.hypot(x, z)
+    return (x + x / d * behind, z + z / d * behind)
 
 
 def civilian(name, at):
@@ -150,21 +203,46 @@ def civilian(name, at):
          "transitions": ["Any -> Dead when DeathCheck over 0.1", "Any -> Walk when anim == 1 and !DeathCheck",
                          "Any -> Idle when anim == 2 and !DeathCheck", "Any -> Run when anim == 3 and !DeathCheck"]},
         {"type": "walkingStateScript"},
-        {"type": "CiviliaAnimationScript"}],
+        {"type": "CiviliaAnimationScript"},
+        # A body: a bullet stops on a walker as on a deer.
+        {"type": "CapsuleCollider", "radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]},
+        {"type": "Rigidbody", "isKinematic": True, "useGravity": False}],
         "children": [{"name": "Body", "components": [{"type": "MeshRenderer", "mesh": "civilian"}]}]}
 
 
-# Levels that also have wandering roe deer and a kill score, and levels with something moving in
-# the sky.
-WANDERER_LEVELS = {2}
+# Levels (index from 0, both modes) that also have wandering roe deer and a kill score, levels with
+# something moving in the sky, and levels with a weather vane turning by the landing site.
+WANDERER_LEVELS = {1, 3, 5}
 PLANE_LEVELS = {1, 5}
+VANE_LEVELS = {0, 4}
+CIVILIAN_BEHIND = 9.0  # metres a walker stands past the deer that watches him, on the line of fire
 
 
 def wanderer_area():
+    """Roe come out on the meadow to the hunter's right once he is within the area's reach (its
+    x scale, measured from its centre 20 m up): in sight of where he lands, to be shot for their
+    distance score."""
     return [{"name": "ScoreManager", "components": [{"type": "ScoreManager"}]},
-            {"name": "RoeArea", "position": [-60, 40, 90], "scale": [90, 1, 60],
+            {"name": "RoeArea", "position": [35, 20, 60], "scale": [90, 1, 40],
              "components": [{"type": "EnemySpawner", "Objectman": [{"template": "Roe"}],
                              "TimeSpawn": 6, "MaxObject": 4, "PlayerTag": "Player", "PlayerEnter": True}]}]
+
+
+def weather_vane(index):
+    """A vane on a post beside the landing site, turning in the wind. Its spinner holds it upside
+    down (z at -180) as it turns, so the vane is built upside down under it. (The stone "wall"
+    mesh is 0.72 x 1.5 x 4 m at scale 1, from 0.5 m below its origin.)"""
+    x, z = -7.0, 11.0
+    g = START_GROUND[index]
+    paint = {"type": "MeshRenderer", "mesh": "wall", "color": [0.2, 0.19, 0.17, 1]}
+    return [{"name": "VanePost", "position": [x, g + 1.0, z], "scale": [0.14, 2.0, 0.03],
+             "components": [dict(paint)]},
+            {"name": "Vane", "position": [x, g + 3.05, z],
+             "components": [{"type": "rotationScriptHelper", "rotateSpeedy": 40}],
+             "children": [{"name": "Arrow", "rotation": [0, 0, 180], "scale": [0.14, 0.08, 0.5],
+                           "components": [dict(paint)]},
+                          {"name": "Tail", "position": [0, 0, -0.9], "rotation": [0, 0, 180],
+                           "scale": [0.03, 0.4, 0.12], "components": [dict(paint)]}]}]
 
 
 def plane():
@@ -187,10 +265,13 @@ def level_object(kind, name, deer, clock, reward, spawns, look, index, extras=()
     player = "/SniperPlayer" if sniper else "/AssaultPlayer"
     points = [{"name": "Spawn%d" % i, "position": [x, 0, z]} for i, (x, z) in enumerate(spawns)]
     nodes, civilians = [], []
-    for c, spawn in enumerate(spawns):
-        n, cv = chain_nodes(index, c, len(spawns), spawn)
+    for c in range(len(spawns)):
+        n, cv = chain_nodes(index, c, deer, spawns, CIVILIAN_BEHIND)
         nodes += n if sniper else assault_nodes(n)
         civilians += cv
+    rx, rz = RUN_AWAY[index]
+    extras = list(extras) + (wanderer_area() if index in WANDERER_LEVELS else []) + \
+        (weather_vane(index) if index in VANE_LEVELS else [])
     controller = {"type": "sniperLevelScript", "playersniper": player} if sniper else \
         {"type": "assaultLevelPlayerScript", "playerassault": player}
     controller.update({"GLMS": "/GameManager", "enemycount": deer, "LevelTimer": clock,
@@ -200,12 +281,19 @@ def level_object(kind, name, deer, clock, reward, spawns, look, index, extras=()
         "template": "SniperLevel" if sniper else "AssaultLevel", "name": name,
         "components": [controller],
         "children": [
+            # The hunter stands on his ground, not at its height 0.
+            {"name": "StartPoint", "position": [0, START_GROUND[index], 0]},
             {"name": "SpawnPoints", "children": points},
+            {"name": "RunAwayPoint", "position": [rx, 0, rz]},
             {"name": "IndicatorCamera",
              "components": [{"type": "FollowTransform", "target": player + "/Camera", "followView": True}]},
             {"name": "ControlCanvas", "children": [
                 {"name": "Clock", "components": [{"type": "Text", "text": str(clock)}]},
-                {"name": "DeerCounter", "components": [{"type": "Text", "text": str(deer)}]}]},
+                {"name": "DeerCounter", "components": [{"type": "Text", "text": str(deer)}]}] + (
+                # Below the kill score's corner (SCORE and BEST, 100 px from the top).
+                [{"name": "DeerLabel", "components": [rect((0, 1), (110, -140), (180, 30))]},
+                 {"name": "DeerCounter", "components": [rect((0, 1), (110, -176), (180, 50))]}]
+                if index in WANDERER_LEVELS else [])},
             {"template": look, "name": "Look"},
             {"name": "Nodes", "children": nodes},
             {"name": "Civilians", "children": civilians},
@@ -214,7 +302,7 @@ def level_object(kind, name, deer, clock, reward, spawns, look, index, extras=()
 
 
 def level(name, deer, clock, reward, spawns, look, index):
-    extras = (wanderer_area() if index in WANDERER_LEVELS else []) + (plane() if index in PLANE_LEVELS else [])
+    extras = plane() if index in PLANE_LEVELS else []
     return level_object("sniper", name, deer, clock, reward, spawns, look, index, extras)
 
 
@@ -234,7 +322,7 @@ DESCENT_FROM = [(-20, 105, -150), (15, 100, -150), (-10, 110, -155), (25, 100, -
 # The story: the pilot speaks on the left, the hunter on the right (MessageNumber 1).
 PILOT, HUNTER = "Pilot Ross", "Hunter"
 STORY = [
-    ("Brackenfell below. Two deer today.", PILOT, 0),
+    ("Brackenfell below. Two deer, %d seconds." % LEVELS[0][2], PILOT, 0),
     ("I see them, down by the tarn.", HUNTER, 1),
     ("Mind the clock. None may escape.", PILOT, 0),
     ("They won't. Ready to jump!", HUNTER, 1),
@@ -447,14 +535,14 @@ def intro_objects():
 # name, deer, clock (s), reward (coins); the spawn points and walking-node chains are those of the
 # sniper level of the same number, laid on the same ground.
 ASSAULT_LEVELS = [
-    ("Assault1", 2, 150, 200),
-    ("Assault2", 3, 150, 250),
-    ("Assault3", 3, 160, 300),
-    ("Assault4", 4, 170, 350),
-    ("Assault5", 4, 170, 400),
-    ("Assault6", 5, 180, 450),
-    ("Assault7", 5, 180, 500),
-    ("Assault8", 6, 190, 600),
+    ("Assault1", 2, 115, 200),
+    ("Assault2", 3, 130, 250),
+    ("Assault3", 3, 110, 300),
+    ("Assault4", 4, 140, 350),
+    ("Assault5", 4, 140, 400),
+    ("Assault6", 5, 120, 450),
+    ("Assault7", 5, 105, 500),
+    ("Assault8", 6, 150, 600),
 ]
 
 # Levels (index from 0) where attackers close in on the hunter, and where they come from: (x, z)
@@ -644,13 +732,13 @@ def main():
                  "SniperLevels": level_paths, "AssaultLevels": []}]},
             {"name": "OverviewCamera", "position": [0, 14, -24], "rotation": [16, 0, 0],
              "components": [{"type": "Camera", "fieldOfView": 60, "depth": -1}]},
-            # The camera that shows a sniper shot: the bullet-follow preset for every bullet (set
-            # randomPreset to let each bullet draw one of the two).
+            # The camera that shows a sniper shot: each bullet draws one of the two presets, the
+            # bullet-follow chase or the close-up on the target.
             {"name": "ActionCamera", "active": False,
              "components": [{"type": "Camera", "enabled": False, "fieldOfView": 40, "depth": 20,
                              "nearClipPlane": 0.05, "farClipPlane": 600},
                             {"type": "ActionCamera", "presets": ["./BulletFollow", "./CloseUp"],
-                             "presetIndex": 0, "randomPreset": False, "followLength": 8}],
+                             "presetIndex": 0, "randomPreset": True, "followLength": 8}],
              "children": [{"name": "BulletFollow",
                            "components": [{"type": "AP_BulletFollowPresetnew", "ActionCam": "..", "ZoomMulti": 1}]},
                           {"name": "CloseUp",
@@ -678,7 +766,10 @@ def main():
                  "children": [level(*l, look="Look%d" % (i + 1), index=i) for i, l in enumerate(LEVELS)]},
                 {"name": "AssaultLevels", "active": False}]},
             {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}], "children": [
-                text("LevelCaption", "", (0, 1), (170, -30), (320, 44), 26),
+                # Beside the pause button: the top-left corner is the kill score's in levels with roe.
+                {"name": "LevelCaption", "components": [rect((1, 1), (-270, -56), (320, 44)),
+                                                        {"type": "Text", "text": "", "fontSize": 26,
+                                                         "alignment": "right"}]},
                 {"name": "SniperController", "components": [stretch(), GAME_BANNER], "children": [
                     button("PauseButton", "II", (-56, -56), "gameLevelManagerScript.ActivatePause",
                            anchor=(1, 1), size=(72, 72))]},

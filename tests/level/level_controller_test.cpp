@@ -225,6 +225,58 @@ TEST_P(LevelDataTest, LevelDataIsRefusedNamingTheFieldOrThePoint) {
   // Without a mesh there is nothing to stand off.
   EXPECT_TRUE(builds(levelDoc(deer, {300, 0, 38}, {300, 0, 38}, false), error)) << error;
 }
+// Where fleeing deer go and where the hunter stands: a run-away point in a fail node's trigger, or
+// one whose way from a spawn point or a node crosses it, would lose the level on the first shot;
+// a start point off the ground puts the hunter's eye in the grass or the air.
+TEST_P(LevelDataTest, RunAwayPointAndStartPointAreCheckedAgainstFailNodesAndTheGround) {
+  struct Case {
+    const char* name;
+    glm::vec3 failNode, runAway, start;
+    std::string says;  // "" when the level builds
+  };
+  const glm::vec3 spawn{-12, 0, 38};  // on the first look's open ground, as its ground of height 0
+  const glm::vec3 aside{26, 0, 40}, open{-30, 0, 62}, onGround{0, 0, 0};
+  const std::vector<Case> cases = {
+      {"clear of the fail node", aside, open, onGround, ""},
+      {"inside the fail node's trigger", {-29, 0, 61}, open, onGround,
+       "RunAwayNode (/Levels/L1/RunAway) lies inside the trigger of the fail node /Levels/L1/Nodes/Fail"},
+      {"beyond the fail node from the spawn point", {-12, 0, 52}, {-12, 0, 66}, onGround,
+       "the way from /Levels/L1/Spawn0 to RunAwayNode (/Levels/L1/RunAway) crosses the trigger of the fail "
+       "node /Levels/L1/Nodes/Fail"},
+      {"beyond the fail node from a walking node", {14, 0, 52}, {14, 0, 70}, onGround,
+       "the way from /Levels/L1/Nodes/Walk to RunAwayNode (/Levels/L1/RunAway) crosses the trigger of the "
+       "fail node /Levels/L1/Nodes/Fail"},
+      {"off the ground's mesh", aside, {300, 0, 38}, onGround,
+       "RunAwayNode /Levels/L1/RunAway is off the navigation mesh"},
+      {"a start point in the air", aside, open, {0, 2, 0},
+       "gameSpawners (/Levels/L1/Start) stands at height 2.00 where its ground is at 0.00"},
+      {"a start point under the ground", aside, open, {0, -0.5f, 0},
+       "gameSpawners (/Levels/L1/Start) stands at height -0.50 where its ground is at 0.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json doc = levelDoc(R"("enemycount": 1, "EnemySpawnpoint": ["./Spawn0"], "gorillaEnemy": [{"template": "Deer"}],
+                          "RunAwayNode": "./RunAway", "gameSpawners": "./Start")",
+                        spawn, {14, 0, 38});
+    Json& level = doc["objects"][2]["children"][0];
+    auto at = [](glm::vec3 p) { return Json::array({p.x, p.y, p.z}); };
+    level["children"].push_back({{"name", "RunAway"}, {"position", at(c.runAway)}});
+    level["children"].push_back({{"name", "Start"}, {"position", at(c.start)}});
+    Json& nodes = level["children"][1]["children"];
+    nodes[0]["name"] = "Walk";
+    Json fail = nodes[0];
+    fail["name"] = "Fail";
+    fail["position"] = at(c.failNode);
+    fail["components"][1]["State"] = 8;
+    nodes.push_back(fail);
+    std::string error;
+    if (c.says.empty()) {
+      EXPECT_TRUE(builds(doc, error)) << error;
+    } else {
+      EXPECT_THAT(refusal(doc), AllOf(HasSubstr("probe.json"), HasSubstr(c.says)));
+    }
+  }
+}
 INSTANTIATE_TEST_SUITE_P(BothModes, LevelDataTest, ::testing::Values(0, 1), bf::test::modeName);
 
 // The assault player's ammunition component: switched on at the end of every spawn run, with a deer

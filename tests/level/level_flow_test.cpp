@@ -160,8 +160,9 @@ TEST_F(LevelFlowTest, HomeAndRestartRestoreTimeAndLoadTheirSceneNextFrame) {
   EXPECT_EQ(level().counter, 0);
   EXPECT_EQ(level().counter1, 0);
   EXPECT_FALSE(shown("/Canvas/LoadingScreen"));
+  const int clock = level().LevelTimer;
   seconds(1);
-  EXPECT_EQ(level().LevelTimer, 109);
+  EXPECT_EQ(level().LevelTimer, clock - 1);
 }
 
 TEST_F(LevelFlowTest, SelectionOutsideTheLevelsIsLoggedNeverACrash) {

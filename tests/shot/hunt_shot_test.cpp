@@ -122,8 +122,10 @@ TEST_F(HuntShotTest, ASniperShotAtASpawnedDeerIsShownByTheActionCameraInSlowMoti
   ASSERT_NE(gun, nullptr);
   view->lookAt(gun->aimPoint(now, velocity));
   state.log.take();
-  ASSERT_TRUE(gun->Fire());
   ActionCamera* action = actionCamera();
+  action->randomPreset = false;  // the bullet-follow preset: the scene lets each bullet draw one
+  action->presetIndex = 0;
+  ASSERT_TRUE(gun->Fire());
   EXPECT_TRUE(action->inAction) << "the first look-ahead found the deer";
   EXPECT_EQ(engine.time().timeScale, 0.5);
   frames(1);

@@ -92,7 +92,7 @@ bf::Sequence HuntLevelScript::timerSequence() {
   while (true) {
     co_await bf::waitSeconds(1);
     if (LevelTimer <= 0) {
-      if (GLMS) GLMS->LevelFailActivator();
+      if (GLMS) GLMS->LevelFailActivator(gameLevelManagerScript::kTime);
       hideControls();
       co_return;
     }
@@ -123,9 +123,10 @@ void HuntLevelScript::LevelComplete() {
   if (GLMS) GLMS->LevelCompleteActivator(player(), LevelCompleteCoins, enemycount);
 }
 
+// Only the deer behaviour calls this, when a deer reaches a fail node.
 void HuntLevelScript::LevelFail() {
   hideControls();
-  if (GLMS) GLMS->LevelFailActivator();
+  if (GLMS) GLMS->LevelFailActivator(gameLevelManagerScript::kEscape);
 }
 
 void HuntLevelScript::LevelFailDeactivateController() {

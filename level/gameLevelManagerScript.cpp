@@ -126,10 +126,27 @@ bf::Sequence gameLevelManagerScript::completionSequence(float CoinsEarned, int E
   show(LevelComplete, true);
 }
 
-void gameLevelManagerScript::LevelFailActivator() {
+std::string gameLevelManagerScript::reasonSentence(const std::string& reason) {
+  if (reason == kEscape) return "A deer escaped.";
+  if (reason == kTime) return "The time ran out.";
+  if (reason == kWounded) return "You were wounded too badly.";
+  return {};
+}
+
+void gameLevelManagerScript::LevelFailActivator() { LevelFailActivator(std::string()); }
+
+void gameLevelManagerScript::LevelFailActivator(const std::string& reason) {
   GameConstants::setIndecators(1);
   if (!levelendcheck) return;
   levelendcheck = false;
+  std::string sentence = reasonSentence(reason);
+  if (sentence.empty() && !reason.empty()) {
+    engine().log().error("gameLevelManagerScript on " + object().path() + ": \"" + reason +
+                         "\" is no reason for a failure (escape, time or wounded); the failure "
+                         "panel gives none");
+  }
+  failReason = sentence.empty() ? std::string() : reason;
+  write(LevelFailReasonText, sentence);
   show(LevelFail, true);
   ModeController* c = controller(true);
   if (c) c->LevelFailDeactivateController();

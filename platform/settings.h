@@ -17,6 +17,8 @@
 //   remoteConfig.url                 "bundled", or an http://, https:// or file:// URL
 //   remoteConfig.bundled             the bundled source's switches, an object of booleans
 //   remoteConfig.connectTimeoutSeconds, .readTimeoutSeconds, .totalTimeoutSeconds, .maxBytes
+//   input.lookSensitivity, input.invertLook   the look's degrees a pixel, and its vertical sense
+//   input.hintsDone                  the control hints the player has done (ControlHints)
 //
 // A missing or damaged shipped file leaves the getters' fallbacks. A damaged or unreadable
 // player's file falls back to the shipped values with ONE error line that names the file and what

@@ -562,11 +562,18 @@ def attacker(template, name, at, target, damage):
             "components": [{"type": behaviour, "target": target, "damageAmount": damage}]}
 
 
-def health_bar(anchor, pos):
+# Where the read-outs of both hunters sit: the top of the screen, where no ad ever goes (the game
+# banner takes the bottom-left corner while hunting, the big banners both bottom corners on the
+# pause and end panels), and under the intro's letterbox.
+HEALTH_AT = ((0.5, 1), (0, -104))   # under the clock
+AMMO_AT = ((1, 1), (-110, -150))    # under the pause button
+AMMO_LABEL_AT = ((1, 1), (-110, -116))
+
+
+def health_bar(anchor=HEALTH_AT[0], pos=HEALTH_AT[1]):
     """A bar whose fill the health checks set: a dark back and a green fill cut from the left,
-    its label on its right, in line with it, so that the intro's letterbox hides both. The rigs
-    put it above the game banner's corner (400 x 45 at the bottom-left)."""
-    return {"name": "Health", "components": [rect(anchor, pos, (260, 18)),
+    its label on its right, in line with it, so that the intro's letterbox hides both."""
+    return {"name": "Health", "components": [rect(anchor, pos, (240, 16)),
                                             {"type": "Image", "color": [0.05, 0.05, 0.05, 0.6]}],
             "children": [{"name": "Fill", "components": [stretch(), {"type": "Image", "color": list(PLAYER_HUD_GREEN),
                                                                      "fillMethod": "horizontal"}]},
@@ -647,9 +654,9 @@ def assault_player():
                            "children": [assault_gun(i) for i in range(5)]}]},
             {"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortingOrder": 1}],
              "children": [
-                 text("AmmoLabel", "AMMO", (1, 0), (-120, 86), (200, 24), 18, (1, 1, 1, 0.8)),
-                 text("Ammo", "0 / 0", (1, 0), (-120, 52), (220, 48), 40, (1, 0.85, 0.3, 1)),
-                 health_bar((0, 0), (170, 82)),
+                 text("AmmoLabel", "AMMO", AMMO_LABEL_AT[0], AMMO_LABEL_AT[1], (200, 24), 18, (1, 1, 1, 0.8)),
+                 text("Ammo", "0 / 0", AMMO_AT[0], AMMO_AT[1], (200, 44), 36, (1, 0.85, 0.3, 1)),
+                 health_bar(),
                  ammo_popup()]}]}
 
 
@@ -664,7 +671,7 @@ def sniper_player_additions(rig):
     camera = next(c for c in rig["children"] if c["name"] == "Camera")
     camera.setdefault("children", []).append(
         {"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortingOrder": 1}],
-         "children": [health_bar((0, 0), (170, 82))]})
+         "children": [health_bar()]})
 
 
 def key_shortcuts():
@@ -701,6 +708,63 @@ def add_assault_and_player(scene):
     scene["objects"].append(key_shortcuts())
 
 
+# --- What the player is told on screen: the controls on each mode's first level, and the sniper's
+# centre mark. -------------------------------------------------------------------------------------
+
+HUNT_PANELS = ["/Canvas/LevelPause", "/Canvas/LevelComplete", "/Canvas/LevelFail"]
+# The hints of each mode's first level: its level, its hunter's camera and what he can do there.
+HINTED = [("Sniper", "/Levels/SniperLevels/Sniper1", "/SniperPlayer/Camera",
+           ["look", "scope", "zoom", "fire", "pause"]),
+          ("Assault", "/Levels/AssaultLevels/Assault1", "/AssaultPlayer/Camera", ["look", "walk", "fire", "pause"])]
+
+
+def control_hints():
+    """A box on the left of the view, a row a control, each row gone once the player has used it;
+    the component writes the rows' words for the device in use."""
+    def hints(name, level, camera, actions):
+        rows = [{"name": a.capitalize(), "components": [rect((0, 1), (0, 0), (300, 30)),
+                                                         {"type": "Text", "text": "", "fontSize": 21,
+                                                          "alignment": "left"}]} for a in actions]
+        heading = {"name": "Heading", "components": [rect((0, 1), (0, 0), (300, 24)),
+                                                     {"type": "Text", "text": "CONTROLS", "fontSize": 16,
+                                                      "color": [1, 0.85, 0.3, 1], "alignment": "left"}]}
+        box = {"name": "Box", "active": False, "components": [
+            rect((0, 0), (24, 64), (320, 0), pivot=(0, 0)),
+            {"type": "Image", "picture": "panel", "color": [0.04, 0.06, 0.05, 0.6]},
+            {"type": "VerticalLayoutGroup", "spacing": 2, "padding": [16, 12, 10, 12], "stretchWidth": True}],
+            "children": [heading] + rows}
+        return {"name": name, "components": [{
+            "type": "ControlHints", "actions": actions,
+            "rows": ["./Box/%s:Text" % a.capitalize() for a in actions], "box": "./Box",
+            "view": camera + ":Camera", "showWhile": [level + "/ControlCanvas"],
+            "hideWhile": HUNT_PANELS + ["/AssaultPlayer/HUD/AmmoPopup"], "pausePanel": "/Canvas/LevelPause"}],
+            "children": [box]}
+    return {"name": "ControlHints", "components": [{"type": "Canvas", "referenceResolution": [1280, 720],
+                                                    "sortingOrder": 1}],
+            "children": [hints(*h) for h in HINTED]}
+
+
+def centre_mark():
+    """A small dot where an unscoped shot goes, dark-edged to read on sky and snow alike."""
+    return {"name": "CentreMark", "components": [
+        {"type": "CentreMark", "mark": "./Mark", "view": "/SniperPlayer/Camera:Camera",
+         "scope": "/SniperPlayer/Camera:SniperScope", "hideWhile": HUNT_PANELS}],
+        "children": [{"name": "Mark", "active": False,
+                      "components": [rect((0.5, 0.5), (0, 0), (9, 9)),
+                                     {"type": "Image", "picture": "circle", "color": [0, 0, 0, 0.55]}],
+                      "children": [{"name": "Dot", "components": [rect((0.5, 0.5), (0, 0), (5, 5)),
+                                                                  {"type": "Image", "picture": "circle",
+                                                                   "color": [1, 1, 1, 0.9]}]}]}]}
+
+
+def add_hints_and_mark(scene):
+    objects = {o["name"]: o for o in scene["objects"]}
+    camera = next(c for c in objects["SniperPlayer"]["children"] if c["name"] == "Camera")
+    hud = next(c for c in camera["children"] if c["name"] == "HUD")
+    hud["children"].append(centre_mark())
+    scene["objects"].append(control_hints())
+
+
 def follow_sound_setting(objects):
     """Every sound of the hunt follows the player's sound switch (the hunt has no music)."""
     for o in objects:
@@ -723,6 +787,7 @@ def main():
                  "LevelCompleteResultText": "/Canvas/LevelComplete/Result:Text",
                  "LevelCompleteCoinsText": "/Canvas/LevelComplete/Coins:Text",
                  "LevelFailObjectiveText": "/Canvas/LevelFail/Objective:Text",
+                 "LevelFailReasonText": "/Canvas/LevelFail/Reason:Text",
                  "LevelComplete": "/Canvas/LevelComplete", "LevelFail": "/Canvas/LevelFail",
                  "LevelPause": "/Canvas/LevelPause", "ActionCamera": "/ActionCamera",
                  "LoadingScreen": "/Canvas/LoadingScreen", "AssaultController": "/Canvas/AssaultController",
@@ -776,24 +841,43 @@ def main():
                 {"name": "AssaultController", "active": False, "components": [stretch(), GAME_BANNER], "children": [
                     button("PauseButton", "II", (-56, -56), "gameLevelManagerScript.ActivatePause",
                            anchor=(1, 1), size=(72, 72))]},
+                # The pause panel's big banners take both bottom corners, so the game banner goes
+                # while it shows (the controls bring it back on resume); its controls stand in the
+                # column between the banners.
                 panel("LevelPause", "PAUSED", [
                     button("ResumeButton", "Resume", (0, 40), "gameLevelManagerScript.DeActivatePause"),
                     button("RestartButton", "Restart", (0, -40), "gameLevelManagerScript.LevelRestart"),
                     button("HomeButton", "Home", (0, -120), "gameLevelManagerScript.HomeJump"),
-                    # A break the player asks for: an interstitial behind its loading overlay.
-                    button("AdBreakButton", "Watch an ad", (0, -200), "gameLevelManagerScript.InGameInterstitialCall",
-                           size=(240, 52))], panels_black, ads=[BIG_LEFT, BIG_RIGHT]),
+                    # A break the player asks for: an interstitial behind its loading overlay. It
+                    # pays nothing, and says so.
+                    button("AdBreakButton", "Ad break", (0, -200), "gameLevelManagerScript.InGameInterstitialCall",
+                           size=(240, 52)),
+                    text("AdBreakNote", "An advert, no reward", (0.5, 0.5), (0, -242), (320, 26), 18,
+                         (1, 1, 1, 0.7))], panels_black, ads=[NO_GAME_BANNER, BIG_LEFT, BIG_RIGHT]),
                 panel("LevelComplete", "LEVEL COMPLETE", [
-                    text("Objective", "Deer Hunted 0", (0.5, 0.5), (0, 100), (700, 50), 36),
-                    text("Result", "Coins Earned 0", (0.5, 0.5), (0, 50), (700, 50), 36, (1, 0.85, 0.3, 1)),
-                    text("Coins", "0", (0.5, 0.5), (0, 0), (300, 50), 30, (1, 0.85, 0.3, 1)),
-                    button("RestartButton", "Play Again", (-140, -120), "gameLevelManagerScript.LevelRestart"),
-                    button("HomeButton", "Home", (140, -120), "gameLevelManagerScript.HomeJump")],
+                    text("Objective", "Deer Hunted 0", (0.5, 0.5), (0, 110), (700, 50), 36),
+                    # The reward as a caption over its figure: the caption's words, then the coins
+                    # themselves, large, beside a coin.
+                    text("Result", "Coins Earned 0", (0.5, 0.5), (0, 58), (500, 32), 22, (1, 1, 1, 0.75)),
+                    {"name": "Coins", "components": [rect((0.5, 0.5), (66, 8), (220, 64)),
+                                                      {"type": "Text", "text": "0", "fontSize": 56,
+                                                       "color": [1, 0.85, 0.3, 1], "alignment": "left"}],
+                     "children": [{"name": "Coin", "components": [
+                         rect((0, 0.5), (-30, 0), (40, 40)),
+                         {"type": "Image", "picture": "circle", "color": [0.95, 0.72, 0.2, 1]}],
+                         "children": [{"name": "Rim", "components": [
+                             stretch(), {"type": "Image", "picture": "ring", "color": [0.75, 0.5, 0.1, 1]}]}]}]},
+                    button("RestartButton", "Play Again", (-125, -120), "gameLevelManagerScript.LevelRestart",
+                           size=(220, 64)),
+                    button("HomeButton", "Home", (125, -120), "gameLevelManagerScript.HomeJump", size=(220, 64))],
                     (0.05, 0.12, 0.06, 0.8), ads=[NO_GAME_BANNER, BIG_LEFT, BIG_RIGHT, END_INTERSTITIAL]),
                 panel("LevelFail", "LEVEL FAILED", [
                     text("Objective", " HUNT TARGET 0", (0.5, 0.5), (0, 80), (700, 50), 36),
-                    button("RestartButton", "Try Again", (-140, -120), "gameLevelManagerScript.LevelRestart"),
-                    button("HomeButton", "Home", (140, -120), "gameLevelManagerScript.HomeJump")],
+                    # Why: the level manager writes it as the level fails.
+                    text("Reason", "", (0.5, 0.5), (0, 28), (700, 40), 28, (1, 0.8, 0.65, 1)),
+                    button("RestartButton", "Try Again", (-125, -120), "gameLevelManagerScript.LevelRestart",
+                           size=(220, 64)),
+                    button("HomeButton", "Home", (125, -120), "gameLevelManagerScript.HomeJump", size=(220, 64))],
                     (0.16, 0.05, 0.04, 0.8), ads=[NO_GAME_BANNER, BIG_LEFT, BIG_RIGHT, END_INTERSTITIAL]),
                 {"name": "LoadingScreen", "active": False,
                  "components": [stretch(), {"type": "Image", "color": [0.05, 0.07, 0.06, 1]}],
@@ -803,6 +887,7 @@ def main():
     }
     scene["objects"] += intro_objects()
     add_assault_and_player(scene)
+    add_hints_and_mark(scene)
     follow_sound_setting(scene["objects"])
     with open(OUT, "w") as f:
         json.dump(scene, f, indent=1)

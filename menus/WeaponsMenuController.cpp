@@ -39,10 +39,14 @@ WeaponsMenuController::Kind WeaponsMenuController::kind(bool assault) {
   return {false, sniperGunSelected, SniperRifles, SniperPrices};
 }
 
-// A gun index the scene has a model and a price for; anything else is refused with a line.
+// A gun index the scene has a model and a price for.
+bool WeaponsMenuController::isGun(const Kind& k, int i) {
+  return i >= 0 && i < static_cast<int>(k.prices.size()) && i < static_cast<int>(k.models.size());
+}
+
+// A gun index that is no gun is refused with a line.
 bool WeaponsMenuController::knownGun(const Kind& k, int i, const char* operation) {
-  if (i >= 0 && i < static_cast<int>(k.prices.size()) && i < static_cast<int>(k.models.size()))
-    return true;
+  if (isGun(k, i)) return true;
   engine().log().error(std::string("WeaponsMenuController.") + operation + " on " +
                        object().path() + ": gun " + std::to_string(i) + " is not one of the " +
                        std::to_string(k.prices.size()) + " " + (k.assault ? "assault" : "sniper") +
@@ -57,7 +61,7 @@ void WeaponsMenuController::onEnable() {
   for (bool assault : {false, true}) {
     Kind k = kind(assault);
     const int e = equipped(assault);
-    k.viewed = e >= 0 && e < static_cast<int>(k.prices.size()) && e < static_cast<int>(k.models.size()) ? e : 0;
+    k.viewed = isGun(k, e) ? e : 0;
   }
 }
 

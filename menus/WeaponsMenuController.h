@@ -76,6 +76,7 @@ class WeaponsMenuController : public bf::Component {
     std::vector<int>& prices;
   };
   Kind kind(bool assault);
+  static bool isGun(const Kind& k, int i);
   bool knownGun(const Kind& k, int i, const char* operation);
   void selectGun(Kind k, int i);
   void showOnly(Kind k, int g);

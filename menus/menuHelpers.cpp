@@ -75,16 +75,11 @@ void GunListMarks::follow() {
     if (i < Coins.size() && Coins[i]) Coins[i]->setActive(!owned);
     bf::Text* state = i < States.size() ? States[i].get() : nullptr;
     if (!state) continue;
-    if (!owned) {
-      state->text = i < prices.size() ? std::to_string(prices[i]) : "";
-      state->color = inUseColor;
-    } else if (g == equipped) {
-      state->text = "In use";
-      state->color = inUseColor;
-    } else {
-      state->text = "Owned";
-      state->color = ownedColor;
-    }
+    std::string shown = !owned        ? (i < prices.size() ? std::to_string(prices[i]) : "")
+                        : g == equipped ? "In use"
+                                        : "Owned";
+    if (state->text != shown) state->text = std::move(shown);
+    state->color = owned && g != equipped ? ownedColor : inUseColor;
   }
 }
 

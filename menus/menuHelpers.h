@@ -84,7 +84,7 @@ class GunListMarks : public bf::Component {
   std::vector<bf::Ref<bf::Text>> States;
   std::vector<bf::Ref<bf::GameObject>> Coins;
   glm::vec4 tileColor{0.12f, 0.18f, 0.13f, 0.96f};
-  glm::vec4 viewedColor{0.25f, 0.40f, 0.26f, 1.0f};
+  glm::vec4 viewedColor{0.26f, 0.42f, 0.27f, 1.0f};
   glm::vec4 inUseColor{1.0f, 0.82f, 0.32f, 1.0f};
   glm::vec4 ownedColor{0.78f, 0.76f, 0.68f, 1.0f};
 

@@ -216,7 +216,7 @@ TEST_F(MenuSceneTest, EveryScreenFitsAndKeepsItsControlsApart) {
     const char* name;
     std::vector<const char*> open;  // shown in this order; everything else in the canvas hidden
   };
-  const std::vector<Screen> screens = {
+  std::vector<Screen> screens = {
       {"main", {"/Canvas/MainPanel", "/Canvas/Header"}},
       {"mode", {"/Canvas/ModeMenu", "/Canvas/Header"}},
       {"levels", {"/Canvas/LevelsMenu", "/Canvas/Header"}},
@@ -227,6 +227,10 @@ TEST_F(MenuSceneTest, EveryScreenFitsAndKeepsItsControlsApart) {
       {"privacy", {"/Canvas/TermsPanel"}},
       {"loading", {"/Canvas/LoadingScreen"}},
   };
+  // The notice line comes up over the screens whose presses it answers; it must cover nothing.
+  for (const char* screen : {"/Canvas/MainPanel", "/Canvas/ModeMenu", "/Canvas/LevelsMenu",
+                             "/Canvas/WeaponsMenu", "/Canvas/UpgradesMenu"})
+    screens.push_back({"notice", {screen, "/Canvas/Header", "/Canvas/Notice", "/Canvas/Notice/Box"}});
   at("/Canvas/Settings/Box/PrivacyButton")->setActive(true);
   for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(2400, 1080)}) {
     engine.setScreenSize(static_cast<int>(screen.x), static_cast<int>(screen.y));

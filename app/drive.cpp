@@ -11,6 +11,7 @@
 #include <limits>
 #include <thread>
 
+#include "platform/gfx/pointer.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
 
@@ -170,12 +171,21 @@ std::string Drive::dispatch(const std::vector<std::string>& w) {
     if (auto e = argc(1, 1, "tap EXPR")) return *e;
     GameObject* o = nullptr;
     if (!expr_.object(w[1], o, error)) return err(error);
+    // Where the control could be pressed at all, a finger at its centre must reach it: not under
+    // an open dialog or a full-screen ad.
+    auto reached = [&](const Component& c, bool pressable) {
+      return !pressable || gfx::fingerReaches(engine_, c, error);
+    };
     if (auto* button = o->getComponent<Button>()) {
+      if (!reached(*button, o->activeInHierarchy() && button->interactable && button->enabled()))
+        return err(error);
       if (!button->press(error)) return err(error);
       return ok();
     }
     // A toggle is pressed as a button is: it flips.
     if (auto* toggle = o->getComponent<Toggle>()) {
+      if (!reached(*toggle, o->activeInHierarchy() && toggle->interactable && toggle->enabled()))
+        return err(error);
       if (!toggle->press(error)) return err(error);
       return ok();
     }

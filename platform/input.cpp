@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
@@ -75,6 +76,14 @@ void InputActions::setMoveKey(char key, bool down) {
 }
 
 void InputActions::pressKey(std::string name) {
+  // A full-screen ad lies over everything: the back key closes it, and nothing under it hears the
+  // press (a phone's back key does the same).
+  if (name == "back") {
+    if (ads::HouseAds* ads = ads::HouseAds::current(); ads && ads->fullScreen()) {
+      ads->close();
+      return;
+    }
+  }
   if (name == "pause" || name == "back") used(Use::Pause);
   // A press made between frames belongs to the next one; one made inside a frame (the window's
   // events, step 2) to that frame.

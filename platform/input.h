@@ -89,6 +89,8 @@ class InputActions {
   void setMove(glm::vec2 forwardRight);
   // A movement key held or let go: 'w', 'a', 's', 'd'.
   void setMoveKey(char key, bool down);
+  // A named press for the next frame's takers; "back" while a full-screen ad is on screen closes
+  // the ad instead.
   void pressKey(std::string name);
   // Turns the active player's view at a point now; false when there is no active player.
   bool aimAt(glm::vec3 point);

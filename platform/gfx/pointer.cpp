@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/gfx/ui_walk.h"
 #include "platform/ui.h"
@@ -95,11 +96,32 @@ PointerTarget pointerTargetAt(Engine& engine, glm::vec2 pixel) {
         break;
       }
     }
+    t.object = &o;
     hit = t;
     hitObject = &o;
   });
   hit.list = hitObject ? listAbove(*hitObject, screen, pixel, true) : lastList;
   return hit;
+}
+
+bool fingerReaches(Engine& engine, const Component& control, std::string& reason) {
+  const GameObject& o = control.object();
+  auto* rect = o.getComponent<UiRect>();
+  if (!rect) return true;
+  if (ads::HouseAds* ads = ads::HouseAds::current(); ads && ads->fullScreen()) {
+    reason = "a full-screen ad lies over " + o.path();
+    return false;
+  }
+  Rect r = rect->screenRect(screenOf(engine));
+  PointerTarget t = pointerTargetAt(engine, (r.min + r.max) * 0.5f);
+  const Component* hit = t.button ? static_cast<const Component*>(t.button)
+                         : t.toggle ? static_cast<const Component*>(t.toggle)
+                         : t.slider ? static_cast<const Component*>(t.slider)
+                                    : static_cast<const Component*>(t.text);
+  if (hit == &control) return true;
+  reason = "a finger at the centre of " + o.path() + " would land on " +
+           (t.object ? t.object->path() : std::string("nothing (it is out of view)"));
+  return false;
 }
 
 void Pointer::pressNow(const PointerTarget& t) {

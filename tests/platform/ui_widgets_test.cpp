@@ -730,7 +730,7 @@ class WidgetDriveTest : public ::testing::Test {
        "children": [{"name": "Content", "components": [
          {"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 0]},
          {"type": "VerticalLayoutGroup", "spacing": 0}], "children": [)" + rows + R"(]}]},
-      {"name": "Music", "components": [{"type": "UiRect"}, {"type": "Toggle",
+      {"name": "Music", "components": [{"type": "UiRect", "anchoredPosition": [-400, 200]}, {"type": "Toggle",
         "onTurnedOn": [{"call": "/Canvas/Panel.SetActive", "args": [true]}],
         "onTurnedOff": [{"call": "/Canvas/Panel.SetActive", "args": [false]}]}]},
       {"name": "Panel", "components": [{"type": "UiRect"}]},
@@ -739,7 +739,10 @@ class WidgetDriveTest : public ::testing::Test {
       {"name": "Mirror", "components": [{"type": "UiRect"}, {"type": "Slider", "maxValue": 100, "value": 100}]},
       {"name": "Terms", "components": [{"type": "UiRect"},
         {"type": "RichText", "text": "<link=\"terms\">Terms</link> and <link=\"privacy\">privacy</link>"}]},
-      {"name": "Hidden", "active": false, "components": [{"type": "UiRect"}, {"type": "Toggle"}]})") + "]}");
+      {"name": "Hidden", "active": false, "components": [{"type": "UiRect"}, {"type": "Toggle"}]},
+      {"name": "Under", "components": [{"type": "UiRect", "anchoredPosition": [400, 200]}, {"type": "Toggle"}]},
+      {"name": "Sheet", "components": [{"type": "UiRect", "anchoredPosition": [400, 200], "sizeDelta": [300, 300]},
+        {"type": "Image"}]})") + "]}");
     bf::ProgramOptions options;
     options.drive = true;
     options.memoryStore = true;
@@ -782,6 +785,12 @@ TEST_F(WidgetDriveTest, TapFlipsAToggleAsAPlayerWouldAndRefusesWhereAPlayerCould
   EXPECT_EQ(ask("tap /Canvas/Music"), "error the toggle of /Canvas/Music is not interactable");
   EXPECT_EQ(ask("get /Canvas/Music:Toggle.isOn"), "ok true");
   EXPECT_EQ(ask("tap /Canvas/Panel"), "error /Canvas/Panel has no button");
+  // A picture drawn over the control's centre takes the finger, as it would a player's.
+  EXPECT_EQ(ask("tap /Canvas/Under"),
+            "error a finger at the centre of /Canvas/Under would land on /Canvas/Sheet");
+  EXPECT_EQ(ask("get /Canvas/Under:Toggle.isOn"), "ok true");
+  EXPECT_EQ(ask("set /Canvas/Sheet.active false"), "ok");
+  EXPECT_EQ(ask("tap /Canvas/Under"), "ok");
   // The operation, unlike a press, needs no interactable control.
   EXPECT_EQ(ask("call /Canvas/Music:Toggle.setIsOn false"), "ok");
   EXPECT_EQ(ask("get /Canvas/Panel.active"), "ok false");

@@ -95,7 +95,7 @@ ESCAPE_LEGS = [6, 6, 6, 6, 5, 6, 5, 6]
 # Grazing stops added half-way along the first legs of each level's escape route, so that an
 # unhunted deer takes its time: an idle hunter's level does not escape before three quarters of
 # its clock (the longer of the two modes' clocks) has run.
-ESCAPE_EXTRA_PAUSES = [2, 0, 0, 0, 8, 0, 0, 0]
+ESCAPE_EXTRA_PAUSES = [2, 5, 3, 6, 12, 0, 0, 0]
 
 
 def escape_kinds(level_index):

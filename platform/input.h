@@ -10,6 +10,7 @@
 //   move    forward and right, each -1 to 1, held until changed (keys W A S D, or the drive's move)
 //   keys    named presses ("pause", "back"): KeyShortcut components press the on-screen control
 //           they stand for
+//   held    the interface control under a held pointer, for the interface to draw pressed
 //
 // Presses belong to the frame after they were made: what no one took by the end of that frame's
 // updates is dropped (the navigation step of the frame), so a press never fires a later rig. Held
@@ -74,6 +75,11 @@ class InputActions {
   void pressKey(std::string name);
   // Turns the active player's view at a point now; false when there is no active player.
   bool aimAt(glm::vec3 point);
+  // The interface's control under the held pointer (a mouse button or a finger down), which the
+  // interface draws pressed; null when the pointer is up or over no control. The window's
+  // pointer sets it as the pointer goes down, moves and lifts.
+  void setHeldControl(Component* control) { held_ = control ? control->ref() : Ref<Component>{}; }
+  Component* heldControl() const { return held_.get(); }
 
   // --- the window's mouse and keys, as the interface left them: one table of what they mean ---
   // Motion of the captured pointer, in window pixels (x right, y down).
@@ -129,6 +135,7 @@ class InputActions {
   bool keysHeld_[4] = {false, false, false, false};  // w a s d
   std::vector<Key> keys_;
   std::vector<PlayerView*> views_;
+  Ref<Component> held_;
 };
 
 // The engine's input layer, made and hooked into the frame on first use.

@@ -10,6 +10,7 @@
 //   move    forward and right, each -1 to 1, held until changed (keys W A S D, or the drive's move)
 //   keys    named presses ("pause", "back"): KeyShortcut components press the on-screen control
 //           they stand for
+//   held    the interface control under a held pointer, for the interface to draw pressed
 //
 // Beside the actions the layer counts what the player has done with each kind of them, and knows
 // the device he did it with, so that hints can name that device's controls and go once done.
@@ -94,6 +95,11 @@ class InputActions {
   void pressKey(std::string name);
   // Turns the active player's view at a point now; false when there is no active player.
   bool aimAt(glm::vec3 point);
+  // The interface's control under the held pointer (a mouse button or a finger down), which the
+  // interface draws pressed; null when the pointer is up or over no control. The window's
+  // pointer sets it as the pointer goes down, moves and lifts.
+  void setHeldControl(Component* control) { held_ = control ? control->ref() : Ref<Component>{}; }
+  Component* heldControl() const { return held_.get(); }
 
   // --- the window's mouse and keys, as the interface left them: one table of what they mean ---
   // Motion of the captured pointer, in window pixels (x right, y down).
@@ -158,6 +164,7 @@ class InputActions {
   std::vector<PlayerView*> views_;
   long long uses_[kUses] = {};
   Device device_ = Device::MouseAndKeys;
+  Ref<Component> held_;
 
   void used(Use use) { ++uses_[static_cast<int>(use)]; }
 };

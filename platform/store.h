@@ -5,9 +5,10 @@
 // so a crash or kill of the game loses nothing written. Reads come from memory. Checkpoints of
 // the log, which sync, run on a background thread, never on the caller's.
 //
-// One program at a time owns a data directory: open() takes an OS file lock that is released
-// however the program ends. A file found damaged is set aside (renamed, with its log files) and
-// a fresh store is started, with one error line in the log.
+// One program at a time owns a data directory: open() takes OS locks, on the directory itself
+// and on its lock file, that are released however the program ends and hold whatever happens to
+// the lock file meanwhile. A file found damaged (an empty one included) is set aside (renamed,
+// with its log files) and a fresh store is started, with one error line in the log.
 #include <filesystem>
 #include <memory>
 #include <string>

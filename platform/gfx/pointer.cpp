@@ -4,6 +4,7 @@
 
 #include "platform/ads.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/gfx/ui_walk.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
@@ -143,6 +144,7 @@ void Pointer::pressNow(const PointerTarget& t) {
 
 void Pointer::down(Engine& engine, glm::vec2 pixel) {
   held_ = true;
+  attachInput(engine).setHeldControl(buttonAt(engine, pixel));
   downAt_ = pixel;
   list_ = {};
   slider_ = {};
@@ -170,6 +172,7 @@ void Pointer::down(Engine& engine, glm::vec2 pixel) {
 
 void Pointer::move(Engine& engine, glm::vec2 pixel) {
   if (!held_) return;
+  attachInput(engine).setHeldControl(buttonAt(engine, pixel));
   if (auto* s = dynamic_cast<Slider*>(slider_.get())) {
     s->pointerAt(pixel);
     return;
@@ -182,6 +185,7 @@ void Pointer::up(Engine& engine, glm::vec2 pixel) {
   if (!held_) return;
   move(engine, pixel);
   held_ = false;
+  attachInput(engine).setHeldControl(nullptr);
   if (auto* list = dynamic_cast<ScrollRect*>(list_.get())) list->pointerUp(pixel);
   list_ = {};
   slider_ = {};

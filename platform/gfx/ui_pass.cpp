@@ -13,6 +13,7 @@
 #include "platform/gfx/pictures.h"
 #include "platform/gfx/pointer.h"
 #include "platform/gfx/ui_walk.h"
+#include "platform/input.h"
 #include "platform/labels.h"
 #include "platform/shooter.h"
 #include "platform/ui_widgets.h"
@@ -483,20 +484,10 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-  // The button under a held pointer shows pressed.
-  const Button* held = nullptr;
+  // The button under a held pointer shows pressed: the input layer knows which it is.
+  const Component* held = nullptr;
   bool adOver = ads::HouseAds::current() && ads::HouseAds::current()->fullScreen();
-  if (!adOver && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetMouseFocus()) {
-    int mx = 0, my = 0;
-    if (SDL_GetMouseState(&mx, &my) & SDL_BUTTON(SDL_BUTTON_LEFT)) {
-      SDL_Window* win = SDL_GetMouseFocus();
-      int ww = 1, wh = 1;
-      SDL_GetWindowSize(win, &ww, &wh);
-      glm::vec2 pixel{(mx + 0.5f) * screen_.x / std::max(ww, 1),
-                      (wh - my - 0.5f) * screen_.y / std::max(wh, 1)};
-      held = buttonAt(engine, pixel);
-    }
-  }
+  if (const InputActions* in = inputOf(engine); in && !adOver) held = in->heldControl();
 
   // The crosshair sits under the canvases, which may cover it with a menu.
   if (TypeOf<Crosshair>::info) {
@@ -557,7 +548,7 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
         // Normal, pressed and disabled looks of a control.
         if (!button->interactable || !button->enabled()) {
           color *= glm::vec4(0.78f, 0.78f, 0.78f, 0.5f);
-        } else if (button == held) {
+        } else if (static_cast<const Component*>(button) == held) {
           color *= glm::vec4(0.72f, 0.72f, 0.72f, 1.0f);
         }
       }
@@ -825,14 +816,9 @@ void UiPass::label(const std::string& text, const Rect& rect, int px, glm::vec4 
 
 void UiPass::drawAds(Engine& engine, FrameStats& stats) {
   ads::HouseAds* service = ads::HouseAds::current();
-  if (!service) {
-    countdown_.update(std::nullopt, 0.0);
-    return;
-  }
-  // A rewarded video shown for its whole length counts as watched, as the player would have.
-  RewardedCountdown::Step video =
-      countdown_.update(service->fullScreen(), engine.time().realtimeSinceStartup);
-  if (video.watchNow) service->watch();
+  if (!service) return;
+  // The service counts the rewarded video down and ends it; this only shows the count.
+  const std::optional<double> rewardLeft = service->rewardedSecondsLeft();
 
   const float s = adScale(screen_);
   const float bw = std::max(1.0f, std::round(2.0f * s));
@@ -862,10 +848,10 @@ void UiPass::drawAds(Engine& engine, FrameStats& stats) {
         static_cast<int>(std::lround(40.0f * s)), white, stats);
   label(full->unit, {{mid.x - half, mid.y - 20.0f * s}, {mid.x + half, mid.y + 20.0f * s}},
         static_cast<int>(std::lround(22.0f * s)), white, stats);
-  if (rewarded && video.showing) {
+  if (rewarded && rewardLeft) {
     std::string left =
-        video.secondsLeft > 0.0
-            ? "Reward in " + std::to_string(static_cast<int>(std::ceil(video.secondsLeft))) + " s"
+        *rewardLeft > 0.0
+            ? "Reward in " + std::to_string(static_cast<int>(std::ceil(*rewardLeft))) + " s"
             : "Reward earned";
     label(left, {{mid.x - half, mid.y - 80.0f * s}, {mid.x + half, mid.y - 30.0f * s}},
           static_cast<int>(std::lround(28.0f * s)), white, stats);

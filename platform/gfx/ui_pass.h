@@ -88,7 +88,7 @@ class UiPass {
            FrameStats& stats);
   void label(const std::string& text, const Rect& rect, int pixelSize, glm::vec4 color,
              FrameStats& stats);
-  // The banners and the full-screen ad of the bound ads service; runs the rewarded countdown.
+  // The banners and the full-screen ad of the bound ads service, with the rewarded video's count.
   void drawAds(Engine& engine, FrameStats& stats);
 
   Log* log_ = nullptr;
@@ -106,7 +106,6 @@ class UiPass {
   std::vector<Vertex> vertices_;
   std::vector<std::string> reported_;  // unknown pictures, reported once each
   glm::vec2 screen_{1.0f};
-  RewardedCountdown countdown_;
   bool clipping_ = false;
   int clipBox_[4] = {0, 0, 0, 0};
 };

@@ -433,6 +433,7 @@ TEST_F(RenderTest, EscapeIsRememberedAsBack) {
 // The ads service bound for the renderer and the window, loading at once.
 struct BoundAds {
   explicit BoundAds(Engine& engine) : service(engine) {
+    service.recordCalls(true);
     service.initialize("test-app");
     service.setLatency(0.0);
     ads::HouseAds::bind(&service);

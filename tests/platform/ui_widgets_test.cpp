@@ -13,6 +13,8 @@
 #include "app/drive.h"
 #include "app/program.h"
 #include "platform/engine.h"
+#include "platform/gfx/pointer.h"
+#include "platform/input.h"
 #include "platform/registry.h"
 #include "platform/scene_loader.h"
 #include "platform/ui.h"
@@ -530,6 +532,29 @@ TEST_F(UiWidgetsTest, LinkUnderAPixelComesFromWhereItWasDrawn) {
 }
 
 // --- toggle and slider --------------------------------------------------------------------------
+
+// The button under a held pointer is the input layer's to know (the interface only draws it
+// pressed): it follows the pointer while it is held and is gone once it lifts.
+TEST_F(UiWidgetsTest, TheInputLayerKnowsTheButtonUnderTheHeldPointer) {
+  ASSERT_TRUE(load(canvas(R"({"name": "Play", "components": [{"type": "UiRect", "sizeDelta": [200, 100]},
+      {"type": "Image"}, {"type": "Button", "onClick": [{"call": "/Game:Probe.On"}]}]})") +
+                   R"(, {"name": "Game", "components": [{"type": "Probe"}]})"));
+  auto* button = get<bf::Button>("/Canvas/Play");
+  const glm::vec2 centre = (rect("/Canvas/Play").min + rect("/Canvas/Play").max) * 0.5f;
+  bf::gfx::Pointer pointer;
+  pointer.down(*engine, centre);
+  ASSERT_NE(bf::inputOf(*engine), nullptr);
+  EXPECT_EQ(bf::inputOf(*engine)->heldControl(), button);
+  pointer.move(*engine, {10, 10});
+  EXPECT_EQ(bf::inputOf(*engine)->heldControl(), nullptr) << "held beside it";
+  pointer.move(*engine, centre + glm::vec2(20, 10));
+  EXPECT_EQ(bf::inputOf(*engine)->heldControl(), button);
+  frame();
+  EXPECT_EQ(bf::inputOf(*engine)->heldControl(), button) << "held across frames, drawn or not";
+  pointer.up(*engine, centre);
+  EXPECT_EQ(bf::inputOf(*engine)->heldControl(), nullptr);
+  EXPECT_THAT(get<Probe>("/Game")->calls, ElementsAre("On"));
+}
 
 TEST_F(UiWidgetsTest, ToggleRunsItsBindingsOnlyWhenItsStateChanges) {
   ASSERT_TRUE(load(canvas(R"({"name": "Music", "components": [{"type": "UiRect"},

@@ -188,12 +188,6 @@ TTF_Font* UiPass::font(int pixelSize, bool bold) {
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   if (fontFailed_) return nullptr;
-  if (fonts_.size() >= 24) {
-    // Many sizes come from many window sizes; start again rather than grow without end. Glyphs
-    // of the old sizes stay valid in the atlas until it is next flushed.
-    for (auto& [size, open] : fonts_) TTF_CloseFont(open);
-    fonts_.clear();
-  }
   TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), pixelSize);
   if (!f) {
     fontFailed_ = true;
@@ -475,7 +469,17 @@ void UiPass::drawText(const Text& text, const Rect& rect, int px, FrameStats& st
   }
 }
 
+void UiPass::trimFonts() {
+  // Many sizes come from many window sizes; start again rather than grow without end. Only
+  // between frames: a text being laid out holds its fonts until it is drawn. Glyphs of the old
+  // sizes stay valid in the atlas until it is next flushed.
+  if (fonts_.size() < kFontsKept) return;
+  for (auto& [size, open] : fonts_) TTF_CloseFont(open);
+  fonts_.clear();
+}
+
 void UiPass::draw(Engine& engine, FrameStats& stats) {
+  trimFonts();
   screen_ = {static_cast<float>(std::max(engine.screenWidth(), 1)),
              static_cast<float>(std::max(engine.screenHeight(), 1))};
   glDisable(GL_DEPTH_TEST);

@@ -65,7 +65,10 @@ class UiPass {
 
   bool allocate(int w, int h, AtlasRect& out);
   void resetGlyphs();
+  // Opens or finds the font of a size; a font stays open at least until the next frame starts.
   TTF_Font* font(int pixelSize, bool bold = false);
+  // Closes every font once kFontsKept sizes are open; called only at the start of a frame.
+  void trimFonts();
   const Glyph* glyph(int pixelSize, uint32_t codepoint, bool bold = false);
   void flush(FrameStats& stats);
 
@@ -99,6 +102,7 @@ class UiPass {
   AtlasRect white_;
   std::unordered_map<std::string, PictureEntry> pictures_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
+  static constexpr size_t kFontsKept = 24;
   std::map<int, TTF_Font*> fonts_;  // by pixel size, bold ones at size + kBoldKey
   std::string fontPath_;
   bool fontFailed_ = false;

@@ -25,16 +25,13 @@ struct Front {
 
 void closeFront(Program& program, Front& front);
 
-// Opens the window and renderer, hooks them into the frame and loads the start scene.
-bool openFront(Program& program, Front& front) {
+// Takes the open window, makes the renderer, hooks them into the frame and loads the start scene.
+bool openFront(Program& program, std::unique_ptr<Window> window, Front& front) {
   std::string error;
-  front.window = Window::open(*program.engine, WindowOptions{}, error);
-  if (!front.window) {
-    std::cerr << "brackenfell: " << error << std::endl;
-    return false;
-  }
-  front.renderer = std::make_unique<Renderer>(*program.engine);
+  front.window = std::move(window);
   Engine& engine = *program.engine;
+  front.window->attach(engine);
+  front.renderer = std::make_unique<Renderer>(engine);
   engine.pollEvents = [&front, &engine] { front.window->pollEvents(engine); };
   engine.render = [&front] {
     front.renderer->drawFrame();
@@ -60,10 +57,10 @@ void closeFront(Program& program, Front& front) {
 
 }  // namespace
 
-int runWindow(Program& program) {
+int runWindow(Program& program, std::unique_ptr<Window> window) {
   catchQuitSignals();
   Front front;
-  if (!openFront(program, front)) return 1;
+  if (!openFront(program, std::move(window), front)) return 1;
   FramePacer pacer(front.window->refreshRate(), front.window->vsync());
   auto last = Clock::now();
   long long frames = 0;
@@ -91,9 +88,9 @@ int runWindow(Program& program) {
   return 0;
 }
 
-int runDriveWithWindow(Program& program, std::istream& in, std::ostream& out) {
+int runDriveWithWindow(Program& program, std::unique_ptr<Window> window, std::istream& in, std::ostream& out) {
   Front front;
-  if (!openFront(program, front)) return 1;
+  if (!openFront(program, std::move(window), front)) return 1;
   Drive drive(program, program.options.frameStep);
   drive.advance = [&] {
     program.engine->frame(program.options.frameStep);

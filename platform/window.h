@@ -29,6 +29,9 @@ class Window {
   static std::unique_ptr<Window> open(const WindowOptions& opts, std::string& error);
   static std::unique_ptr<Window> open(Engine& engine, const WindowOptions& opts,
                                       std::string& error);
+  // What the engine form does for a window opened without one: the engine's screen size and
+  // the log line naming the video driver.
+  void attach(Engine& engine);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

@@ -36,14 +36,37 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string& err
   w->h_ = std::make_unique<Handles>();
   // The game catches SIGINT and SIGTERM itself and ends at the next frame (app/quit_signals.h).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Without a driver asked for, only the displays the environment names are tried: with none
+  // there is nothing to open, and SDL's other drivers would print their own complaints first
+  // (Wayland's about XDG_RUNTIME_DIR) before failing or falling back to drawing nowhere.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!asked || !*asked) {
+    auto set = [](const char* name) {
+      const char* v = std::getenv(name);
+      return v && *v;
+    };
+    const bool x11 = set("DISPLAY"), wayland = set("WAYLAND_DISPLAY");
+    if (!x11 && !wayland) {
+      error = "no display: no X11 or Wayland display to open a window on (neither DISPLAY nor "
+              "WAYLAND_DISPLAY is set); set SDL_VIDEODRIVER=offscreen to run without one";
+      return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("no display: ") + SDL_GetError();
+    std::string named;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+      const char* v = std::getenv(name);
+      if (v && *v) named += (named.empty() ? "" : " or ") + std::string(name) + "=" + v;
+    }
+    error = "no display: ";
+    if (asked && *asked) error += std::string("the video driver \"") + asked + "\" does not start (" + SDL_GetError() + ")";
+    else error += "cannot open a window on " + named + " (" + SDL_GetError() + "); set SDL_VIDEODRIVER=offscreen to run without one";
     return nullptr;
   }
   w->h_->videoInit = true;
   // SDL falls back to its offscreen driver when there is no display; the game only runs offscreen
   // when asked to (SDL_VIDEODRIVER=offscreen), so a player without a display is told so.
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
   const char* driver = SDL_GetCurrentVideoDriver();
   std::string current = driver ? driver : "";
   if ((current == "offscreen" || current == "dummy") && !(asked && current == asked)) {
@@ -89,12 +112,15 @@ std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& opts,
                                      std::string& error) {
   auto w = open(opts, error);
   if (!w) return nullptr;
-  engine.setScreenSize(w->width(), w->height());
-  const char* driver = SDL_GetCurrentVideoDriver();
-  engine.log().info(std::string("Window opened on the video driver ") +
-                    (driver ? driver : "(none)") + ", " + std::to_string(w->width()) + "x" +
-                    std::to_string(w->height()));
+  w->attach(engine);
   return w;
+}
+
+void Window::attach(Engine& engine) {
+  engine.setScreenSize(width(), height());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  engine.log().info(std::string("Window opened on the video driver ") + (driver ? driver : "(none)") +
+                    ", " + std::to_string(width()) + "x" + std::to_string(height()));
 }
 
 Window::~Window() {

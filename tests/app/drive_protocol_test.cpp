@@ -414,7 +414,7 @@ TEST_F(DriveProtocolTest, NoCommandAdvancesPastTheFrameLimit) {
 
 TEST(DriveStart, AStartSceneIndexPastTheRangeIsRefused) {
   test::TempDir tmp;
-  for (const char* scene : {"99999999999", "18446744073709551616", "3"}) {
+  for (const char* scene : {"99999999999", "18446744073709551616", "3", "-1"}) {
     SCOPED_TRACE(scene);
     fs::path out = tmp.path() / "out", err = tmp.path() / "err";
     std::string command = std::string(BF_GAME_BINARY) + " --drive --data-dir " + (tmp.path() / "data").string() +

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include "platform/ads.h"
@@ -20,6 +21,7 @@ struct Window::Handles {
   SDL_GLContext context = nullptr;
   bool videoInit = false;
   gfx::Pointer pointer;
+  GLsync lastFrame = nullptr;  // set at the last swap; passed once that frame is drawn
 };
 
 namespace {
@@ -125,6 +127,7 @@ void Window::attach(Engine& engine) {
 
 Window::~Window() {
   if (!h_) return;
+  if (h_->lastFrame) glDeleteSync(h_->lastFrame);
   if (h_->context) SDL_GL_DeleteContext(h_->context);
   if (h_->window) SDL_DestroyWindow(h_->window);
   if (h_->videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -149,6 +152,14 @@ int Window::height() const {
 }
 
 void Window::swap() {
+  // One frame in flight at most: the frame before this one has been drawn before this one is
+  // handed over. Where nothing presents (the offscreen driver, a driver without vsync) the swap
+  // never waits, and a software rasteriser queues frames, and their memory, without end.
+  if (h_->lastFrame) {
+    glClientWaitSync(h_->lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+    glDeleteSync(h_->lastFrame);
+  }
+  h_->lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   SDL_GL_SwapWindow(h_->window);
 }
 

@@ -64,6 +64,11 @@ class Window {
   std::vector<std::string> keys_;
 };
 
+// A keyboard key, by the name SDL gives it ("Escape", "W", "Space", "F11", "AC Back"), going down
+// (repeat: held down, as a keyboard repeats) or up, handed to the game as the window's keyboard
+// hands it; needs no window. False when no key has that name.
+bool keyboardKey(Engine& engine, std::string_view name, bool down, bool repeat);
+
 // The topmost button (last drawn) whose rectangle holds the pixel (origin lower-left), among
 // objects active in the hierarchy; null when there is none or when a drawn image that belongs to
 // no button lies over it (a panel shields what is under it).

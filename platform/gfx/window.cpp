@@ -177,6 +177,25 @@ bool Window::takeKey(std::string_view name) {
 
 namespace {
 
+// The name the game's input knows a key by: "back" (Escape, a phone's back key), "pause", a
+// letter; empty for a key the game does not use.
+std::string gameKeyName(SDL_Keycode k) {
+  if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) return "back";
+  if (k == SDLK_PAUSE) return "pause";
+  return k >= SDLK_a && k <= SDLK_z ? std::string(1, static_cast<char>(k)) : "";
+}
+
+}  // namespace
+
+bool keyboardKey(Engine& engine, std::string_view name, bool down, bool repeat) {
+  const SDL_Keycode k = SDL_GetKeyFromName(std::string(name).c_str());
+  if (k == SDLK_UNKNOWN) return false;
+  attachInput(engine).windowKey(gameKeyName(k), down, repeat);
+  return true;
+}
+
+namespace {
+
 // The house ads drawn over the interface take the presses that land on them; a full-screen ad
 // takes them all. True when the press went to an ad.
 bool pressAd(Engine& engine, glm::vec2 pixel) {
@@ -216,9 +235,6 @@ void Window::pollEvents(Engine& engine) {
   // go to its actions, not to the interface.
   InputActions& in = attachInput(engine);
   const bool captured = SDL_GetRelativeMouseMode() == SDL_TRUE;
-  auto letter = [](SDL_Keycode k) {
-    return k >= SDLK_a && k <= SDLK_z ? std::string(1, static_cast<char>(k)) : "";
-  };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -233,19 +249,15 @@ void Window::pollEvents(Engine& engine) {
         bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
         if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && alt)) {
           if (!e.key.repeat) toggleFullscreen();
-        } else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
-          if (!e.key.repeat) keys_.push_back("back");
-          in.windowKey("back", true, e.key.repeat != 0);
-        } else if (k == SDLK_PAUSE) {
-          if (!e.key.repeat) keys_.push_back("pause");
-          in.windowKey("pause", true, e.key.repeat != 0);
-        } else {
-          in.windowKey(letter(k), true, e.key.repeat != 0);
+          break;
         }
+        const std::string name = gameKeyName(k);
+        if (!e.key.repeat && (name == "back" || name == "pause")) keys_.push_back(name);
+        in.windowKey(name, true, e.key.repeat != 0);
         break;
       }
       case SDL_KEYUP:
-        in.windowKey(letter(e.key.keysym.sym), false, false);
+        in.windowKey(gameKeyName(e.key.keysym.sym), false, false);
         break;
       case SDL_MOUSEBUTTONDOWN: {
         if (captured) in.windowMouseButton(e.button.button, true);

@@ -173,7 +173,7 @@ TEST_F(DriveProtocolTest, InputEchoedInAnAnswerIsJsonQuoted) {
        "error index \"\\u0001\" is not an integer in \"gameLevelManagerScript.leveObjSniper[\\u0001]\""},
       {"pref frob\x1b K", "error unknown pref operation \"frob\\u001b\""},
       {"run \x1b", "error \"\\u001b\" is not a number of seconds (0 or more)"},
-      {"\"\"", "error empty command"},
+      {"\"\"", "error the command is empty"},
   };
   for (const Echo& c : cases) EXPECT_EQ(ask(c.line), c.answer) << ::testing::PrintToString(c.line);
 }

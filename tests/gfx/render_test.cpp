@@ -1,10 +1,12 @@
 // The renderer and the window, on the offscreen video driver: small scenes built in code, checked
 // by the pixels they draw.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SDL2/SDL.h>
@@ -20,6 +22,7 @@
 #include "platform/renderer.h"
 #include "platform/ui.h"
 #include "platform/window.h"
+#include "tests/support/gl_context.h"
 
 namespace bf {
 namespace {
@@ -43,6 +46,7 @@ class RenderTest : public ::testing::Test {
     opts.vsync = false;
     std::string error;
     window = Window::open(*engine, opts, error);
+    if (!window && test::glRequired()) FAIL() << "no GL context under CI=true: " << error;
     if (!window) GTEST_SKIP() << "no GL context here: " << error;
     renderer = std::make_unique<Renderer>(*engine);
     ASSERT_TRUE(renderer->ok()) << renderer->error();
@@ -565,6 +569,32 @@ TEST_F(RenderTest, ARewardedVideoShownToTheEndOfItsCountdownIsWatchedOnce) {
   for (const ads::AdCall& c : ads.service.calls()) watches += c.op == "player.watch";
   EXPECT_EQ(watches, 1);
   EXPECT_EQ(rewards, 1);
+}
+
+// A GL test run where no context opens (the dummy video driver has no GL): it skips on a
+// developer's machine and fails under CI, so that a runner without a renderer passes none.
+TEST(GlTestsWithoutAContext, FailUnderCiAndSkipElsewhere) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  auto run = [&](const std::string& env, std::string& output) {
+    std::string command = "env -u CI " + env + " SDL_VIDEODRIVER=dummy " + self +
+                          " --gtest_filter=RenderTest.FillAmountCutsTheImage 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while (pipe && (n = fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
+    return pipe ? pclose(pipe) : -1;
+  };
+  std::string underCi, elsewhere;
+  int ci = run("CI=true", underCi);
+  ASSERT_TRUE(WIFEXITED(ci)) << underCi;
+  EXPECT_NE(WEXITSTATUS(ci), 0) << underCi;
+  EXPECT_NE(underCi.find("no GL context under CI=true"), std::string::npos) << underCi;
+  EXPECT_NE(underCi.find("[  FAILED  ] RenderTest.FillAmountCutsTheImage"), std::string::npos) << underCi;
+
+  int dev = run("", elsewhere);
+  ASSERT_TRUE(WIFEXITED(dev)) << elsewhere;
+  EXPECT_EQ(WEXITSTATUS(dev), 0) << elsewhere;
+  EXPECT_NE(elsewhere.find("[  SKIPPED ] RenderTest.FillAmountCutsTheImage"), std::string::npos) << elsewhere;
 }
 
 }  // namespace

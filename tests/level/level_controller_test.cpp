@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,108 @@ TEST_P(AssaultAmmunitionTest, SwitchedOnAtTheEndOfEverySpawnRun) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Assault, AssaultAmmunitionTest, ::testing::Values(1), bf::test::modeName);
+
+// The spawn pauses on a level of its own, built in code: the mode's controller, a player and one
+// spawn point, and the mode's deer standing still where they are copied. The same table as the
+// hunt had, at a small part of the hunt scene's cost.
+class SpawnPauseTest : public ::testing::TestWithParam<int> {
+ protected:
+  SpawnPauseTest() : engine(bf::Registry::global(), state.log), library(bf::defaultScenesDir(), bf::Registry::global()) {
+    engine.setSceneLibrary(&library);
+    engine.random().seed(1);
+    // The mode's deer, standing still: its agent switched off.
+    Json deer = Json::parse(R"({"name": "StandIn", "components": [{"type": "NavAgent", "enabled": false}]})");
+    deer["template"] = sniper() ? "Deer" : "AssaultDeer";
+    library.addTemplate("StandIn", deer);
+  }
+  bool sniper() const { return GetParam() == 0; }
+
+  // A level of the mode with the pauses and deer count given, started in the first frame.
+  HuntLevelScript& start(int spawnmin, int spawnMax, int deer) {
+    GameObject* player = engine.createObject("Player");
+    GameObject* levelObject = engine.createObject("Level");
+    levelObject->setActive(false);
+    GameObject* point = engine.createObject("Spawn0", levelObject);
+    HuntLevelScript* level = sniper() ? static_cast<HuntLevelScript*>(bf::addComponent<sniperLevelScript>(*levelObject))
+                                      : bf::addComponent<assaultLevelPlayerScript>(*levelObject);
+    if (auto* s = dynamic_cast<sniperLevelScript*>(level)) s->playersniper = player->ref();
+    if (auto* a = dynamic_cast<assaultLevelPlayerScript*>(level)) a->playerassault = player->ref();
+    level->EnemySpawnpoint = {point->ref()};
+    level->gorillaEnemy = {bf::TemplateRef{"StandIn"}};
+    level->OnscreenImage = bf::TemplateRef{"OnScreenMarker"};
+    level->OffScreenImage = bf::TemplateRef{"OffScreenMarker"};
+    level->parentOfIndicators = engine.createObject("Indicators", levelObject)->ref();
+    level->spawnmin = spawnmin;
+    level->spawnMax = spawnMax;
+    level->enemycount = deer;
+    level->LevelTimer = 100000;
+    levelObject->setActive(true);
+    engine.frame(1.0 / kFps);  // the level starts
+    frame_ = 0;
+    return *level;
+  }
+  // Runs `frames` frames, noting the frame (from the level's start) of each deer copied; a copy
+  // is taken away once counted, so that the frames stay cheap however many have come.
+  void run(int frames, std::vector<int>& copied) {
+    const bf::TypeInfo* deer = engine.registry().find(sniper() ? "DearAiScript" : "DearAiAssaultScript");
+    for (int i = 0; i < frames; ++i) {
+      engine.frame(1.0 / kFps);
+      ++frame_;
+      for (bf::Component* d : engine.componentsOfType(*deer)) {
+        copied.push_back(frame_);
+        engine.destroy(d->gameObject());
+      }
+    }
+  }
+  int frame_ = 0;
+
+  static constexpr int kFps = 60;
+  bf::test::GameState state;
+  bf::Engine engine;
+  bf::SceneLibrary library;
+};
+
+TEST_P(SpawnPauseTest, SpawnPausesAreWholeSecondsInTheirRange) {
+  struct Case {
+    const char* name;
+    int spawnmin;
+    int spawnMax;
+    int deer;
+    int lowest;   // expected shortest pause seen
+    int longest;  // expected longest pause seen
+  };
+  const Case cases[] = {
+      {"defaults, both ends reached", 5, 10, 40, 5, 9},
+      {"equal bounds give exactly that pause", 3, 3, 4, 3, 3},
+      {"a one-second range", 2, 3, 4, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HuntLevelScript& level = start(c.spawnmin, c.spawnMax, c.deer);
+    std::vector<int> spawns;
+    run(c.deer * c.spawnMax * kFps, spawns);
+    ASSERT_EQ(static_cast<int>(spawns.size()), c.deer);
+    std::vector<int> pauses;
+    int last = 0;
+    for (int frame : spawns) {
+      const int frames = frame - last;
+      last = frame;
+      EXPECT_EQ(frames % kFps, 0) << "pause of " << frames << " frames";
+      pauses.push_back(frames / kFps);
+    }
+    EXPECT_EQ(*std::min_element(pauses.begin(), pauses.end()), c.lowest);
+    EXPECT_EQ(*std::max_element(pauses.begin(), pauses.end()), c.longest);
+    // No more deer come, however long the level runs.
+    run(60 * kFps, spawns);
+    EXPECT_EQ(static_cast<int>(spawns.size()), c.deer);
+    EXPECT_EQ(level.counter, c.deer);
+    EXPECT_THAT(state.errors(), ::testing::IsEmpty());
+    engine.destroy(level.gameObject());
+    engine.destroy(engine.findByPath("/Player"));
+    engine.frame(1.0 / kFps);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(BothModes, SpawnPauseTest, ::testing::Values(0, 1), bf::test::modeName);
 
 class AmmunitionStandIn : public bf::Component {};
 

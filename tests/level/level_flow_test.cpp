@@ -274,48 +274,6 @@ TEST_P(HuntLevelTest, ClockCountsDownOncePerSecondAndFailsOneSecondAfterZero) {
   EXPECT_EQ(clockText(), "0");
 }
 
-TEST_P(HuntLevelTest, SpawnPausesAreWholeSecondsInTheirRange) {
-  struct Case {
-    const char* name;
-    int spawnmin;
-    int spawnMax;
-    int deer;
-    int lowest;   // expected shortest pause seen
-    int longest;  // expected longest pause seen
-  };
-  const Case cases[] = {
-      {"defaults, both ends reached", 5, 10, 40, 5, 9},
-      {"equal bounds give exactly that pause", 3, 3, 4, 3, 3},
-      {"a one-second range", 2, 3, 4, 2, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_NO_FATAL_FAILURE(loadHunt(0, [&](HuntLevelScript& l) {
-      l.spawnmin = c.spawnmin;
-      l.spawnMax = c.spawnMax;
-      l.enemycount = c.deer;
-      l.LevelTimer = 100000;
-    }));
-    auto spawns = runSpawns(c.deer, c.deer * 12 * kFps);
-    ASSERT_EQ(static_cast<int>(spawns.size()), c.deer);
-    std::vector<int> pauses;
-    int last = 0;
-    for (const Spawn& s : spawns) {
-      int frames = s.frame - last;
-      last = s.frame;
-      EXPECT_EQ(frames % kFps, 0) << "pause of " << frames << " frames";
-      pauses.push_back(frames / kFps);
-    }
-    EXPECT_EQ(*std::min_element(pauses.begin(), pauses.end()), c.lowest);
-    EXPECT_EQ(*std::max_element(pauses.begin(), pauses.end()), c.longest);
-    EXPECT_EQ(level().counter, c.deer);
-
-    // No more deer come, however long the level runs.
-    seconds(60);
-    EXPECT_EQ(static_cast<int>(deer().size()), c.deer);
-  }
-}
-
 // Once every deer is out the last pause is shortened, by 4 and 3 seconds at its ends in sniper
 // levels and by 1 at each end in assault levels, unless the wave flag is set; it ends by showing
 // the player object once more.

@@ -527,6 +527,7 @@ TEST_F(AdsServiceTest, ADestroyedAdGetsNoMoreEvents) {
 // Random calls in any order, on handles dropped or alive, with and without listeners, and the
 // service going away first: nothing may crash, and what is on screen stays consistent.
 TEST_F(AdsServiceTest, CallsInAnyOrderNeverCrash) {
+  int paid = 0;  // rewards over all runs
   for (std::uint32_t seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE(seed);
     auto service = std::make_unique<HouseAds>(engine);
@@ -540,6 +541,15 @@ TEST_F(AdsServiceTest, CallsInAnyOrderNeverCrash) {
     std::shared_ptr<RewardedVideo> video = service->rewardedVideo();
     int rewards = 0;
     if (seed % 2) video->onAdRewarded.add([&](const Reward&) { ++rewards; });
+    // Each time a rewarded video comes on screen it may pay once, never more.
+    int videosShown = 0;
+    bool videoOnScreen = false;
+    auto noteScreen = [&] {
+      bool now = service && service->fullScreen() &&
+                 service->fullScreen()->kind == FullScreenAd::Kind::Rewarded;
+      videosShown += now && !videoOnScreen;
+      videoOnScreen = now;
+    };
     for (int i = 0; i < 400; ++i) {
       const std::string unit = "u" + std::to_string(pick(3));
       switch (pick(16)) {
@@ -602,6 +612,7 @@ TEST_F(AdsServiceTest, CallsInAnyOrderNeverCrash) {
         ASSERT_FALSE(service->fullScreen()->unit.empty());
       }
       (void)service->showingJson();
+      noteScreen();
     }
     if (pick(2)) service.reset();  // the service goes first: handles and queued events outlive it
     frame(30);
@@ -616,9 +627,12 @@ TEST_F(AdsServiceTest, CallsInAnyOrderNeverCrash) {
     }
     video->loadAd(request(), "late");
     video->show();
+    noteScreen();
     frame(30);
-    EXPECT_GE(rewards, 0);
+    EXPECT_LE(rewards, videosShown) << "a reward without a video watched";
+    paid += rewards;
   }
+  EXPECT_GT(paid, 0) << "watching a video paid its reward in none of the runs";
 }
 
 }  // namespace

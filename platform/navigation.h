@@ -220,8 +220,6 @@ class NavigationSystem {
   std::filesystem::path resolve(const std::string& bakedFile) const;
 
   void advance(double seconds);
-  // The nearest point on a loaded mesh within maxDistance (metres) of p.
-  bool samplePosition(glm::vec3 p, float maxDistance, glm::vec3& out) const;
 
   // For surfaces and agents.
   void addSurface(NavMeshSurface& s);

@@ -94,18 +94,6 @@ bool ConfigValue::asBool() const {
   return false;
 }
 
-double ConfigValue::asDouble() const {
-  if (value.is_number()) return value.get<double>();
-  if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
-  if (value.is_string()) {
-    const std::string s = value.get<std::string>();
-    char* end = nullptr;
-    double d = std::strtod(s.c_str(), &end);
-    return (!s.empty() && end == s.c_str() + s.size()) ? d : 0.0;
-  }
-  return 0.0;
-}
-
 std::string ConfigValue::asString() const {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_null()) return {};

@@ -145,7 +145,6 @@ struct ConfigValue {
   std::string ignoredRemote;
   // true/false as themselves; numbers: not 0; strings: "true" or "1" (any case for "true").
   bool asBool() const;
-  double asDouble() const;
   std::string asString() const;
 };
 

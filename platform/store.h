@@ -1,9 +1,10 @@
 #pragma once
 // The persistent key-value store: int, float and string values by exact key.
 //
-// Every write is committed to the store's file (SQLite, write-ahead log) before the call returns,
-// so a crash or kill of the game loses nothing written. Reads come from memory. Checkpoints of
-// the log, which sync, run on a background thread, never on the caller's.
+// Every write is appended to the store's own journal file before the call returns, so a crash or
+// kill of the game loses nothing written; a background thread applies the journal to the SQLite
+// file (write-ahead log) and checkpoints it, so the caller's thread never syncs. Reads come from
+// memory. (store/sqlite_store.cpp has the design.)
 //
 // One program at a time owns a data directory: open() takes OS locks, on the directory itself
 // and on its lock file, that are released however the program ends and hold whatever happens to

@@ -468,27 +468,6 @@ bool NavigationSystem::request(NavAgent& a) {
   return true;
 }
 
-bool NavigationSystem::samplePosition(glm::vec3 p, float maxDistance, glm::vec3& out) const {
-  bool found = false;
-  float best = maxDistance;
-  for (NavMeshSurface* s : surfaces_) {
-    NavMeshSurface::Mesh& m = *s->mesh();
-    glm::vec3 local = p - m.origin;
-    float ext[3] = {maxDistance, maxDistance, maxDistance};
-    dtPolyRef ref = 0;
-    float q[3];
-    if (dtStatusFailed(m.query->findNearestPoly(&local.x, ext, &m.filter, &ref, q)) || !ref) continue;
-    glm::vec3 w = glm::vec3(q[0], q[1], q[2]) + m.origin;
-    float d = glm::length(w - p);
-    if (d <= best) {
-      best = d;
-      out = w;
-      found = true;
-    }
-  }
-  return found;
-}
-
 void NavigationSystem::advance(double seconds) {
   const float dt = static_cast<float>(seconds);
   if (!(dt > 0.0f)) return;  // time scale 0: nothing moves, no path advances

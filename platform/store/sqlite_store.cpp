@@ -792,8 +792,7 @@ class SqliteStore final : public MapStore {
     sqlite3_int64 applied = 0;
     status = queryFirst(db_, "SELECT applied FROM journal WHERE id = 0",
                         [&](sqlite3_stmt* st) { applied = sqlite3_column_int64(st, 0); });
-    if (status.outcome != Outcome::Ok) return status;
-    if (applied < 0) return {Outcome::Damaged, "its journal table holds a negative sequence number"};
+    if (status.outcome != Outcome::Ok) return status;  // checkFile has refused an impossible one
     appliedSeq_ = static_cast<std::uint64_t>(applied);
     durableSeq_ = appliedSeq_;
     if (status = load(); status.outcome != Outcome::Ok) return status;

@@ -1,5 +1,6 @@
 #include "actors/CiviliaAnimationScript.h"
 
+#include "actors/facing.h"
 #include "actors/walkingStateScript.h"
 #include "platform/engine.h"
 
@@ -81,7 +82,7 @@ bf::Sequence CiviliaAnimationScript::refreshSequence() {
 bf::Sequence CiviliaAnimationScript::lookAtSequence() {
   while (true) {
     co_await bf::waitSeconds(0.5);
-    if (tempTarget) object().lookAt(tempTarget->position());
+    if (tempTarget) faceLevel(object(), tempTarget->position());
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "actors/enemyNaviagtorScript.h"
+#include "actors/facing.h"
 #include "actors/walkingStateScript.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
@@ -181,14 +182,14 @@ class DeerBehaviour : public bf::Component {
       NMA->speed = speed;
       NMA->acceleration = acceleration;
     }
-    if (to) object().lookAt(to->position());
+    if (to) faceLevel(object(), to->position());
     crossFade(clip);
   }
 
   bf::Sequence lookAtSequence() {
     while (true) {
       co_await bf::waitSeconds(kLookEvery);
-      if (tempTarget) object().lookAt(tempTarget->position());
+      if (tempTarget) faceLevel(object(), tempTarget->position());
     }
   }
 

@@ -1,4 +1,5 @@
 #include "actors/attackers.h"
+#include "actors/facing.h"
 #include "actors/types.h"
 
 #include <glm/geometric.hpp>
@@ -38,7 +39,8 @@ void AttackerBehaviour<Controller>::TargetToMover() {
     return;
   }
   bf::GameObject* hunter = target.get();
-  if (!hunter) return;
+  // A hunter not yet landed (or gone at the level's end) is not hunted.
+  if (!hunter || !hunter->activeInHierarchy()) return;
   glm::vec3 to = hunter->position();
   float d = glm::distance(object().position(), to);
   if (d > kChaseBeyond) {
@@ -50,7 +52,7 @@ void AttackerBehaviour<Controller>::TargetToMover() {
       NMA->acceleration = kChaseAcceleration;
     }
     crossFade(kRun);
-    object().lookAt(to);
+    faceLevel(object(), to);
   } else if (d < kStrikeWithin) {
     if (NMA) NMA->setEnabled(false);
     crossFade(kAttack);

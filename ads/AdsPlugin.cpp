@@ -113,6 +113,8 @@ void AdsPlugin::initiliazePlugin(bool userConsent) {
     engine().log().error("AdsPlugin: no ads service is attached; nothing was initialised");
   }
   engine().log().info(std::string("initiliazePlugin with consent: ") + trueFalse(userConsent));
+  // Loaded ahead, so that the first "Watch a video" plays one.
+  requestRewardedVideo(MediationSettings::rewardedAdUnitId);
 }
 
 void AdsPlugin::initializeRewardedVideo() {
@@ -356,8 +358,31 @@ void AdsPlugin::showInterstitialAd(const std::string& adUnitId) {
     ad->show();
   } else {
     engine().log().info("Interstitial video ad is not ready yet");
-    startSequence(waitAdToLoad(ad, adUnitId));
+    if (std::uint64_t serial = addPendingShow(pendingShows_, adUnitId, ad))
+      startSequence(waitAdToLoad(ad, adUnitId, serial));
   }
+}
+
+std::uint64_t AdsPlugin::addPendingShow(PendingShows& pending, const std::string& id, const InterstitialAd& ad) {
+  const int scene = engine().scenes().rootSceneId();
+  if (auto it = pending.find(id); it != pending.end() && it->second.ad == ad && it->second.scene == scene) {
+    return 0;  // a tap while one waits adds none
+  }
+  // Any earlier wait of the placement (another scene's, or for an interstitial since replaced)
+  // ends at its next look.
+  const std::uint64_t serial = nextPendingSerial_++;
+  pending[id] = {ad, scene, serial};
+  return serial;
+}
+
+bool AdsPlugin::stillPending(PendingShows& pending, const std::string& id, std::uint64_t serial) {
+  auto it = pending.find(id);
+  if (it == pending.end() || it->second.serial != serial) return false;
+  if (it->second.scene == engine().scenes().rootSceneId() && !it->second.ad->isDestroyed()) return true;
+  if (it->second.scene != engine().scenes().rootSceneId())
+    engine().log().info("Interstitial for " + id + " dropped: the scene it was asked in has gone");
+  pending.erase(it);
+  return false;
 }
 
 void AdsPlugin::destroyInterstitialAd(const std::string& adUnitId) {
@@ -367,8 +392,10 @@ void AdsPlugin::destroyInterstitialAd(const std::string& adUnitId) {
   }
 }
 
-bf::Sequence AdsPlugin::waitAdToLoad(InterstitialAd ad, std::string id) {
-  while (!ad->isLoaded()) co_await bf::waitSeconds(0.1);
+bf::Sequence AdsPlugin::waitAdToLoad(InterstitialAd ad, std::string id, std::uint64_t serial) {
+  while (stillPending(pendingShows_, id, serial) && !ad->isLoaded()) co_await bf::waitSeconds(0.1);
+  if (!stillPending(pendingShows_, id, serial)) co_return;
+  pendingShows_.erase(id);
   _tempid = id;
   ad->show();
   co_await bf::waitSeconds(0);
@@ -392,7 +419,8 @@ void AdsPlugin::showInterstitialPreLoadAd(const std::string& adUnitId) {
     startSequence(waitAdShow(ad, adUnitId));
   } else {
     engine().log().info("Interstitial video ad is not ready yet");
-    startSequence(waitAdPreLoadToLoad(ad, adUnitId));
+    if (std::uint64_t serial = addPendingShow(pendingPreLoadShows_, adUnitId, ad))
+      startSequence(waitAdPreLoadToLoad(ad, adUnitId, serial));
   }
 }
 
@@ -403,8 +431,10 @@ void AdsPlugin::destroyPreLoadInterstitialAd(const std::string& adUnitId) {
   }
 }
 
-bf::Sequence AdsPlugin::waitAdPreLoadToLoad(InterstitialAd ad, std::string id) {
-  while (!ad->isLoaded()) co_await bf::waitRealSeconds(0.1);
+bf::Sequence AdsPlugin::waitAdPreLoadToLoad(InterstitialAd ad, std::string id, std::uint64_t serial) {
+  while (stillPending(pendingPreLoadShows_, id, serial) && !ad->isLoaded()) co_await bf::waitRealSeconds(0.1);
+  if (!stillPending(pendingPreLoadShows_, id, serial)) co_return;
+  pendingPreLoadShows_.erase(id);
   startSequence(waitAdShow(ad, id));
   co_await bf::waitRealSeconds(0);
 }
@@ -444,6 +474,10 @@ void AdsPlugin::showRewardedVideo() {
 
 bool AdsPlugin::rewardedAvailable() {
   return rewardedAd && rewardedAd->isLoaded();
+}
+
+bool AdsPlugin::rewardedLoading() {
+  return rewardedAd && rewardedAd->isLoading();
 }
 
 // --- handlers
@@ -518,6 +552,9 @@ void AdsPlugin::HandleRewardBasedVideoRewarded(double amount, const std::string&
 }
 void AdsPlugin::HandleRewardBasedVideoClosed() {
   engine().log().info("HandleRewardBasedVideoClosed event received");
+  // The next one loads while the player goes on, ready for the next press.
+  if (rewardedAd)
+    requestRewardedVideo(rewardedAd->adUnitId().empty() ? MediationSettings::rewardedAdUnitId : rewardedAd->adUnitId());
 }
 void AdsPlugin::HandleRewardBasedVideoLeftApplication() {
   engine().log().info("HandleRewardBasedVideoLeftApplication event received");

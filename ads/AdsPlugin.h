@@ -5,8 +5,14 @@
 // "RemoteConfigCheck" is 1, waits for interstitials asked to show before they loaded, and pays
 // rewarded videos through its reward list.
 //
+// Interstitials asked to show before they have loaded wait for them, one wait per placement
+// (ad-unit identifier and family) at a time, and a wait is dropped when the scene it was asked in
+// has gone, so that a menu's interstitial never pops up in the hunt. The rewarded video is loaded
+// ahead, at start-up and again after each one closes, so that a player's first press plays one.
+//
 // One instance lives for the whole run: the first one created keeps its object across scene
 // loads; a later copy (the consent scene loaded again) destroys its own object.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,7 +106,11 @@ class AdsPlugin : public bf::Component {
   // Rewarded video (never behind the ad switch).
   void requestRewardedVideo(const std::string& adUnitID);
   void showRewardedVideo();
+  // Whether a rewarded video is loaded, so that showRewardedVideo() plays it now; false before
+  // initialisation. What a menu asks before it says on screen that no video is ready.
   bool rewardedAvailable();
+  // Whether a rewarded video is loading now (asked for, its result not in yet).
+  bool rewardedLoading();
 
   // Service event handlers.
   void HandleAdLoaded();
@@ -144,9 +154,27 @@ class AdsPlugin : public bf::Component {
                              const std::string& adUnitId, bool preLoad);
   void loaderOverlay(bool on);
 
-  bf::Sequence waitAdToLoad(InterstitialAd ad, std::string id);
-  bf::Sequence waitAdPreLoadToLoad(InterstitialAd ad, std::string id);
+  // A show waiting for its interstitial to load: one per identifier in each family.
+  struct PendingShow {
+    InterstitialAd ad;
+    int scene = 0;             // the scene it was asked in (SceneManager::rootSceneId)
+    std::uint64_t serial = 0;  // which wait owns it
+  };
+  using PendingShows = std::map<std::string, PendingShow>;
+  // Starts a wait for the show unless one waits for that very interstitial in this scene; the
+  // serial of the wait to start, 0 for none.
+  std::uint64_t addPendingShow(PendingShows& pending, const std::string& id, const InterstitialAd& ad);
+  // Whether the wait may go on: still the placement's pending show, in the scene it was asked in,
+  // and its interstitial not replaced. A wait that may not is forgotten.
+  bool stillPending(PendingShows& pending, const std::string& id, std::uint64_t serial);
+
+  bf::Sequence waitAdToLoad(InterstitialAd ad, std::string id, std::uint64_t serial);
+  bf::Sequence waitAdPreLoadToLoad(InterstitialAd ad, std::string id, std::uint64_t serial);
   bf::Sequence waitAdShow(InterstitialAd ad, std::string id);
+
+  PendingShows pendingShows_;         // menu interstitials
+  PendingShows pendingPreLoadShows_;  // in-game interstitials
+  std::uint64_t nextPendingSerial_ = 1;
 
   // The service this manager attached itself, when the program had none.
   std::unique_ptr<bf::ads::HouseAds> ownService_;

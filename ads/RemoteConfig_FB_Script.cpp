@@ -74,6 +74,63 @@ void RemoteConfig_FB_Script::configureAndFetch() {
   FetchDataAsync();
 }
 
+namespace {
+
+// The fetch's outcome and what it does to the ad switch. The fetch may end after the component
+// that asked for it has gone with its scene (a slow network outlasts the consent scene), so this
+// needs only the log and the client; the switch it stores is read by the ad manager in every
+// later scene.
+void logLine(bf::Log& log, const std::string& s) {
+  log.info(s);
+}
+
+void storeSwitch(bf::Log& log) {
+  logLine(log, "Current Data:");
+  RemoteConfig* c = RemoteConfig_FB_Script::client();
+  ConfigValue value = c ? c->getValue("ShowAdsAndroid") : ConfigValue{};
+  // A document whose switch was not true or false changes nothing (the client said so).
+  if (value.source != ConfigValue::Source::Remote && !value.ignoredRemote.empty()) return;
+  bool show = c ? value.asBool() : true;
+  bf::Prefs::setInt("RemoteConfigCheck", show ? 1 : 0);
+}
+
+void completeFetch(bf::Log& log, const FetchTask& fetchTask) {
+  if (fetchTask.isCanceled()) {
+    logLine(log, "Fetch canceled.");
+  } else if (fetchTask.isFaulted()) {
+    logLine(log, "Fetch encountered an error.");
+  } else if (fetchTask.isCompleted()) {
+    logLine(log, "Fetch completed successfully!");
+  }
+  RemoteConfig* c = RemoteConfig_FB_Script::client();
+  if (!c) return;
+  ConfigInfo info = c->info();
+  switch (info.lastFetchStatus) {
+    case LastFetchStatus::Success:
+      c->activate();
+      logLine(log, "Remote data loaded and ready (last fetch time " + dateTimeText(info.fetchTime) + ").");
+      storeSwitch(log);
+      break;
+    case LastFetchStatus::Failure:
+      if (info.lastFetchFailureReason == FetchFailureReason::Throttled) {
+        logLine(log, "Fetch throttled until " + dateTimeText(info.throttledEndTime));
+      } else if (info.lastFetchFailureReason == FetchFailureReason::Error) {
+        logLine(log, "Fetch failed for unknown reason");
+        // The reason the client knows, for whoever reads the log: the time-out, the refused
+        // connection, the HTTP status, where the document stopped being JSON, its size.
+        log.error("Remote configuration fetch failed: " + info.lastFailureMessage);
+      }
+      break;
+    case LastFetchStatus::Pending:
+      logLine(log, "Latest Fetch call still pending.");
+      break;
+    case LastFetchStatus::NoFetchYet:
+      break;
+  }
+}
+
+}  // namespace
+
 FetchTask RemoteConfig_FB_Script::FetchDataAsync() {
   FetchTask done = FetchTask::start(engine());
   RemoteConfig* c = client();
@@ -83,54 +140,29 @@ FetchTask RemoteConfig_FB_Script::FetchDataAsync() {
   }
   DebugLog("Fetching data...");
   auto self = refAs<RemoteConfig_FB_Script>();
+  // The client outlives the engine's frames (the engine outlives it), so its log is there when
+  // the continuation runs, with or without this component.
+  bf::Log* log = &engine().log();
   c->fetch(std::chrono::seconds(0))
-      .continueWithOnMainThread([self, done](const FetchTask& fetchTask) {
-        if (RemoteConfig_FB_Script* me = self.get()) me->FetchComplete(fetchTask);
+      .continueWithOnMainThread([self, log, done](const FetchTask& fetchTask) {
+        if (RemoteConfig_FB_Script* me = self.get()) {
+          me->FetchComplete(fetchTask);
+        } else {
+          completeFetch(*log, fetchTask);
+        }
         done.finish(TaskState::Completed);
       });
   return done;
 }
 
 void RemoteConfig_FB_Script::FetchComplete(const FetchTask& fetchTask) {
-  if (fetchTask.isCanceled()) {
-    DebugLog("Fetch canceled.");
-  } else if (fetchTask.isFaulted()) {
-    DebugLog("Fetch encountered an error.");
-  } else if (fetchTask.isCompleted()) {
-    DebugLog("Fetch completed successfully!");
-  }
-  RemoteConfig* c = client();
-  if (!c) return;
-  ConfigInfo info = c->info();
-  switch (info.lastFetchStatus) {
-    case LastFetchStatus::Success:
-      c->activate();
-      DebugLog("Remote data loaded and ready (last fetch time " + dateTimeText(info.fetchTime) +
-               ").");
-      DisplayData();
-      break;
-    case LastFetchStatus::Failure:
-      if (info.lastFetchFailureReason == FetchFailureReason::Throttled) {
-        DebugLog("Fetch throttled until " + dateTimeText(info.throttledEndTime));
-      } else if (info.lastFetchFailureReason == FetchFailureReason::Error) {
-        DebugLog("Fetch failed for unknown reason");
-      }
-      break;
-    case LastFetchStatus::Pending:
-      DebugLog("Latest Fetch call still pending.");
-      break;
-    case LastFetchStatus::NoFetchYet:
-      break;
-  }
+  completeFetch(engine().log(), fetchTask);
 }
 
 void RemoteConfig_FB_Script::DisplayData() {
-  DebugLog("Current Data:");
-  RemoteConfig* c = client();
-  bool show = c ? c->getValue("ShowAdsAndroid").asBool() : true;
-  bf::Prefs::setInt("RemoteConfigCheck", show ? 1 : 0);
+  storeSwitch(engine().log());
 }
 
 void RemoteConfig_FB_Script::DebugLog(const std::string& s) {
-  engine().log().info(s);
+  logLine(engine().log(), s);
 }

@@ -2,6 +2,9 @@
 // The remote switches: once per scene load, checks the remote-configuration client, registers
 // the defaults, fetches with a cache expiry of zero and, after a successful fetch, stores
 // "ShowAdsAndroid" as the ad switch "RemoteConfigCheck" (1 or 0) that the ad manager reads.
+// The fetch's continuation does not need the component: an answer that comes after its scene has
+// gone is still logged and stored (with the program's client; a client the component made for
+// itself goes with it, and its fetch with it).
 #include <memory>
 #include <string>
 

@@ -4,6 +4,7 @@
 #include "app/drive_services.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -11,8 +12,10 @@
 #include <limits>
 #include <thread>
 
+#include "platform/gfx/pointer.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
+#include "platform/window.h"
 
 namespace bf {
 
@@ -48,6 +51,7 @@ const char* const kCommands[] = {
     "remote set KEY VALUE", "remote unset KEY", "remote mode ok|error|throttle|slow",
     "input aim EXPR", "input aimat X Y Z", "input fire", "input zoom on|off",
     "input move FORWARD RIGHT", "input key NAME",
+    "key NAME down|up", "find TEXT",
     "quit",
 };
 std::string widgetCommand(Expressions& expr, Engine& engine, const std::string& cmd,
@@ -134,7 +138,7 @@ std::string Drive::dispatch(const std::vector<std::string>& w) {
   std::string error;
   std::string cmd;
   if (!wordText(w[0], cmd, error)) return err(error);
-  if (cmd.empty()) return err("empty command");
+  if (cmd.empty()) return err("the command is empty");
   // Every command refuses missing and extra words alike.
   auto argc = [&](size_t min, size_t max, const char* usage) -> std::optional<std::string> {
     if (w.size() - 1 < min || w.size() - 1 > max) return err(std::string("usage: ") + usage);
@@ -170,12 +174,21 @@ std::string Drive::dispatch(const std::vector<std::string>& w) {
     if (auto e = argc(1, 1, "tap EXPR")) return *e;
     GameObject* o = nullptr;
     if (!expr_.object(w[1], o, error)) return err(error);
+    // Where the control could be pressed at all, a finger at its centre must reach it: not under
+    // an open dialog or a full-screen ad.
+    auto reached = [&](const Component& c, bool pressable) {
+      return !pressable || gfx::fingerReaches(engine_, c, error);
+    };
     if (auto* button = o->getComponent<Button>()) {
+      if (!reached(*button, o->activeInHierarchy() && button->interactable && button->enabled()))
+        return err(error);
       if (!button->press(error)) return err(error);
       return ok();
     }
     // A toggle is pressed as a button is: it flips.
     if (auto* toggle = o->getComponent<Toggle>()) {
+      if (!reached(*toggle, o->activeInHierarchy() && toggle->interactable && toggle->enabled()))
+        return err(error);
       if (!toggle->press(error)) return err(error);
       return ok();
     }
@@ -250,6 +263,23 @@ std::string Drive::dispatch(const std::vector<std::string>& w) {
   }
   if (cmd == "ads" || cmd == "remote") return driveServiceCommand(cmd, w);
   if (cmd == "input") return driveInputCommand(engine_, expr_, w);
+  if (cmd == "key") return cmdKey(w);
+  if (cmd == "find") {
+    if (auto e = argc(1, 1, "find TEXT")) return *e;
+    std::string text;
+    if (!wordText(w[1], text, error)) return err(error);
+    ValueList paths;
+    // Depth first, children in order, roots in order: scene order.
+    std::vector<const GameObject*> stack;
+    for (auto it = engine_.roots().rbegin(); it != engine_.roots().rend(); ++it) stack.push_back(it->get());
+    while (!stack.empty()) {
+      const GameObject* o = stack.back();
+      stack.pop_back();
+      if (o->name().find(text) != std::string::npos) paths.push_back(o->path());
+      for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(it->get());
+    }
+    return ok(formatValue(paths));
+  }
   if (cmd == "quit") {
     if (auto e = argc(0, 0, "quit")) return *e;
     quit_ = true;
@@ -269,6 +299,8 @@ std::string Drive::cmdUntil(const std::vector<std::string>& w) {
   if (!framesFor(w.size() == 4 ? w[3] : "600", limit, maxFrames, error)) return err(error);
   std::string lastError;
   Value got;
+  // What no frame can make readable is refused before any frame moves.
+  if (!expr_.get(w[1], got, lastError) && !expr_.couldBecomeValid(w[1], error)) return err(error);
   for (long long frames = 0;; ++frames) {
     if (expr_.get(w[1], got, lastError)) {
       if (valuesEqual(got, want)) return ok(formatDouble(static_cast<double>(frames) * frameStep_));
@@ -279,6 +311,26 @@ std::string Drive::cmdUntil(const std::vector<std::string>& w) {
   }
   return err("timed out after " + formatDouble(limit) + " s: " + jsonQuote(w[1]) + " is " +
              (lastError.empty() ? formatValue(got) : "not readable (" + lastError + ")") + ", not " + formatValue(want));
+}
+
+std::string Drive::cmdKey(const std::vector<std::string>& w) {
+  if (w.size() != 3) return err("usage: key NAME down|up");
+  std::string name, state, error;
+  if (!wordText(w[1], name, error) || !wordText(w[2], state, error)) return err(error);
+  if (state != "down" && state != "up") return err(jsonQuote(state) + " is neither down nor up");
+  const bool down = state == "down";
+  // A key pressed again while it is held repeats, as a held key does, and presses nothing new.
+  std::string key = name;  // key names are the same in any case
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto held = std::find(heldKeys_.begin(), heldKeys_.end(), key);
+  const bool repeat = down && held != heldKeys_.end();
+  if (!keyboardKey(engine_, name, down, repeat)) {
+    return err("no key is named " + jsonQuote(name) +
+               " (keys go by their platform names: Escape, W, Space, F11, Pause, \"AC Back\")");
+  }
+  if (down && held == heldKeys_.end()) heldKeys_.push_back(key);
+  if (!down && held != heldKeys_.end()) heldKeys_.erase(held);
+  return ok();
 }
 
 std::string Drive::cmdSync(const std::vector<std::string>& w) {

@@ -42,6 +42,7 @@ class Drive {
   std::string cmdPref(const std::vector<std::string>& w);
   std::string cmdLog();
   std::string cmdSync(const std::vector<std::string>& w);
+  std::string cmdKey(const std::vector<std::string>& w);
   bool parseSeconds(const std::string& word, double& out, std::string& error) const;
   bool parseFrameCount(const std::string& word, long long& out, std::string& error) const;
   // Frames that SECONDS last, rounded up (within a millionth of a frame); refused past the limit.
@@ -52,6 +53,7 @@ class Drive {
   Expressions expr_;
   double frameStep_;
   bool quit_ = false;
+  std::vector<std::string> heldKeys_;  // by the names `key` was given them
 };
 
 }  // namespace bf

@@ -110,6 +110,8 @@ std::string driveInputCommand(Engine& engine, Expressions& expressions,
       if (m[i] < -1.0f || m[i] > 1.0f)
         return err(jsonQuote(w[2 + i]) + " is out of the movement range (-1 to 1)");
     }
+    // Like fire, aim and zoom: a movement with no one to move is refused, not held for later.
+    if (auto e = needsView(in, view); !e.empty()) return e;
     in.setMove(m);
     return "ok";
   }

@@ -38,18 +38,25 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  auto program = bf::Program::create(options, error);
+  // The window opens once the options are checked and before the data directory is touched.
+  const bool windowed = !options.drive || options.window;
+  std::unique_ptr<bf::Window> window;
+  auto openWindow = [&](std::string& why) {
+    window = bf::Window::open(bf::WindowOptions{}, why);
+    return window != nullptr;
+  };
+  auto program = bf::Program::create(options, error, windowed ? std::function<bool(std::string&)>(openWindow) : nullptr);
   if (!program) {
     std::cerr << "brackenfell: " << error << std::endl;
     return 1;
   }
-  if (options.drive && !options.window) {
+  if (!windowed) {
     if (!program->loadStartScene(error)) {
       std::cerr << "brackenfell: " << error << std::endl;
       return 1;
     }
     return bf::runDrive(*program, std::cin, std::cout);
   }
-  if (options.drive) return bf::runDriveWithWindow(*program, std::cin, std::cout);
-  return bf::runWindow(*program);
+  if (options.drive) return bf::runDriveWithWindow(*program, std::move(window), std::cin, std::cout);
+  return bf::runWindow(*program, std::move(window));
 }

@@ -38,7 +38,8 @@ Registry& Registry::global() {
   return *registry;
 }
 
-std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::string& error) {
+std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::string& error,
+                                         const std::function<bool(std::string&)>& beforeStore) {
   auto p = std::unique_ptr<Program>(new Program());
   p->options = options;
   Log::bindGlobal(&p->log);
@@ -49,10 +50,22 @@ std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::str
   if (!p->scenes->loadBuildList(error)) return nullptr;
   p->startScene_ = resolveScene(*p->scenes, options.scene, error);
   if (p->startScene_ < 0) return nullptr;
+  if (beforeStore && !beforeStore(error)) return nullptr;
   if (options.memoryStore) {
     p->store = makeMemoryStore();
   } else {
     auto dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
+    // A directory the player did not have is made, and said so: a mistyped --data-dir would
+    // otherwise start a fresh game somewhere unexpected without a word.
+    std::error_code ec;
+    if (!std::filesystem::exists(dir, ec)) {
+      std::filesystem::create_directories(dir, ec);
+      if (ec) {
+        error = "cannot create the data directory " + dir.string() + ": " + ec.message();
+        return nullptr;
+      }
+      p->log.info("Created the data directory " + dir.string());
+    }
     auto opened = Store::open(dir, p->log);
     if (!opened.store) {
       error = opened.error;
@@ -145,11 +158,13 @@ Program::~Program() {
 }
 
 int resolveScene(const SceneLibrary& scenes, const std::string& scene, std::string& error) {
-  bool numeric = !scene.empty() && scene.find_first_not_of("0123456789") == std::string::npos;
+  // A number, negative ones included, is a build index; anything else a scene's name.
+  const size_t digits = !scene.empty() && scene[0] == '-' ? 1 : 0;
+  bool numeric = scene.size() > digits && scene.find_first_not_of("0123456789", digits) == std::string::npos;
   if (numeric) {
     int index = -1;
     auto res = std::from_chars(scene.data(), scene.data() + scene.size(), index);
-    if (res.ec != std::errc() || index >= scenes.sceneCount()) {
+    if (res.ec != std::errc() || index < 0 || index >= scenes.sceneCount()) {
       error = "--scene " + scene + ": no scene with that build index; the build list has " +
               std::to_string(scenes.sceneCount()) + " scenes, 0 to " + std::to_string(scenes.sceneCount() - 1);
       return -1;

@@ -3,6 +3,7 @@
 // tests and the benchmarks all start the game this way.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,8 +48,11 @@ class Program {
  public:
   // Null with a one-line reason when the program cannot start (a start scene that is not in the
   // build list, broken build list, data directory owned by another program). Nothing is opened
-  // or created for a refused start.
-  static std::unique_ptr<Program> create(const ProgramOptions& options, std::string& error);
+  // or created for a refused start. `beforeStore`, when given, runs once the options are checked
+  // and before the data directory is touched (the window front end opens its window there); its
+  // false, with the reason, refuses the start.
+  static std::unique_ptr<Program> create(const ProgramOptions& options, std::string& error,
+                                         const std::function<bool(std::string&)>& beforeStore = {});
   ~Program();
 
   // Loads the start scene at once; false with the reason logged.

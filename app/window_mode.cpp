@@ -1,6 +1,15 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <iostream>
 #include <thread>
+#include <vector>
 
 #include "app/drive.h"
 #include "app/frame_pacer.h"
@@ -18,29 +27,81 @@ using Clock = std::chrono::steady_clock;
 struct Front {
   std::unique_ptr<Window> window;
   std::unique_ptr<Renderer> renderer;
-  std::string pendingShot;
+  bool shotPending = false;  // the next rendered frame is encoded into shot
+  std::vector<uint8_t> shot;
   std::string shotError;
   bool shotDone = false;
 };
 
-void closeFront(Program& program, Front& front);
-
-// Opens the window and renderer, hooks them into the frame and loads the start scene.
-bool openFront(Program& program, Front& front) {
-  std::string error;
-  front.window = Window::open(*program.engine, WindowOptions{}, error);
-  if (!front.window) {
-    std::cerr << "brackenfell: " << error << std::endl;
+// `screenshot FILE`: the file is made (under a temporary name beside it) before the frame moves,
+// so that a name that cannot be written is refused with nothing changed; the picture then takes
+// the name once it is written whole.
+bool takeScreenshot(Front& front, const std::function<void()>& advance, const std::string& file,
+                    std::string& why) {
+  namespace fs = std::filesystem;
+  if (file.empty()) {
+    why = "screenshot needs a file name";
     return false;
   }
-  front.renderer = std::make_unique<Renderer>(*program.engine);
+  std::error_code ec;
+  const fs::path target(file);
+  if (fs::is_directory(target, ec)) {
+    why = "cannot write the screenshot to " + jsonQuote(file) + ": it is a directory";
+    return false;
+  }
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    why = "cannot write the screenshot to " + jsonQuote(file) + ": " + std::strerror(errno);
+    return false;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  front.shotPending = true;
+  front.shotDone = false;
+  front.shotError.clear();
+  advance();
+  front.shotPending = false;
+  bool written = front.shotDone;
+  if (!written) why = front.shotError.empty() ? "no frame was rendered" : front.shotError;
+  for (size_t at = 0; written && at < front.shot.size();) {
+    ssize_t n = ::write(fd, front.shot.data() + at, front.shot.size() - at);
+    if (n <= 0) {
+      why = "cannot write the screenshot to " + jsonQuote(file) + ": " + std::strerror(errno);
+      written = false;
+    }
+    at += n > 0 ? static_cast<size_t>(n) : 0;
+  }
+  if (::close(fd) != 0 && written) {
+    why = "cannot write the screenshot to " + jsonQuote(file) + ": " + std::strerror(errno);
+    written = false;
+  }
+  if (written && ::rename(temp.c_str(), file.c_str()) != 0) {
+    why = "cannot write the screenshot to " + jsonQuote(file) + ": " + std::strerror(errno);
+    written = false;
+  }
+  if (!written) ::unlink(temp.c_str());
+  front.shot.clear();
+  return written;
+}
+
+void closeFront(Program& program, Front& front);
+
+// Takes the open window, makes the renderer, hooks them into the frame and loads the start scene.
+bool openFront(Program& program, std::unique_ptr<Window> window, Front& front) {
+  std::string error;
+  front.window = std::move(window);
   Engine& engine = *program.engine;
+  front.window->attach(engine);
+  front.renderer = std::make_unique<Renderer>(engine);
   engine.pollEvents = [&front, &engine] { front.window->pollEvents(engine); };
   engine.render = [&front] {
     front.renderer->drawFrame();
-    if (!front.pendingShot.empty()) {
-      front.shotDone = front.renderer->writeScreenshot(front.pendingShot, front.shotError);
-      front.pendingShot.clear();
+    if (front.shotPending) {
+      front.shotDone = front.renderer->screenshotPng(front.shot, front.shotError);
+      front.shotPending = false;
     }
   };
   if (!program.loadStartScene(error)) {
@@ -60,10 +121,10 @@ void closeFront(Program& program, Front& front) {
 
 }  // namespace
 
-int runWindow(Program& program) {
+int runWindow(Program& program, std::unique_ptr<Window> window) {
   catchQuitSignals();
   Front front;
-  if (!openFront(program, front)) return 1;
+  if (!openFront(program, std::move(window), front)) return 1;
   FramePacer pacer(front.window->refreshRate(), front.window->vsync());
   auto last = Clock::now();
   long long frames = 0;
@@ -91,24 +152,16 @@ int runWindow(Program& program) {
   return 0;
 }
 
-int runDriveWithWindow(Program& program, std::istream& in, std::ostream& out) {
+int runDriveWithWindow(Program& program, std::unique_ptr<Window> window, std::istream& in, std::ostream& out) {
   Front front;
-  if (!openFront(program, front)) return 1;
+  if (!openFront(program, std::move(window), front)) return 1;
   Drive drive(program, program.options.frameStep);
   drive.advance = [&] {
     program.engine->frame(program.options.frameStep);
     front.window->swap();
   };
   drive.screenshot = [&](const std::string& file, std::string& why) {
-    front.pendingShot = file;
-    front.shotDone = false;
-    front.shotError.clear();
-    drive.advance();
-    if (!front.shotDone) {
-      why = front.shotError.empty() ? "no frame was rendered" : front.shotError;
-      return false;
-    }
-    return true;
+    return takeScreenshot(front, drive.advance, file, why);
   };
   std::string line;
   while (!drive.quitRequested() && !gameQuit(program) && std::getline(in, line)) {

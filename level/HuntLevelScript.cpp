@@ -1,13 +1,27 @@
 #include "level/HuntLevelScript.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "actors/enemyNaviagtorScript.h"
+#include "actors/walkingNodes.h"
 #include "platform/engine.h"
 #include "platform/navigation.h"
+#include "platform/physics.h"
+#include "platform/render.h"
 #include "state/GameConstants.h"
 
 using bf::GameObject;
 
 void HuntLevelScript::onStart() {
+  // Under the intro the landing begins the hunt; without one, the first activation does.
+  if (GLMS && GLMS->heldForLanding) return;
+  BeginLevel();
+}
+
+void HuntLevelScript::BeginLevel() {
+  if (levelStarted) return;
+  levelStarted = true;
   GameConstants::setIndecators(0);
   GameConstants::setRunawayCall(0);
   GameObject* hunter = player().get();
@@ -78,7 +92,7 @@ bf::Sequence HuntLevelScript::timerSequence() {
   while (true) {
     co_await bf::waitSeconds(1);
     if (LevelTimer <= 0) {
-      if (GLMS) GLMS->LevelFailActivator();
+      if (GLMS) GLMS->LevelFailActivator(gameLevelManagerScript::kTime);
       hideControls();
       co_return;
     }
@@ -109,9 +123,10 @@ void HuntLevelScript::LevelComplete() {
   if (GLMS) GLMS->LevelCompleteActivator(player(), LevelCompleteCoins, enemycount);
 }
 
+// Only the deer behaviour calls this, when a deer reaches a fail node.
 void HuntLevelScript::LevelFail() {
   hideControls();
-  if (GLMS) GLMS->LevelFailActivator();
+  if (GLMS) GLMS->LevelFailActivator(gameLevelManagerScript::kEscape);
 }
 
 void HuntLevelScript::LevelFailDeactivateController() {
@@ -140,6 +155,121 @@ std::string HuntLevelScript::validate(const HuntLevelScript& s, const char* play
   for (size_t i = 0; i < s.EnemySpawnpoint.size(); ++i) {
     std::string off = bf::offNavMesh(*s.EnemySpawnpoint[i]);
     if (!off.empty()) return "EnemySpawnpoint[" + std::to_string(i) + "] " + off;
+  }
+  if (std::string ground = startOnGround(s); !ground.empty()) return ground;
+  return runAwayClearOfFailNodes(s);
+}
+
+namespace {
+
+// The level's ground under a point, from the first Terrain of the level's subtree.
+const bf::Terrain* levelGround(const GameObject& level) { return level.getComponentInChildren<bf::Terrain>(); }
+
+template <class Node>
+void collectNodes(const GameObject& o, std::vector<const Node*>& out) {
+  for (const auto& c : o.components()) {
+    if (auto* n = dynamic_cast<const Node*>(c.get())) out.push_back(n);
+  }
+  for (const auto& child : o.children()) collectNodes(*child, out);
+}
+
+// The walking nodes of the level in either mode.
+std::vector<const bf::Component*> walkingNodes(const GameObject& level, std::vector<int>* kinds) {
+  std::vector<const CivilianWalkingNodeScript*> sniper;
+  std::vector<const civilianwalkingNodeAssaultScript*> assault;
+  collectNodes(level, sniper);
+  collectNodes(level, assault);
+  std::vector<const bf::Component*> out;
+  for (auto* n : sniper) {
+    out.push_back(n);
+    kinds->push_back(n->State);
+  }
+  for (auto* n : assault) {
+    out.push_back(n);
+    kinds->push_back(n->State);
+  }
+  return out;
+}
+
+// Whether a segment in x and z passes through a box's footprint, widened by a margin.
+bool crossesFootprint(glm::vec3 a, glm::vec3 b, const bf::Bounds& box, float margin) {
+  const float lo[2] = {box.min().x - margin, box.min().z - margin};
+  const float hi[2] = {box.max().x + margin, box.max().z + margin};
+  const float p[2] = {a.x, a.z}, d[2] = {b.x - a.x, b.z - a.z};
+  float t0 = 0.0f, t1 = 1.0f;
+  for (int k = 0; k < 2; ++k) {
+    if (std::abs(d[k]) < 1e-6f) {
+      if (p[k] < lo[k] || p[k] > hi[k]) return false;
+      continue;
+    }
+    float u = (lo[k] - p[k]) / d[k], v = (hi[k] - p[k]) / d[k];
+    if (u > v) std::swap(u, v);
+    t0 = std::max(t0, u);
+    t1 = std::min(t1, v);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// The fail node's trigger a fleeing deer would enter.
+const bf::BoxCollider* triggerOf(const bf::Component& node) {
+  auto* box = node.object().getComponent<bf::BoxCollider>();
+  return box && box->isTrigger ? box : nullptr;
+}
+
+}  // namespace
+
+std::string HuntLevelScript::startOnGround(const HuntLevelScript& s) {
+  if (!s.gameSpawners) return {};
+  const bf::Terrain* ground = levelGround(s.object());
+  if (!ground) return {};
+  const glm::vec3 p = s.gameSpawners->position();
+  const float h = ground->heightAt(p.x, p.z);
+  if (std::abs(p.y - h) <= kStartOnGroundWithin) return {};
+  char buf[160];
+  std::snprintf(buf, sizeof buf, " stands at height %.2f where its ground is at %.2f: the hunter must stand on the ground",
+                static_cast<double>(p.y), static_cast<double>(h));
+  return "gameSpawners (" + s.gameSpawners->path() + ")" + buf;
+}
+
+std::string HuntLevelScript::runAwayClearOfFailNodes(const HuntLevelScript& s) {
+  const GameObject* runAway = s.RunAwayNode.get();
+  if (!runAway) return {};
+  const std::string where = "RunAwayNode (" + runAway->path() + ")";
+  // Deer are sent to the mesh straight under or over it, as to a walking node.
+  if (std::string off = bf::offNavMesh(*runAway, bf::NavMeshReach{1.5f, 40.0f, 40.0f}); !off.empty())
+    return "RunAwayNode " + off;
+  std::vector<int> kinds;
+  const auto nodes = walkingNodes(s.object(), &kinds);
+  std::vector<const bf::Component*> fails;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (kinds[i] == kFailKind && triggerOf(*nodes[i])) fails.push_back(nodes[i]);
+  }
+  if (fails.empty()) return {};
+  const glm::vec3 goal = runAway->position();
+  for (const bf::Component* f : fails) {
+    if (crossesFootprint(goal, goal, triggerOf(*f)->bounds(), 0.0f))
+      return where + " lies inside the trigger of the fail node " + f->object().path() +
+             ": fleeing deer would fail the level";
+  }
+  // Every place a deer may be when the flight begins: where it came out, or a node of its walk.
+  std::vector<const GameObject*> from;
+  for (const auto& p : s.EnemySpawnpoint) {
+    if (p) from.push_back(p.get());
+  }
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (kinds[i] != kFailKind) from.push_back(&nodes[i]->object());
+  }
+  std::vector<glm::vec3> path;
+  for (const GameObject* start : from) {
+    if (!bf::navPath(s.object(), start->position(), goal, path)) continue;
+    for (size_t k = 0; k + 1 < path.size(); ++k) {
+      for (const bf::Component* f : fails) {
+        if (crossesFootprint(path[k], path[k + 1], triggerOf(*f)->bounds(), kDeerRadius))
+          return "the way from " + start->path() + " to " + where + " crosses the trigger of the fail node " +
+                 f->object().path() + ": fleeing deer would fail the level";
+      }
+    }
   }
   return {};
 }

@@ -40,11 +40,13 @@ class HuntLevelScript : public bf::Component, public ModeController {
   bool enemystatecheck = true;  // private
   bf::Ref<bf::GameObject> RunAwayNode;
   int nodeCounter = 0;  // private
+  bool levelStarted = false;  // private: the hunt has begun
 
   void levelEnemyHit();
   void LevelComplete();
   void LevelFail();
   void LevelFailDeactivateController() override;
+  void BeginLevel() override;
   int enemyCount() const override { return enemycount; }
   bf::GameObject* playerObject() const override { return player().get(); }
 
@@ -54,6 +56,14 @@ class HuntLevelScript : public bf::Component, public ModeController {
   // Scene-data checks made when the level is loaded; playerField names the player's field. Spawn
   // points must stand on the level's navigation mesh.
   static std::string validate(const HuntLevelScript& level, const char* playerField);
+  // The start point stands on the level's ground (within kStartOnGroundWithin).
+  static std::string startOnGround(const HuntLevelScript& level);
+  // The run-away point stands on the mesh, outside every fail node's trigger, and the way to it
+  // from every spawn point and walking node crosses none: fleeing deer never fail the level.
+  static std::string runAwayClearOfFailNodes(const HuntLevelScript& level);
+  static constexpr float kStartOnGroundWithin = 0.15f;  // metres
+  static constexpr float kDeerRadius = 0.6f;            // of the deer's body, widening a trigger
+  static constexpr int kFailKind = 8;                   // the walking node that fails the level
 
  protected:
   struct Rules {

@@ -18,7 +18,15 @@ void write(const bf::Ref<bf::Text>& t, std::string s) {
 }
 }  // namespace
 
-void gameLevelManagerScript::onStart() { StartLevel(); }
+void gameLevelManagerScript::onStart() {
+  if (!heldForLanding) {
+    StartLevel();
+    return;
+  }
+  // Until the landing only the ground and the scenery of the level show.
+  showModeControls(false);
+  if (GameObject* level = selectedLevel(true)) level->setActive(true);
+}
 
 GameObject* gameLevelManagerScript::selectedLevel(bool logProblem) {
   int mode = GameConstants::modeSelected;
@@ -63,6 +71,17 @@ void gameLevelManagerScript::StartLevel() {
   GameObject* level = selectedLevel(true);
   show(ActionCamera, mode == 0);
   if (level) level->setActive(true);
+  showModeControls(true);
+  if (heldForLanding) {
+    heldForLanding = false;
+    if (ModeController* c = controller(false)) c->BeginLevel();
+  }
+}
+
+void gameLevelManagerScript::showModeControls(bool on) {
+  const int mode = GameConstants::modeSelected;
+  show(SniperController, on && mode == 0);
+  show(AssaultController, on && mode == 1);
 }
 
 void gameLevelManagerScript::LevelCompleteActivator(bf::Ref<GameObject> point, float CoinsEarned, int EnemyObjective) {
@@ -107,10 +126,27 @@ bf::Sequence gameLevelManagerScript::completionSequence(float CoinsEarned, int E
   show(LevelComplete, true);
 }
 
-void gameLevelManagerScript::LevelFailActivator() {
+std::string gameLevelManagerScript::reasonSentence(const std::string& reason) {
+  if (reason == kEscape) return "A deer escaped.";
+  if (reason == kTime) return "The time ran out.";
+  if (reason == kWounded) return "You were wounded too badly.";
+  return {};
+}
+
+void gameLevelManagerScript::LevelFailActivator() { LevelFailActivator(std::string()); }
+
+void gameLevelManagerScript::LevelFailActivator(const std::string& reason) {
   GameConstants::setIndecators(1);
   if (!levelendcheck) return;
   levelendcheck = false;
+  std::string sentence = reasonSentence(reason);
+  if (sentence.empty() && !reason.empty()) {
+    engine().log().error("gameLevelManagerScript on " + object().path() + ": \"" + reason +
+                         "\" is no reason for a failure (escape, time or wounded); the failure "
+                         "panel gives none");
+  }
+  failReason = sentence.empty() ? std::string() : reason;
+  write(LevelFailReasonText, sentence);
   show(LevelFail, true);
   ModeController* c = controller(true);
   if (c) c->LevelFailDeactivateController();

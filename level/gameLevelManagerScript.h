@@ -1,6 +1,7 @@
 #pragma once
 // The hunt as a whole: shows the selected level, pauses and resumes, runs the completion that
 // pays the reward and opens the next level, shows the failure, and leaves the level.
+#include <string>
 #include <vector>
 
 #include "level/ModeController.h"
@@ -25,10 +26,28 @@ class gameLevelManagerScript : public bf::Component {
   bf::Ref<bf::GameObject> LoadingScreen;
   bf::Ref<bf::GameObject> AssaultController;
   bf::Ref<bf::GameObject> SniperController;
+  // The failure panel's line that says why the level failed.
+  bf::Ref<bf::Text> LevelFailReasonText;
+  // Why the level failed, set before the failure panel shows: one of the reasons below, or ""
+  // while the level has not failed (or failed without a reason).
+  std::string failReason;
+
+  static constexpr const char* kEscape = "escape";    // a deer reached a fail node
+  static constexpr const char* kTime = "time";        // the clock ran out
+  static constexpr const char* kWounded = "wounded";  // the hunter's health ran out
+
+  // The player's sentence for a reason; empty for any other word.
+  static std::string reasonSentence(const std::string& reason);
 
   void StartLevel();
+  // The intro holds the level from the scene's load until the parachute lands: the level's
+  // ground shows, but no deer, clock or controls until StartLevel runs at the landing.
+  void HoldForLanding() { heldForLanding = true; }
+  bool heldForLanding = false;  // private
   void LevelCompleteActivator(bf::Ref<bf::GameObject> point, float CoinsEarned, int EnemyObjective);
+  // A failure with no reason to give (a caller outside the three failures of the hunt).
   void LevelFailActivator();
+  void LevelFailActivator(const std::string& reason);
   void ActivatePause();
   void DeActivatePause();
   void HomeJump();
@@ -46,5 +65,6 @@ class gameLevelManagerScript : public bf::Component {
   bf::GameObject* selectedLevel(bool logProblem);
   ModeController* controller(bool logProblem);
   void switchCrosshair(bool on);
+  void showModeControls(bool on);
   void leave(int buildIndex);
 };

@@ -34,9 +34,11 @@ void registerController(Registry& registry, const char* name, const char* player
       .field("OffScreenImage", memberOf<C>(&C::OffScreenImage))
       .field("parentOfIndicators", memberOf<C>(&C::parentOfIndicators))
       .field("cameraPPP", memberOf<C>(&C::cameraPPP))
-      .field("controlCanvas", memberOf<C>(&C::controlCanvas));
+      .field("controlCanvas", memberOf<C>(&C::controlCanvas))
+      .privateField("levelStarted", memberOf<C>(&C::levelStarted));
   tail(b);
   b.op("levelEnemyHit", memberOf<C>(&C::levelEnemyHit))
+      .op("BeginLevel", memberOf<C>(&C::BeginLevel))
       .op("LevelComplete", memberOf<C>(&C::LevelComplete))
       .op("LevelFail", memberOf<C>(&C::LevelFail))
       .op("LevelFailDeactivateController", memberOf<C>(&C::LevelFailDeactivateController));
@@ -63,9 +65,14 @@ void registerLevelTypes(Registry& registry) {
       .field("LoadingScreen", &M::LoadingScreen)
       .field("AssaultController", &M::AssaultController)
       .field("SniperController", &M::SniperController)
+      .privateField("heldForLanding", &M::heldForLanding)
+      .field("LevelFailReasonText", &M::LevelFailReasonText)
+      .privateField("failReason", &M::failReason)
       .op("StartLevel", &M::StartLevel)
       .op("LevelCompleteActivator", &M::LevelCompleteActivator)
-      .op("LevelFailActivator", &M::LevelFailActivator)
+      .op("LevelFailActivator", static_cast<void (M::*)()>(&M::LevelFailActivator))
+      .op("LevelFailActivator",
+          static_cast<void (M::*)(const std::string&)>(&M::LevelFailActivator))
       .op("ActivatePause", &M::ActivatePause)
       .op("DeActivatePause", &M::DeActivatePause)
       .op("HomeJump", &M::HomeJump)

@@ -8,7 +8,8 @@ HrefManager::~HrefManager() {
   leave();
 }
 
-void HrefManager::onStart() {
+void HrefManager::onEnable() {
+  if (text_) return;
   auto* text = getComponent<bf::RichText>();
   if (!text) {
     engine().log().error("HrefManager on " + object().path() +

@@ -29,9 +29,9 @@ class HrefManager : public bf::Component {
   void OnHrefClick(const std::string& hrefName);
 
  protected:
-  // Joins the text's link notification once, when first active; leaves it when disabled, and
-  // enabling it again does not join again.
-  void onStart() override;
+  // Joins the text's link notification each time it is enabled and leaves it when disabled, so
+  // the links work at every opening of their panel, however often it has been closed.
+  void onEnable() override;
   void onDisable() override;
 
  private:

@@ -33,6 +33,11 @@ void UpgradeMenuController::onEnable() {
   showKind(GunTypeSelected != 0);
 }
 
+void UpgradeMenuController::SelectGunType(int kind) {
+  GunTypeSelected = kind != 0 ? 1 : 0;
+  showKind(GunTypeSelected != 0);
+}
+
 void UpgradeMenuController::showKind(bool assault) {
   const auto& container = assault ? AssaultRifles : Snipers;
   const auto& models = assault ? AssaultRiflesArray : SnipersArray;
@@ -49,6 +54,9 @@ void UpgradeMenuController::showKind(bool assault) {
   for (const auto& m : others) show(m, false);
   for (int i = 0; i < GameConstants::kGuns && i < static_cast<int>(models.size()); ++i)
     show(models[i], i == e);
+  const auto& names = assault ? AssaultGunNames : SniperGunNames;
+  write(GunName, e >= 0 && e < static_cast<int>(names.size()) ? names[e] : "");
+  write(GunKind, assault ? "Assault rifle" : "Sniper rifle");
 }
 
 void UpgradeMenuController::fillStats(bool assault, int g) {
@@ -125,6 +133,14 @@ std::string UpgradeMenuController::validate(const UpgradeMenuController& c) {
     if (static_cast<int>(list->size()) < GameConstants::kGuns)
       return std::string(list == &c.SnipersArray ? "SnipersArray" : "AssaultRiflesArray") + ": " +
              std::to_string(list->size()) + " models; the shop needs one for each of its " +
+             std::to_string(GameConstants::kGuns) + " guns";
+  }
+  if (!c.GunName) return {};
+  for (const auto* names : {&c.SniperGunNames, &c.AssaultGunNames}) {
+    if (static_cast<int>(names->size()) < GameConstants::kGuns)
+      return std::string(names == &c.SniperGunNames ? "SniperGunNames" : "AssaultGunNames") +
+             ": " + std::to_string(names->size()) +
+             " names; a panel that names its gun needs one for each of its " +
              std::to_string(GameConstants::kGuns) + " guns";
   }
   return {};

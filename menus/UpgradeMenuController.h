@@ -3,7 +3,10 @@
 // upgrade level. An upgrade is paid only when its cost is strictly less than the balance.
 //
 // The kind the upgrade button upgrades is the kind the panel shows (GunTypeSelected), so the
-// player always pays for the gun in front of them.
+// player always pays for the gun in front of them. The panel names the gun and its kind
+// (GunName, GunKind, from the name lists), and its kind switch, SelectGunType, shows the
+// equipped gun of the other kind.
+#include <string>
 #include <vector>
 
 #include "platform/object.h"
@@ -29,6 +32,10 @@ class UpgradeMenuController : public bf::Component {
   bf::Ref<bf::Text> updateCostText;
   bf::Ref<bf::Text> LevelNumberText;
   int selectedAssautGun = 0;  // private
+  bf::Ref<bf::Text> GunName;
+  bf::Ref<bf::Text> GunKind;
+  std::vector<std::string> SniperGunNames;
+  std::vector<std::string> AssaultGunNames;
 
   static constexpr int kTopLevel = 3;  // "Level 4"
 
@@ -36,6 +43,9 @@ class UpgradeMenuController : public bf::Component {
   void SelectredGunStatsAssault(int g);
   void setUpdateOfSniperPurchased();
   void setUpdateOfAssaultPurchased();
+  // The kind switch: GunTypeSelected becomes `kind` (0 sniper, 1 assault) and the panel shows
+  // the equipped gun of that kind, as when it opens.
+  void SelectGunType(int kind);
 
   static std::string validate(const UpgradeMenuController& c);
 

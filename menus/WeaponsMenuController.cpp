@@ -39,10 +39,14 @@ WeaponsMenuController::Kind WeaponsMenuController::kind(bool assault) {
   return {false, sniperGunSelected, SniperRifles, SniperPrices};
 }
 
-// A gun index the scene has a model and a price for; anything else is refused with a line.
+// A gun index the scene has a model and a price for.
+bool WeaponsMenuController::isGun(const Kind& k, int i) {
+  return i >= 0 && i < static_cast<int>(k.prices.size()) && i < static_cast<int>(k.models.size());
+}
+
+// A gun index that is no gun is refused with a line.
 bool WeaponsMenuController::knownGun(const Kind& k, int i, const char* operation) {
-  if (i >= 0 && i < static_cast<int>(k.prices.size()) && i < static_cast<int>(k.models.size()))
-    return true;
+  if (isGun(k, i)) return true;
   engine().log().error(std::string("WeaponsMenuController.") + operation + " on " +
                        object().path() + ": gun " + std::to_string(i) + " is not one of the " +
                        std::to_string(k.prices.size()) + " " + (k.assault ? "assault" : "sniper") +
@@ -52,6 +56,18 @@ bool WeaponsMenuController::knownGun(const Kind& k, int i, const char* operation
 
 void WeaponsMenuController::onEnable() {
   show(maxZoom, GameConstants::modeSelected != 1);
+  // Each visit starts from the guns the player hunts with, so a list tab re-equips nothing the
+  // player has not looked at in this visit.
+  for (bool assault : {false, true}) {
+    Kind k = kind(assault);
+    const int e = equipped(assault);
+    k.viewed = isGun(k, e) ? e : 0;
+  }
+}
+
+void WeaponsMenuController::ShowViewedGun(int gunKind) {
+  Kind k = kind(gunKind != 0);
+  if (knownGun(k, k.viewed, "ShowViewedGun")) selectGun(k, k.viewed);
 }
 
 void WeaponsMenuController::showOnly(Kind k, int g) {
@@ -183,6 +199,11 @@ void WeaponsMenuController::DeactivateAllGuns() {
 
 void WeaponsMenuController::ResetSettings() {
   GameConstants::resetPlayerPreff();
+  // The reset locks guns 1 to 4 but leaves the equipped guns alone; a locked gun is not taken
+  // into the hunt or upgraded, so the kind falls back to its gun 0, which every player owns.
+  for (bool assault : {false, true}) {
+    if (owned(assault, equipped(assault)) != 1) equip(assault, 0);
+  }
 }
 
 std::string WeaponsMenuController::validate(const WeaponsMenuController& c) {

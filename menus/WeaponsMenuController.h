@@ -4,8 +4,13 @@
 // stats at its current upgrade level. Prices are scene values; ownership, the equipped guns
 // and the balance live in the progress store.
 //
-// A list tab stores the gun last viewed in that list as equipped only when that gun is owned:
-// a locked gun is never equipped by switching lists.
+// Each opening of the panel views the equipped gun of each kind; ShowViewedGun(kind) shows the
+// gun viewed in a list (a tab and the panel's opening call it). A list tab stores the gun last
+// viewed in that list as equipped only when that gun is owned: a locked gun is never equipped
+// by switching lists, and one not looked at in this visit is the equipped one already.
+//
+// ResetSettings is no player's control (it hands out coins); tests and the drive protocol call
+// it. After the progress store's reset it equips gun 0 of a kind whose equipped gun was locked.
 #include <string>
 #include <vector>
 
@@ -47,6 +52,8 @@ class WeaponsMenuController : public bf::Component {
   void SelectAssaultGunMenu();
   void SelectSniperGun(int i);
   void SelectAssaultGun(int i);
+  // The full view of the gun viewed in a list: 0 sniper, 1 assault.
+  void ShowViewedGun(int gunKind);
   void BuyGun();
   void SelectGun();
   void UpgradeGun();
@@ -69,6 +76,7 @@ class WeaponsMenuController : public bf::Component {
     std::vector<int>& prices;
   };
   Kind kind(bool assault);
+  static bool isGun(const Kind& k, int i);
   bool knownGun(const Kind& k, int i, const char* operation);
   void selectGun(Kind k, int i);
   void showOnly(Kind k, int g);

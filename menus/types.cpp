@@ -93,6 +93,7 @@ void registerShops(Registry& registry) {
       .op("SelectAssaultGunMenu", &W::SelectAssaultGunMenu)
       .op("SelectSniperGun", &W::SelectSniperGun)
       .op("SelectAssaultGun", &W::SelectAssaultGun)
+      .op("ShowViewedGun", &W::ShowViewedGun)
       .op("BuyGun", &W::BuyGun)
       .op("SelectGun", &W::SelectGun)
       .op("UpgradeGun", &W::UpgradeGun)
@@ -120,11 +121,16 @@ void registerShops(Registry& registry) {
       .field("SniperCapacityText", &U::SniperCapacityText)
       .field("updateCostText", &U::updateCostText)
       .field("LevelNumberText", &U::LevelNumberText)
-      .privateField("selectedAssautGun", &U::selectedAssautGun);
+      .privateField("selectedAssautGun", &U::selectedAssautGun)
+      .field("GunName", &U::GunName)
+      .field("GunKind", &U::GunKind)
+      .field("SniperGunNames", &U::SniperGunNames)
+      .field("AssaultGunNames", &U::AssaultGunNames);
   u.op("SelectredGunStats", &U::SelectredGunStats)
       .op("SelectredGunStatsAssault", &U::SelectredGunStatsAssault)
       .op("setUpdateOfSniperPurchased", &U::setUpdateOfSniperPurchased)
-      .op("setUpdateOfAssaultPurchased", &U::setUpdateOfAssaultPurchased);
+      .op("setUpdateOfAssaultPurchased", &U::setUpdateOfAssaultPurchased)
+      .op("SelectGunType", &U::SelectGunType);
   checkedBy(u);
 }
 
@@ -171,6 +177,25 @@ void registerMenuTypes(Registry& registry) {
   registry.component<T>("SettingToggleScript")
       .field("toggle", &T::toggle)
       .field("SoundCheck", &T::SoundCheck);
+  using N = MenuNotice;
+  registry.component<N>("MenuNotice")
+      .field("Box", &N::Box)
+      .field("Message", &N::Message)
+      .field("seconds", &N::seconds)
+      .op("Show", &N::Show)
+      .op("ShowIfNoVideo", &N::ShowIfNoVideo);
+  using GM = GunListMarks;
+  auto gm = registry.component<GM>("GunListMarks");
+  gm.field("shop", &GM::shop)
+      .field("assault", &GM::assault)
+      .field("Tiles", &GM::Tiles)
+      .field("States", &GM::States)
+      .field("Coins", &GM::Coins)
+      .field("tileColor", &GM::tileColor)
+      .field("viewedColor", &GM::viewedColor)
+      .field("inUseColor", &GM::inUseColor)
+      .field("ownedColor", &GM::ownedColor);
+  checkedBy(gm);
   using UA = UpgradeAlertScript;
   registry.component<UA>("UpgradeAlertScript")
       .field("AlertDialog", &UA::AlertDialog)

@@ -15,13 +15,17 @@
 //   whose step 2 sees realtimeSinceStartup at or past its due time; its state (isLoaded, a banner
 //   coming on screen) changes in the same step, just before its event. The state changes of
 //   show, hide, close and watch are immediate; their events come with the next frame.
+// - A load asked for before initialize() waits for it: its latency counts from initialisation
+//   (a placement may come on screen before the game has initialised the service).
 // - An interstitial or rewarded video shows once per load. A rewarded video watched to its end
-//   reports its reward once, then its close; one closed early reports only the close.
+//   reports its reward once, then its close; one closed early reports only the close. A rewarded
+//   video on screen for kRewardedSeconds of real time has been watched to its end: the service's
+//   own step of the frame (step 2, with the events) says so, drawn or not.
 // - A banner view comes on screen once it has loaded, unless hidden (as SDK banner views do);
 //   show and hide act at once on a loaded banner and are remembered for one still loading.
 // - No call throws or crashes in any order: show before load, destroy twice, calls on a handle
 //   whose service is gone, events with nobody listening. Calls that cannot act do nothing and
-//   say why in the call log.
+//   say why in the call log (when a test records it).
 //
 // Everything here runs on the frame thread.
 #include <cstdint>
@@ -229,6 +233,7 @@ class RewardedVideo : public std::enable_shared_from_this<RewardedVideo> {
   // Starts a load unless one is running or a video is loaded and not yet shown.
   void loadAd(const AdRequest& request, const std::string& adUnitId);
   bool isLoaded() const { return loaded_; }
+  bool isLoading() const { return loading_; }
   // Puts the loaded video on screen (opening, then started, follow).
   void show();
 
@@ -289,8 +294,11 @@ class HouseAds {
   static void bind(HouseAds* ads) { bound_ = ads; }
   static HouseAds* current() { return bound_; }
 
+  // The length of a rewarded video: on screen this long, it counts as watched.
+  static constexpr double kRewardedSeconds = 5.0;
+
   // --- the SDK's facilities ---
-  // Loads asked for before this fail with "The ads service is not initialised".
+  // Loads asked for before this wait for it; they start now.
   void initialize(const std::string& applicationId);
   bool initialized() const;
   const std::string& applicationId() const;
@@ -339,13 +347,19 @@ class HouseAds {
   // Banners in the order they came on screen.
   std::vector<ShownBanner> bannersOnScreen() const;
   std::optional<FullScreenAd> fullScreen() const;
+  // Real seconds until the rewarded video on screen has been watched (0 at its end); none when no
+  // rewarded video is on screen. What the interface shows; the service ends the video itself.
+  std::optional<double> rewardedSecondsLeft() const;
   // The drive's `ads showing` answer, e.g.
   // {"banners":[{"unit":"u1","size":[400,45],"position":"top-left"}],"fullscreen":null}
   // {"banners":[],"fullscreen":{"kind":"rewarded","unit":"u4"}}
   std::string showingJson() const;
 
   // --- for tests ---
-  // Every command received, oldest first (queries such as isLoaded are not recorded).
+  // Every command received while recording, oldest first (queries such as isLoaded are not
+  // recorded). Off unless a test turns it on, so a long play keeps no record; turning it off
+  // forgets what was recorded.
+  void recordCalls(bool on);
   const std::vector<AdCall>& calls() const;
   void clearCalls();
   // Loads asked for whose result has not been delivered yet.

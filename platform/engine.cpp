@@ -55,7 +55,9 @@ void Engine::setTimeScale(double scale) {
   time_.timeScale = scale;
 }
 
-// The one frame. The order here is the game's contract; see the architecture notes.
+// The one frame. The order here is the game's contract: the components rely on it (a pending
+// load, events, time, start, fixed steps with triggers, update, sequences and delayed calls,
+// navigation and animation, late update, deferred destroys, rendering, end-of-frame waits).
 void Engine::frame(double realDeltaSeconds) {
   // A new frame. Everything from here until the next call belongs to it, so that a wait armed in
   // any step (or between frames, by input) is known to be of this frame and ends in a later one.

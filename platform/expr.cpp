@@ -1,13 +1,16 @@
 #include "platform/expr.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/animation.h"
+#include "platform/gfx/ui_query.h"
 #include "platform/audio.h"
 #include "platform/scene_loader.h"
 #include "platform/ui.h"
@@ -50,17 +53,93 @@ std::string noParameter(const Animator& a, const std::string& name) {
   return a.object().path() + ":Animator has no parameter " + jsonQuote(name) + parameterList(a);
 }
 
+// The children as objects: written as their paths, and followed by further steps
+// (`.children[0].text`).
 Value listOfChildren(GameObject& o) {
   ValueList l;
-  for (const auto& c : o.children()) l.push_back(c->path());
+  for (const auto& c : o.children()) l.push_back(c->ref());
   return l;
+}
+
+// A rectangle as the protocol writes it: [x, y, w, h] in screen pixels.
+Value rectValue(const Rect& r) {
+  return ValueList{r.min.x, r.min.y, r.max.x - r.min.x, r.max.y - r.min.y};
+}
+
+const char* const kObjectMembers[] = {"active",   "activeInHierarchy", "name",    "tag",
+                                      "position", "localPosition",     "rotation", "children"};
+const char* const kUiMembers[] = {"screenRect", "visible"};
+// Members no registered field needs to name: of objects, components, vectors and the animator.
+const char* const kBuiltinMembers[] = {"active",   "activeInHierarchy", "name",      "tag",     "position",
+                                       "localPosition", "rotation",     "children",  "screenRect", "visible",
+                                       "enabled",  "object",            "gameObject", "params", "x",
+                                       "y",        "z"};
+
+void addName(std::vector<std::string>& names, const std::string& n) {
+  if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+}
+
+// Names for a message: the first few, and how many more there are.
+std::string joined(const std::vector<std::string>& names) {
+  constexpr size_t kShown = 16;
+  std::string out;
+  for (size_t i = 0; i < names.size() && i < kShown; ++i) out += (out.empty() ? "" : ", ") + names[i];
+  if (names.size() > kShown) out += " and " + std::to_string(names.size() - kShown) + " more";
+  return out;
+}
+
+std::string classWideMembers(const TypeInfo& type) {
+  std::vector<std::string> names;
+  for (const FieldInfo& f : type.fields) {
+    if (f.isStatic) names.push_back(f.name);
+  }
+  return names.empty() ? "" : " (it has " + joined(names) + ")";
+}
+
+// An object the interface draws or lays out: one with a rectangle, or a canvas.
+bool isUiElement(const GameObject& o) {
+  return (TypeOf<UiRect>::info && o.componentOfType(*TypeOf<UiRect>::info)) ||
+         (TypeOf<Canvas>::info && o.componentOfType(*TypeOf<Canvas>::info));
+}
+
+// What a component answers: its built-in members, then its type's fields.
+std::vector<std::string> componentMembers(const Component& c) {
+  std::vector<std::string> names = {"enabled", "object"};
+  if (dynamic_cast<const Image*>(&c)) names.push_back("position");
+  if (dynamic_cast<const Animator*>(&c)) names.push_back("params");
+  if (isUiElement(c.object()))
+    for (const char* n : kUiMembers) names.push_back(n);
+  if (c.type())
+    for (const FieldInfo& f : c.type()->fields) addName(names, f.name);
+  return names;
+}
+
+// What an object answers: its own members, then those of its parts in the order they answer.
+std::vector<std::string> objectMembers(GameObject& o, const std::vector<Component*>& parts) {
+  std::vector<std::string> names(std::begin(kObjectMembers), std::end(kObjectMembers));
+  if (isUiElement(o))
+    for (const char* n : kUiMembers) names.push_back(n);
+  if (o.getComponent<Animator>()) names.push_back("params");
+  if (!parts.empty()) names.push_back("enabled");
+  for (Component* d : parts) {
+    if (d->type())
+      for (const FieldInfo& f : d->type()->fields) addName(names, f.name);
+  }
+  return names;
+}
+
+// "there are 3 components of type X", "there is 1 component ...", "there is no component ...".
+std::string componentCount(size_t n, const std::string& type) {
+  if (n == 0) return "there is no component of type " + type + " in the loaded scenes";
+  if (n == 1) return "there is 1 component of type " + type;
+  return "there are " + std::to_string(n) + " components of type " + type;
 }
 
 }  // namespace
 
 bool Expressions::parse(const std::string& expr, Root& root, std::vector<Step>& steps, std::string& error) {
   if (expr.empty()) {
-    error = "empty expression";
+    error = "the expression is empty";
     return false;
   }
   size_t i = 0;
@@ -167,7 +246,7 @@ bool Expressions::evalRoot(const Root& r, Cursor& out, std::string& error) {
     }
     auto all = engine_.componentsOfType(*type, true);
     if (k >= static_cast<long long>(all.size())) {
-      error = root + ": there are " + std::to_string(all.size()) + " components of type " + name;
+      error = root + ": " + componentCount(all.size(), name);
       return false;
     }
     out.value = all[k]->ref();
@@ -181,14 +260,13 @@ bool Expressions::resolveHolder(Cursor& c, std::string& error) {
   if (!c.holder) return true;
   const TypeInfo* type = c.holder;
   if (!type->isComponent) {
-    error = type->name + " is a class-wide holder; name one of its members";
+    error = type->name + " is a class-wide holder, not a component: name one of its members" + classWideMembers(*type);
     return false;
   }
   auto all = engine_.componentsOfType(*type, true);
   if (all.size() != 1) {
     error = all.empty() ? "there is no " + type->name + " in the loaded scenes"
-                        : "there are " + std::to_string(all.size()) + " components of type " + type->name + "; use " +
-                              type->name + "#K";
+                        : componentCount(all.size(), type->name) + "; use " + type->name + "#K";
     return false;
   }
   c.value = all[0]->ref();
@@ -203,6 +281,10 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
         c.value = f->get(nullptr);
         c.holder = nullptr;
         return true;
+      }
+      if (!c.holder->isComponent) {
+        error = c.holder->name + " has no class-wide member " + jsonQuote(step.name) + classWideMembers(*c.holder);
+        return false;
       }
     }
     if (!resolveHolder(c, error)) return false;
@@ -258,7 +340,7 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
   if (auto* cr = c.value.as<Ref<Component>>()) {
     Component* comp = cr->get();
     if (!comp) {
-      error = "." + n + " of a destroyed component";
+      error = "." + n + " cannot be read: the component has been destroyed";
       return false;
     }
     if (n == "enabled") {
@@ -277,17 +359,30 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
       c.params = a;
       return true;
     }
+    if ((n == "screenRect" || n == "visible") && isUiElement(comp->object())) {
+      Rect r;
+      if (n == "visible") {
+        c.value = gfx::wouldBeDrawn(engine_, comp->object());
+      } else if (auto* text = dynamic_cast<Text*>(comp)) {
+        gfx::textExtent(engine_, *text, r);
+        c.value = rectValue(r);
+      } else {
+        gfx::drawnRect(engine_, comp->object(), r);
+        c.value = rectValue(r);
+      }
+      return true;
+    }
     if (const FieldInfo* f = comp->type() ? comp->type()->field(n) : nullptr) {
       c.value = f->get(comp);
       return true;
     }
-    error = comp->typeName() + " has no field " + jsonQuote(n);
+    error = comp->typeName() + " has no field " + jsonQuote(n) + " (it has " + joined(componentMembers(*comp)) + ")";
     return false;
   }
   if (auto* orf = c.value.as<Ref<GameObject>>()) {
     GameObject* o = orf->get();
     if (!o) {
-      error = "." + n + " of a destroyed object";
+      error = "." + n + " cannot be read: the object has been destroyed";
       return false;
     }
     if (n == "active") c.value = o->activeSelf();
@@ -299,8 +394,11 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
     else if (n == "rotation") c.value = o->eulerAngles();
     else if (n == "children") c.value = listOfChildren(*o);
     else if (Animator* a = n == "params" ? o->getComponent<Animator>() : nullptr) c.params = a;
+    else if (Rect r; n == "screenRect" && isUiElement(*o) && gfx::drawnRect(engine_, *o, r)) c.value = rectValue(r);
+    else if (n == "visible" && isUiElement(*o)) c.value = gfx::wouldBeDrawn(engine_, *o);
     else {
-      for (Component* d : delegates(*o)) {
+      const std::vector<Component*> parts = delegates(*o);
+      for (Component* d : parts) {
         if (n == "enabled") {
           c.value = d->enabled();
           return true;
@@ -310,7 +408,7 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
           return true;
         }
       }
-      error = o->path() + " has no member " + jsonQuote(n);
+      error = o->path() + " has no member " + jsonQuote(n) + " (it has " + joined(objectMembers(*o, parts)) + ")";
       return false;
     }
     return true;
@@ -328,10 +426,11 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
     }
   }
   if (c.value.isNull()) {
-    error = "." + n + " of null";
+    error = "." + n + " cannot be read: what comes before it is null";
     return false;
   }
-  error = "." + n + " applied to a " + std::string(valueKindName(c.value));
+  error = "." + n + " cannot be read of a " + std::string(valueKindName(c.value)) + " (" + formatValue(c.value) +
+          "), which has no members";
   return false;
 }
 
@@ -347,6 +446,77 @@ bool Expressions::evalPrefix(const std::string& expr, Cursor& cursor, Step& last
   }
   for (const Step& s : steps) {
     if (!apply(cursor, s, error)) return false;
+  }
+  return true;
+}
+
+bool Expressions::couldBecomeValid(const std::string& expr, std::string& error) {
+  Root root;
+  std::vector<Step> steps;
+  if (!parse(expr, root, steps, error)) return false;
+  const Registry& registry = engine_.registry();
+  const TypeInfo* type = nullptr;  // a type root: its members are known exactly
+  if (!root.quoted && root.text[0] != '/') {
+    const size_t hash = root.text.find('#');
+    const std::string name = root.text.substr(0, hash);
+    type = registry.find(name);
+    if (!type) {
+      error = "unknown type " + jsonQuote(name);
+      return false;
+    }
+    if (hash != std::string::npos) {
+      long long k = 0;
+      if (readInteger(root.text.substr(hash + 1), k) == NumberText::NotANumber) {
+        error = "bad component index in " + jsonQuote(root.text) + " (K is a number from 0)";
+        return false;
+      }
+      if (!type->isComponent) {
+        error = name + " is not a component type";
+        return false;
+      }
+    }
+  }
+  auto knownAnywhere = [&](const std::string& n) {
+    if (std::find(std::begin(kBuiltinMembers), std::end(kBuiltinMembers), n) != std::end(kBuiltinMembers)) return true;
+    for (const auto& t : registry.types()) {
+      if (t->field(n)) return true;
+    }
+    return false;
+  };
+  bool parameterNext = false;  // after .params comes an animator's parameter, known only at run time
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    if (std::exchange(parameterNext, false)) continue;
+    if (step.kind == ':') {
+      const TypeInfo* t = registry.find(step.name);
+      if (!t || !t->isComponent) {
+        error = "unknown component type " + jsonQuote(step.name) + " in " + jsonQuote(expr);
+        return false;
+      }
+      continue;
+    }
+    if (step.kind != '.') continue;
+    parameterNext = step.name == "params";
+    if (i == 0 && type) {
+      const FieldInfo* f = type->field(step.name);
+      const bool builtin = type->isComponent && (step.name == "enabled" || step.name == "object" ||
+                                                 step.name == "gameObject" || step.name == "params" ||
+                                                 step.name == "position" || step.name == "screenRect" ||
+                                                 step.name == "visible");
+      if (!(f && (type->isComponent || f->isStatic)) && !builtin) {
+        if (!type->isComponent) {
+          error = type->name + " has no class-wide member " + jsonQuote(step.name) + classWideMembers(*type);
+          return false;
+        }
+        std::vector<std::string> names = {"enabled", "object"};
+        for (const FieldInfo& fi : type->fields) addName(names, fi.name);
+        error = type->name + " has no field " + jsonQuote(step.name) + " (it has " + joined(names) + ")";
+        return false;
+      }
+    } else if (!knownAnywhere(step.name)) {
+      error = "no object or component has a member " + jsonQuote(step.name) + " (in " + jsonQuote(expr) + ")";
+      return false;
+    }
   }
   return true;
 }
@@ -451,12 +621,13 @@ bool Expressions::set(const std::string& expr, const Value& value, std::string& 
       setUiPosition(comp->object(), v);
       return true;
     }
-    if (n == "object" || n == "gameObject" || (n == "params" && dynamic_cast<Animator*>(comp))) {
+    if (n == "object" || n == "gameObject" || (n == "params" && dynamic_cast<Animator*>(comp)) ||
+        ((n == "screenRect" || n == "visible") && isUiElement(comp->object()))) {
       error = n + " cannot be set" + std::string(n == "params" ? "; set params.NAME" : "");
       return false;
     }
     if (const FieldInfo* f = comp->type() ? comp->type()->field(n) : nullptr) return assign(*f, comp);
-    error = comp->typeName() + " has no field " + jsonQuote(n);
+    error = comp->typeName() + " has no field " + jsonQuote(n) + " (it has " + joined(componentMembers(*comp)) + ")";
     return false;
   }
   if (auto* orf = c.value.as<Ref<GameObject>>()) {
@@ -507,11 +678,12 @@ bool Expressions::set(const std::string& expr, const Value& value, std::string& 
       o->setTag(*value.as<std::string>());
       return true;
     }
-    if (n == "activeInHierarchy" || n == "children") {
+    if (n == "activeInHierarchy" || n == "children" || ((n == "screenRect" || n == "visible") && isUiElement(*o))) {
       error = n + " cannot be set";
       return false;
     }
-    for (Component* d : delegates(*o)) {
+    const std::vector<Component*> parts = delegates(*o);
+    for (Component* d : parts) {
       if (n == "enabled") {
         bool b;
         if (!needBool(b)) return false;
@@ -520,7 +692,7 @@ bool Expressions::set(const std::string& expr, const Value& value, std::string& 
       }
       if (const FieldInfo* f = d->type() ? d->type()->field(n) : nullptr) return assign(*f, d);
     }
-    error = o->path() + " has no member " + jsonQuote(n);
+    error = o->path() + " has no member " + jsonQuote(n) + " (it has " + joined(objectMembers(*o, parts)) + ")";
     return false;
   }
   error = "cannot set ." + n + " of a " + std::string(valueKindName(c.value));
@@ -746,7 +918,7 @@ bool parseLiteral(std::string_view text, Value& out, std::string& error) {
 
 bool Expressions::parseArgument(const std::string& word, Value& out, std::string& error) {
   if (word.empty()) {
-    error = "empty argument";
+    error = "the argument is empty";
     return false;
   }
   char c0 = word[0];
@@ -756,7 +928,13 @@ bool Expressions::parseArgument(const std::string& word, Value& out, std::string
                  std::isdigit(static_cast<unsigned char>(c0)) || word == "true" || word == "false" || word == "null";
   if (literal) return parseLiteral(word, out, error);
   if (word.rfind("template:", 0) == 0) return reference(word, out, error);
-  return get(word, out, error);
+  if (get(word, out, error)) return true;
+  // A bare word that names nothing was most likely meant as a value.
+  if (word.find_first_of(".[:#/\"") == std::string::npos) {
+    error = jsonQuote(word) + " is neither a value (a number, true, false, null, a \"string\" or a [list]) nor an " +
+            "expression (" + error + ")";
+  }
+  return false;
 }
 
 bool Expressions::reference(const std::string& text, Value& out, std::string& error) {

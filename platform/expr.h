@@ -34,6 +34,10 @@ class Expressions {
   // Calls the operation the expression ends in; `result` is null (monostate) for no result.
   bool call(const std::string& expr, const std::vector<Value>& args, Value& result, bool& hasResult,
             std::string& error);
+  // False, with the reason, when the expression can never be read whatever the game does: broken
+  // syntax, or a type or a member that no type of the registry has. An object path not in the
+  // scene yet, or TypeName#K past the current count, can still become valid.
+  bool couldBecomeValid(const std::string& expr, std::string& error);
   // The scene object an expression stands for (a component stands for its object).
   bool object(const std::string& expr, GameObject*& out, std::string& error);
 

@@ -203,7 +203,7 @@ bool aimActivePlayerAt(InputActions& input, const GameObject& object, std::strin
   AimTarget t = aimTargetOf(object);
   Gun* gun = view->viewGun();
   glm::vec3 point = gun ? gun->AimPoint(t.point, t.velocity) : t.point;
-  if (!view->AimAt(point)) {
+  if (!input.aimAt(point)) {
     error = "the view of " + view->viewObject().path() + " cannot turn to " + object.path();
     return false;
   }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
@@ -54,21 +55,36 @@ bool InputActions::invertLook() const {
 }
 
 void InputActions::addLook(glm::vec2 pixels) {
-  if (std::isfinite(pixels.x) && std::isfinite(pixels.y)) look_ += pixels;
+  if (!std::isfinite(pixels.x) || !std::isfinite(pixels.y)) return;
+  look_ += pixels;
+  if (pixels.x != 0.0f || pixels.y != 0.0f) used(Use::Look);
 }
 
 void InputActions::setMove(glm::vec2 forwardRight) {
+  const glm::vec2 before = driveMove_;
   driveMove_ = {clampUnit(forwardRight.x), clampUnit(forwardRight.y)};
+  if (before == glm::vec2(0.0f) && driveMove_ != glm::vec2(0.0f)) used(Use::Walk);
 }
 
 void InputActions::setMoveKey(char key, bool down) {
   const char order[4] = {'w', 'a', 's', 'd'};
   for (int i = 0; i < 4; ++i) {
-    if (order[i] == key) keysHeld_[i] = down;
+    if (order[i] != key) continue;
+    if (down && !keysHeld_[i]) used(Use::Walk);
+    keysHeld_[i] = down;
   }
 }
 
 void InputActions::pressKey(std::string name) {
+  // A full-screen ad lies over everything: the back key closes it, and nothing under it hears the
+  // press (a phone's back key does the same).
+  if (name == "back") {
+    if (ads::HouseAds* ads = ads::HouseAds::current(); ads && ads->fullScreen()) {
+      ads->close();
+      return;
+    }
+  }
+  if (name == "pause" || name == "back") used(Use::Pause);
   // A press made between frames belongs to the next one; one made inside a frame (the window's
   // events, step 2) to that frame.
   keys_.push_back({std::move(name), false, engine_->time().frameCount});
@@ -76,7 +92,9 @@ void InputActions::pressKey(std::string name) {
 
 bool InputActions::aimAt(glm::vec3 point) {
   PlayerView* view = activeView();
-  return view && view->AimAt(point);
+  if (!view || !view->AimAt(point)) return false;
+  used(Use::Look);
+  return true;
 }
 
 void InputActions::windowMouseButton(int button, bool down) {
@@ -104,8 +122,10 @@ void InputActions::windowKey(std::string_view name, bool down, bool repeat) {
 void InputActions::windowWheel(float notches) {
   if (notches > 0.0f) {
     scope_ = Scope::Closer;
+    used(Use::Zoom);
   } else if (notches < 0.0f) {
     scope_ = Scope::Wider;
+    used(Use::Zoom);
   }
 }
 

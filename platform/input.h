@@ -10,6 +10,10 @@
 //   move    forward and right, each -1 to 1, held until changed (keys W A S D, or the drive's move)
 //   keys    named presses ("pause", "back"): KeyShortcut components press the on-screen control
 //           they stand for
+//   held    the interface control under a held pointer, for the interface to draw pressed
+//
+// Beside the actions the layer counts what the player has done with each kind of them, and knows
+// the device he did it with, so that hints can name that device's controls and go once done.
 //
 // Presses belong to the frame after they were made: what no one took by the end of that frame's
 // updates is dropped (the navigation step of the frame), so a press never fires a later rig. Held
@@ -54,6 +58,12 @@ class InputActions {
   InputActions(const InputActions&) = delete;
   InputActions& operator=(const InputActions&) = delete;
 
+  // What the player can do, as hints name it.
+  enum class Use { Look, Scope, Zoom, Fire, Walk, Pause };
+  static constexpr int kUses = 6;
+  // The devices whose controls a hint names.
+  enum class Device { MouseAndKeys };
+
   // --- settings ---
   static constexpr float kDefaultSensitivity = 0.12f;  // degrees a pixel
   float lookSensitivity() const;
@@ -62,18 +72,34 @@ class InputActions {
   // --- devices ---
   // Mouse motion in window pixels, x right and y down.
   void addLook(glm::vec2 pixels);
-  void pressFire() { ++fire_; }
+  void pressFire() {
+    ++fire_;
+    used(Use::Fire);
+  }
   // The trigger held down (an automatic gun fires while it is).
   void setFireHeld(bool held) { fireHeld_ = held; }
-  void toggleScope() { scope_ = Scope::Toggle; }
-  void setScope(bool on) { scope_ = on ? Scope::In : Scope::Out; }
+  void toggleScope() {
+    scope_ = Scope::Toggle;
+    used(Use::Scope);
+  }
+  void setScope(bool on) {
+    scope_ = on ? Scope::In : Scope::Out;
+    used(Use::Scope);
+  }
   // The drive's held movement, each part clamped to -1..1.
   void setMove(glm::vec2 forwardRight);
   // A movement key held or let go: 'w', 'a', 's', 'd'.
   void setMoveKey(char key, bool down);
+  // A named press for the next frame's takers; "back" while a full-screen ad is on screen closes
+  // the ad instead.
   void pressKey(std::string name);
   // Turns the active player's view at a point now; false when there is no active player.
   bool aimAt(glm::vec3 point);
+  // The interface's control under the held pointer (a mouse button or a finger down), which the
+  // interface draws pressed; null when the pointer is up or over no control. The window's
+  // pointer sets it as the pointer goes down, moves and lifts.
+  void setHeldControl(Component* control) { held_ = control ? control->ref() : Ref<Component>{}; }
+  Component* heldControl() const { return held_.get(); }
 
   // --- the window's mouse and keys, as the interface left them: one table of what they mean ---
   // Motion of the captured pointer, in window pixels (x right, y down).
@@ -86,6 +112,13 @@ class InputActions {
   // The wheel of the captured pointer, in notches (up positive): the scope a level closer (up)
   // or wider (down), out of it past the widest.
   void windowWheel(float notches);
+
+  // --- what the player has done ---
+  // How many times the player has done it since the layer was made: a look that moved, a scope
+  // press (in, out or toggled), a zoom step, a trigger press, a walk started, a pause or back key.
+  long long uses(Use use) const { return uses_[static_cast<int>(use)]; }
+  // The device of the player's last action.
+  Device device() const { return device_; }
 
   // --- the rig's side ---
   // Look since the last take, in degrees: x turns right, y looks down (sensitivity, invert and the
@@ -129,6 +162,11 @@ class InputActions {
   bool keysHeld_[4] = {false, false, false, false};  // w a s d
   std::vector<Key> keys_;
   std::vector<PlayerView*> views_;
+  long long uses_[kUses] = {};
+  Device device_ = Device::MouseAndKeys;
+  Ref<Component> held_;
+
+  void used(Use use) { ++uses_[static_cast<int>(use)]; }
 };
 
 // The engine's input layer, made and hooked into the frame on first use.

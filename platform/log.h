@@ -1,6 +1,9 @@
 #pragma once
-// The debug log: information and error lines. Lines go to standard error as they are written
-// and are kept for readers (the drive protocol's `log`, tests) until taken.
+// The debug log: information and error lines. Every line is kept for readers (the drive
+// protocol's `log`, tests) until taken. The terminal echo (standard error) folds a run of
+// identical lines: the first is written as it comes, and when the run ends (another line, or the
+// log goes at exit) one more line says how many copies followed it.
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +19,11 @@ struct LogLine {
 
 class Log {
  public:
+  Log() = default;
+  Log(const Log&) = delete;
+  Log& operator=(const Log&) = delete;
+  ~Log() { endRun(); }
+
   void info(std::string_view text) { write(LogLevel::Info, text); }
   void error(std::string_view text) { write(LogLevel::Error, text); }
   void write(LogLevel level, std::string_view text);
@@ -25,7 +33,11 @@ class Log {
   const std::vector<LogLine>& pending() const { return pending_; }
 
   // Standard error echo; off in tests that expect errors and in benchmarks.
-  void setEcho(bool on) { echo_ = on; }
+  void setEcho(bool on);
+  // Where the echo goes (standard error unless a test says otherwise).
+  void setEchoTo(std::FILE* file);
+  // Writes the count of a run of repeated lines now, if one is under way.
+  void endRun();
 
   // The log that class-wide game code writes to: the program binds its own; unbound, a
   // process-wide default.
@@ -35,6 +47,12 @@ class Log {
  private:
   std::vector<LogLine> pending_;
   bool echo_ = true;
+  std::FILE* echoTo_ = stderr;
+  // The last line echoed, and how many identical lines have come since without being echoed.
+  LogLevel lastLevel_ = LogLevel::Info;
+  std::string last_;
+  bool haveLast_ = false;
+  long long repeats_ = 0;
   static inline Log* bound_ = nullptr;
 };
 

@@ -155,6 +155,12 @@ struct NavMeshReach {
 // it is from the mesh.
 std::string offNavMesh(const GameObject& point, const NavMeshReach& reach = {});
 
+// The way an agent would walk between two points on the mesh of `onLevel`'s level (found as for
+// offNavMesh): the corners of the path, from the mesh's point nearest `from` to the one nearest
+// `to`. False when there is no loaded mesh or either point is more than 4 m across from it; a
+// path that cannot reach `to` ends where the mesh comes nearest it.
+bool navPath(const GameObject& onLevel, glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>& corners);
+
 class NavAgent : public Component {
  public:
   float speed = 3.5f;          // metres a second, at most
@@ -214,8 +220,6 @@ class NavigationSystem {
   std::filesystem::path resolve(const std::string& bakedFile) const;
 
   void advance(double seconds);
-  // The nearest point on a loaded mesh within maxDistance (metres) of p.
-  bool samplePosition(glm::vec3 p, float maxDistance, glm::vec3& out) const;
 
   // For surfaces and agents.
   void addSurface(NavMeshSurface& s);

@@ -206,7 +206,8 @@ T* GameObject::getComponentInChildren() const {
   return nullptr;
 }
 
-// Unity-style Euler angles (degrees, applied Z, then X, then Y) to and from a rotation.
+// Euler angles in degrees to and from a rotation: the rotation turns first about z, then about x,
+// then about y (yaw outermost), each axis of the parent's frame; angles read back from 0 to 360.
 glm::quat quatFromEuler(glm::vec3 degrees);
 glm::vec3 eulerFromQuat(glm::quat q);
 

@@ -94,18 +94,6 @@ bool ConfigValue::asBool() const {
   return false;
 }
 
-double ConfigValue::asDouble() const {
-  if (value.is_number()) return value.get<double>();
-  if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
-  if (value.is_string()) {
-    const std::string s = value.get<std::string>();
-    char* end = nullptr;
-    double d = std::strtod(s.c_str(), &end);
-    return (!s.empty() && end == s.c_str() + s.size()) ? d : 0.0;
-  }
-  return 0.0;
-}
-
 std::string ConfigValue::asString() const {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_null()) return {};
@@ -138,8 +126,15 @@ SourceAnswer SourceAnswer::failed(std::string error) {
 SourceAnswer SourceAnswer::throttled(double retryAfterSeconds, std::string error) {
   SourceAnswer a;
   a.kind = Kind::Throttled;
-  a.retryAfterSeconds = std::max(0.0, retryAfterSeconds);
+  // NaN fails both comparisons and is taken as no wait.
+  a.retryAfterSeconds = retryAfterSeconds > 0.0 ? std::min(retryAfterSeconds, kMaxThrottleSeconds) : 0.0;
   a.error = std::move(error);
+  return a;
+}
+
+SourceAnswer SourceAnswer::throttledUntil(std::time_t date, std::string error) {
+  SourceAnswer a = throttled(0.0, std::move(error));
+  a.retryAtDate = date;
   return a;
 }
 
@@ -152,24 +147,27 @@ SourceAnswer parseSwitchDocument(std::string_view text, const std::string& where
   try {
     doc = Json::parse(text);
   } catch (const Json::parse_error& e) {
-    return SourceAnswer::failed(where + ": not JSON (" + e.what() + ")");
+    return SourceAnswer::failed(where + ": not JSON at byte " + std::to_string(e.byte) + " (" + e.what() + ")");
   }
   if (!doc.is_object()) {
     return SourceAnswer::failed(where + ": expected an object of switches, found " +
                                 std::string(doc.type_name()));
   }
   std::map<std::string, bool> values;
+  std::map<std::string, std::string> mistyped;
   for (const auto& [key, value] : doc.items()) {
-    if (!value.is_boolean()) {
-      std::string shown = value.dump();
-      if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
-      return SourceAnswer::failed(where + ": switch \"" + key + "\" is " +
-                                  std::string(value.type_name()) + " " + shown +
-                                  ", expected true or false");
+    if (value.is_boolean()) {
+      values[key] = value.get<bool>();
+      continue;
     }
-    values[key] = value.get<bool>();
+    std::string shown = value.dump();
+    if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
+    mistyped[key] = "the " + std::string(value.type_name()) + " " + shown;
   }
-  return SourceAnswer::ok(std::move(values));
+  SourceAnswer answer = SourceAnswer::ok(std::move(values));
+  answer.mistyped = std::move(mistyped);
+  answer.where = where;
+  return answer;
 }
 
 // --- the bundled source --------------------------------------------------------------------------
@@ -241,11 +239,14 @@ struct RemoteConfig::Link {
 
 struct RemoteConfig::State {
   RemoteConfig::Clock clock;
+  Log* log = nullptr;
   std::string sourceName;
   std::map<std::string, Json, std::less<>> defaults;
   std::optional<std::map<std::string, bool>> fetched;
+  std::map<std::string, std::string> fetchedMistyped;
   bool fetchedNew = false;  // fetched since the last activate()
   std::map<std::string, bool, std::less<>> active;
+  std::map<std::string, std::string, std::less<>> activeIgnored;  // passed over, nothing kept
   ConfigInfo info;  // lastFetchStatus here is of the last fetch that ended
   int inFlight = 0;
   std::optional<WallClock::time_point> lastSuccess;
@@ -256,7 +257,14 @@ struct RemoteConfig::State {
     switch (answer.kind) {
       case SourceAnswer::Kind::Values:
         fetched = answer.values;
+        fetchedMistyped = answer.mistyped;
         fetchedNew = true;
+        for (const auto& [key, what] : answer.mistyped) {
+          if (log && defaults.contains(key)) {
+            log->error("remote configuration: " + answer.where + ": \"" + key + "\" is " + what +
+                       ", not true or false; it is ignored and the other switches apply");
+          }
+        }
         info.lastFetchStatus = LastFetchStatus::Success;
         info.fetchTime = now;
         lastSuccess = now;
@@ -271,8 +279,12 @@ struct RemoteConfig::State {
       case SourceAnswer::Kind::Throttled: {
         info.lastFetchStatus = LastFetchStatus::Failure;
         info.lastFetchFailureReason = FetchFailureReason::Throttled;
-        info.throttledEndTime = now + std::chrono::duration_cast<WallClock::duration>(
-                                          std::chrono::duration<double>(answer.retryAfterSeconds));
+        double wait = answer.retryAfterSeconds;
+        if (answer.retryAtDate) wait = std::difftime(*answer.retryAtDate, WallClock::to_time_t(now));
+        // Bounded before the conversion: a day at most, and a date in the past is no wait.
+        wait = wait > 0.0 ? std::min(wait, kMaxThrottleSeconds) : 0.0;
+        info.throttledEndTime =
+            now + std::chrono::duration_cast<WallClock::duration>(std::chrono::duration<double>(wait));
         info.lastFailureMessage =
             answer.error + "; throttled until " + dateTimeText(info.throttledEndTime);
         task.finish(TaskState::Faulted, {}, info.lastFailureMessage);
@@ -290,6 +302,7 @@ RemoteConfig::RemoteConfig(Engine& engine, std::shared_ptr<RemoteSource> source,
   state_->clock = clock ? std::move(clock) : Clock([] { return WallClock::now(); });
   if (!source_) source_ = std::make_shared<BundledSource>(engine);
   state_->sourceName = source_->describe();
+  state_->log = &engine.log();
   link_->engine = &engine;
 }
 
@@ -375,8 +388,17 @@ FetchTask RemoteConfig::fetch(std::chrono::duration<double> cacheExpiration) {
 bool RemoteConfig::activate() {
   State& st = *state_;
   if (!st.fetchedNew || !st.fetched) return false;
+  std::map<std::string, bool, std::less<>> previous = std::move(st.active);
   st.active.clear();
+  st.activeIgnored.clear();
   for (const auto& [key, value] : *st.fetched) st.active[key] = value;
+  for (const auto& [key, what] : st.fetchedMistyped) {
+    if (auto it = previous.find(key); it != previous.end()) {
+      st.active[key] = it->second;
+    } else {
+      st.activeIgnored[key] = what;
+    }
+  }
   st.fetchedNew = false;
   return true;
 }
@@ -384,10 +406,11 @@ bool RemoteConfig::activate() {
 ConfigValue RemoteConfig::getValue(std::string_view key) const {
   const State& st = *state_;
   if (auto it = st.active.find(key); it != st.active.end())
-    return {Json(it->second), ConfigValue::Source::Remote};
-  if (auto it = st.defaults.find(key); it != st.defaults.end())
-    return {it->second, ConfigValue::Source::Default};
-  return {};
+    return {Json(it->second), ConfigValue::Source::Remote, {}};
+  ConfigValue out;
+  if (auto it = st.defaults.find(key); it != st.defaults.end()) out = {it->second, ConfigValue::Source::Default, {}};
+  if (auto it = st.activeIgnored.find(key); it != st.activeIgnored.end()) out.ignoredRemote = it->second;
+  return out;
 }
 
 ConfigInfo RemoteConfig::info() const {

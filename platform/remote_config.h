@@ -17,6 +17,7 @@
 // No frame ever waits on the network. Background fetches count as the engine's background tasks
 // until their result is in the main-thread queue; waitForBackgroundTasks() is the drive's `sync`.
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <memory>
@@ -139,9 +140,11 @@ struct ConfigValue {
   enum class Source { Static, Default, Remote };
   Json value;  // null when Static
   Source source = Source::Static;
+  // Not Remote although the activated document had the key, with a value that is not true or
+  // false (what it was, as in SourceAnswer::mistyped): the caller may keep what it had.
+  std::string ignoredRemote;
   // true/false as themselves; numbers: not 0; strings: "true" or "1" (any case for "true").
   bool asBool() const;
-  double asDouble() const;
   std::string asString() const;
 };
 
@@ -150,17 +153,29 @@ std::string dateTimeText(WallClock::time_point t);
 
 // --- sources -------------------------------------------------------------------------------------
 
+// The longest a server's throttling is believed: a Retry-After past it (a typo, a hostile server)
+// would otherwise switch fetching off for good.
+constexpr double kMaxThrottleSeconds = 24 * 60 * 60;
+
 // One source's answer to one fetch.
 struct SourceAnswer {
   enum class Kind { Values, Error, Throttled };
   Kind kind = Kind::Error;
   std::map<std::string, bool> values;  // Values
+  // Values: members of the document that are not true or false, by key, as "the string \"yes\"";
+  // passed over, the others apply.
+  std::map<std::string, std::string> mistyped;
+  std::string where;                   // Values: the source, for messages
   std::string error;                   // Error and Throttled: what happened, naming the source
-  double retryAfterSeconds = 0.0;      // Throttled
+  double retryAfterSeconds = 0.0;      // Throttled, 0 to kMaxThrottleSeconds
+  // Throttled by an HTTP date: the time it names, measured against the client's own clock when
+  // the answer arrives (so a server's clock or the transport's never decides how long).
+  std::optional<std::time_t> retryAtDate;
 
   static SourceAnswer ok(std::map<std::string, bool> values);
   static SourceAnswer failed(std::string error);
   static SourceAnswer throttled(double retryAfterSeconds, std::string error);
+  static SourceAnswer throttledUntil(std::time_t date, std::string error);
 };
 
 class RemoteSource {
@@ -184,8 +199,9 @@ struct TransportOptions {
   double defaultRetryAfterSeconds = 60.0;  // a 429 without a readable Retry-After
 };
 
-// Checks a document of switches: JSON, an object, every member a boolean, within maxBytes.
-// `where` names the source in the error.
+// Reads a document of switches: JSON, an object, within maxBytes; its boolean members are the
+// values, any other member is passed over (listed in `mistyped`). `where` names the source in
+// the error.
 SourceAnswer parseSwitchDocument(std::string_view text, const std::string& where, size_t maxBytes);
 
 // Fetches from an http://, https:// or file:// URL on background threads. Its destructor stops
@@ -280,6 +296,8 @@ class RemoteConfig {
   void setDependencyStatus(DependencyStatus status) { dependencyStatus_ = status; }
 
   // Replaces the defaults; the value applies while the activated values have none for a key.
+  // The keys with defaults are the ones the game reads: a fetched document whose value for one of
+  // them is not true or false says so in one error line naming it; other keys pass silently.
   void setDefaults(const std::vector<std::pair<std::string, Json>>& defaults);
 
   // Fetches unless the last successful fetch is younger than cacheExpiration (zero: always
@@ -287,6 +305,7 @@ class RemoteConfig {
   // values are in (waiting for activate()), faults with the reason otherwise.
   FetchTask fetch(std::chrono::duration<double> cacheExpiration);
   // Makes the last fetched values the ones read; false when there was nothing new to activate.
+  // A key whose fetched value was passed over keeps the value activated before, if any.
   bool activate();
 
   ConfigValue getValue(std::string_view key) const;

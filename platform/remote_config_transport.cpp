@@ -138,19 +138,23 @@ bool parseUrl(const std::string& url, ParsedUrl& out, std::string& error) {
   return true;
 }
 
-// Retry-After is delta-seconds or an HTTP date; anything else gives the fallback.
-double retryAfterSeconds(const std::string& header, double fallback) {
-  if (header.empty()) return fallback;
-  if (std::all_of(header.begin(), header.end(), [](unsigned char c) { return std::isdigit(c); })) {
+// A 429's answer from its Retry-After: delta-seconds (bounded as they are read, so no number of
+// digits overflows), or an HTTP date, left for the client to measure against its own clock;
+// anything else waits the fallback.
+SourceAnswer throttledBy(const std::string& header, double fallback, std::string error) {
+  if (!header.empty() &&
+      std::all_of(header.begin(), header.end(), [](unsigned char c) { return std::isdigit(c); })) {
     double secs = 0;
-    for (char c : header) secs = secs * 10 + (c - '0');
-    return secs;
+    for (char c : header) {
+      secs = secs * 10 + (c - '0');
+      if (secs > kMaxThrottleSeconds) break;
+    }
+    return SourceAnswer::throttled(secs, std::move(error));
   }
   std::tm tm{};
-  const char* end = strptime(header.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm);
-  if (!end || *end != '\0') return fallback;
-  const std::time_t when = timegm(&tm);
-  return std::max(0.0, std::difftime(when, std::time(nullptr)));
+  const char* end = header.empty() ? nullptr : strptime(header.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  if (!end || *end != '\0') return SourceAnswer::throttled(fallback, std::move(error));
+  return SourceAnswer::throttledUntil(timegm(&tm), std::move(error));
 }
 
 // cpp-httplib writes without MSG_NOSIGNAL, so a write to a connection that the server (or stop())
@@ -300,9 +304,8 @@ struct UrlSource::Impl {
     const std::string& u = urlText;
     if (abort == Abort::Stopped) return SourceAnswer::failed(u + ": stopped");
     if (status == 429) {
-      return SourceAnswer::throttled(
-          retryAfterSeconds(retryAfter, options.defaultRetryAfterSeconds),
-          u + ": the server answered 429 Too Many Requests");
+      return throttledBy(retryAfter, options.defaultRetryAfterSeconds,
+                         u + ": the server answered 429 Too Many Requests");
     }
     if (tooLarge) {
       return SourceAnswer::failed(u + ": the document is larger than the limit of " +
@@ -319,7 +322,8 @@ struct UrlSource::Impl {
     if (!result) {
       switch (result.error()) {
         case httplib::Error::Connection:
-          return SourceAnswer::failed(u + ": could not connect to " + url.schemeHost);
+          return SourceAnswer::failed(u + ": could not connect to " + url.schemeHost +
+                                      " (the connection was refused, or the host cannot be reached)");
         case httplib::Error::ConnectionTimeout:
           return SourceAnswer::failed(u + ": no connection within " +
                                       formatSeconds(options.connectTimeoutSeconds) +
@@ -348,6 +352,14 @@ std::shared_ptr<UrlSource> UrlSource::create(const std::string& url, TransportOp
   auto impl = std::make_unique<Impl>();
   if (!parseUrl(url, impl->url, error)) return nullptr;
   impl->urlText = url;
+  // The settings check their ranges; a caller that passes its own numbers still gets time-outs
+  // that convert to microseconds (a millisecond to a day) and a limit that is a size.
+  auto seconds = [](double s, double fallback) { return s >= 0.001 && s <= kMaxThrottleSeconds ? s : fallback; };
+  const TransportOptions defaults;
+  options.connectTimeoutSeconds = seconds(options.connectTimeoutSeconds, defaults.connectTimeoutSeconds);
+  options.readTimeoutSeconds = seconds(options.readTimeoutSeconds, defaults.readTimeoutSeconds);
+  options.totalTimeoutSeconds = seconds(options.totalTimeoutSeconds, defaults.totalTimeoutSeconds);
+  options.defaultRetryAfterSeconds = seconds(options.defaultRetryAfterSeconds, defaults.defaultRetryAfterSeconds);
   impl->options = options;
   auto source = std::shared_ptr<UrlSource>(new UrlSource());
   source->url_ = url;

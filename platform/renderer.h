@@ -35,6 +35,8 @@ class Renderer {
   void finish();
   // Reads back the frame just drawn (call after drawFrame, before swap) and writes it as PNG.
   bool writeScreenshot(const std::string& pngPath, std::string& error);
+  // The same frame encoded as PNG in memory.
+  bool screenshotPng(std::vector<uint8_t>& png, std::string& error);
   // The same frame as RGBA bytes, rows from the bottom of the screen up.
   bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height);
 

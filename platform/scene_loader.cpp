@@ -1,6 +1,11 @@
 #include "platform/scene_loader.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <sstream>
 
@@ -32,7 +37,71 @@ struct SceneBuildAccess {
 
 namespace {
 
-constexpr int kMaxTemplateDepth = 16;
+// Limits far past anything a scene holds (the hunt: 350 KB, lists and objects 19 deep, objects 8
+// deep), so that a damaged or hostile file is refused with a message instead of running the
+// program out of memory or stack.
+constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
+constexpr int kMaxJsonDepth = 128;     // lists and objects inside each other, in one document
+constexpr int kMaxObjectDepth = 100;   // scene objects inside each other, templates expanded
+constexpr int kMaxTemplateDepth = 16;  // templates that use templates
+
+// Where a byte of a text is, for messages: "line 3, column 5 (byte 40)".
+std::string placeOf(std::string_view text, std::size_t byte) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + " (byte " + std::to_string(byte) +
+         ")";
+}
+
+// Whether lists and objects nest deeper than kMaxJsonDepth, found by scanning the text before the
+// parser sees it: the message, empty when they do not.
+std::string jsonTextNestsTooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) {
+        return "lists and objects nest more than " + std::to_string(kMaxJsonDepth) + " deep at " + placeOf(text, i);
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return {};
+}
+
+// The same for a document held in memory, walked without recursion.
+bool jsonNestsTooDeep(const Json& doc) {
+  std::vector<std::pair<const Json*, int>> stack{{&doc, 1}};
+  while (!stack.empty()) {
+    auto [value, depth] = stack.back();
+    stack.pop_back();
+    if (!value->is_structured()) continue;
+    if (depth > kMaxJsonDepth) return true;
+    for (const Json& child : *value) stack.emplace_back(&child, depth + 1);
+  }
+  return false;
+}
+
+std::string tooDeepInMemory(const std::string& file) {
+  return file + ": lists and objects nest more than " + std::to_string(kMaxJsonDepth) + " deep";
+}
 
 // One field assignment, resolved once the whole tree exists (references may point forward).
 struct PendingField {
@@ -507,21 +576,51 @@ void mergeInto(Json& base, const Json& over) {
 SceneLibrary::SceneLibrary(std::filesystem::path dir, Registry& registry) : dir_(std::move(dir)), registry_(&registry) {}
 
 bool SceneLibrary::readJson(const std::filesystem::path& file, Json& out, std::string& error) const {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
+  const std::string name = file.string();
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = name + ": cannot be read: " + std::strerror(errno);
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
+  // Only a regular file: a device or a pipe named in the build list could be read for ever.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error = name + ": not a regular file" + (S_ISDIR(st.st_mode) ? " (a directory)" : "");
+    return false;
+  }
+  // Read up to one byte past the limit, whatever the file's size said when it was opened.
+  std::string text;
+  char buffer[64 * 1024];
+  while (text.size() <= kMaxFileBytes) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = name + ": cannot be read: " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (text.size() > kMaxFileBytes) {
+    error = name + ": larger than " + std::to_string(kMaxFileBytes / (1024 * 1024)) +
+            " MiB, which no scene or template comes near";
+    return false;
+  }
+  if (std::string deep = jsonTextNestsTooDeep(text); !deep.empty()) {
+    error = name + ": " + deep;
+    return false;
+  }
   try {
-    out = Json::parse(ss.str());
+    out = Json::parse(text);
   } catch (const Json::parse_error& e) {
-    error = file.string() + ": not valid JSON (at byte " + std::to_string(e.byte) + "): " + e.what();
+    error = name + ": not valid JSON (at byte " + std::to_string(e.byte) + "): " + e.what();
     return false;
   } catch (const Json::exception& e) {
     // A number past the range of a double, say.
-    error = file.string() + ": not readable JSON: " + e.what();
+    error = name + ": not readable JSON: " + e.what();
     return false;
   }
   return true;
@@ -589,8 +688,18 @@ const Json* SceneLibrary::templateDoc(const std::string& name, std::string& erro
     error = "the template \"" + name + "\" uses itself";
     return nullptr;
   }
+  if (expanding_.size() >= static_cast<size_t>(kMaxTemplateDepth)) {
+    error = "templates use templates more than " + std::to_string(kMaxTemplateDepth) + " deep (";
+    for (const std::string& t : expanding_) error += t + " uses ";
+    error += name + ")";
+    return nullptr;
+  }
   Json doc;
   if (added != added_.end()) {
+    if (jsonNestsTooDeep(added->second)) {
+      error = tooDeepInMemory("template " + name);
+      return nullptr;
+    }
     doc = added->second;
     file = "template " + name;
   } else if (!readJson(file, doc, error)) {
@@ -608,8 +717,10 @@ const Json* SceneLibrary::templateDoc(const std::string& name, std::string& erro
 // Replaces every {"template": NAME, ...overrides} entry by the template's entry with the overrides.
 bool SceneLibrary::expand(const Json& entry, const std::string& file, const std::string& path, int depth, Json& out,
                           std::string& error) {
-  if (depth > kMaxTemplateDepth) {
-    error = file + ": " + path + ": templates nest too deeply (a template that uses itself?)";
+  // Before anything of the entry is copied: its children are expanded one level down each.
+  if (depth >= kMaxObjectDepth) {
+    error = file + ": " + path + ": objects nest more than " + std::to_string(kMaxObjectDepth) +
+            " deep (children inside children, templates included)";
     return false;
   }
   if (!entry.is_object()) {
@@ -648,6 +759,10 @@ bool SceneLibrary::expand(const Json& entry, const std::string& file, const std:
 
 bool SceneLibrary::buildDocument(Engine& engine, const Json& doc, const std::string& file,
                                  std::vector<std::unique_ptr<GameObject>>& roots, std::string& error) {
+  if (jsonNestsTooDeep(doc)) {
+    error = tooDeepInMemory(file);
+    return false;
+  }
   if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
     error = file + ": a scene must be {\"objects\": [...]}";
     return false;

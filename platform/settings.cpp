@@ -73,6 +73,48 @@ std::string setAside(const fs::path& file, std::string& failure) {
   return name;
 }
 
+// The numeric settings' ranges: a value outside its range is passed over like a value of the
+// wrong type (the shipped value applies, else the getter's fallback), so that no setting reaches
+// the code that converts it (a time-out in microseconds, a size) with a number it cannot hold.
+struct Range {
+  std::string_view key;
+  double min;
+  double max;
+};
+constexpr Range kRanges[] = {
+    {"ads.latencySeconds", 0.0, 60.0},
+    {"ads.fillRate", 0.0, 1.0},
+    {"remoteConfig.connectTimeoutSeconds", 0.1, 300.0},
+    {"remoteConfig.readTimeoutSeconds", 0.1, 300.0},
+    {"remoteConfig.totalTimeoutSeconds", 0.1, 600.0},
+    {"remoteConfig.maxBytes", 1024.0, 16.0 * 1024 * 1024},
+    {"input.lookSensitivity", 0.001, 10.0},
+};
+
+const Range* rangeOf(std::string_view key) {
+  for (const Range& r : kRanges) {
+    if (r.key == key) return &r;
+  }
+  return nullptr;
+}
+
+// Whether a value may stand for its key: numbers of a ranged key lie within the range.
+bool inRange(std::string_view key, const nlohmann::json& v) {
+  const Range* r = rangeOf(key);
+  if (!r || !v.is_number()) return true;
+  const double d = v.get<double>();
+  return d >= r->min && d <= r->max;
+}
+
+std::string rangeText(const Range& r) {
+  auto text = [](double d) {
+    std::ostringstream out;
+    out << d;
+    return out.str();
+  };
+  return text(r.min) + " to " + text(r.max);
+}
+
 bool sameKind(const nlohmann::json& a, const nlohmann::json& b) {
   if (a.is_number() && b.is_number()) return true;
   return a.type() == b.type();
@@ -123,9 +165,19 @@ Settings Settings::load(const fs::path& shippedFile, const fs::path& playerFile,
   std::string why;
   nlohmann::json doc;
   switch (readObject(shippedFile, doc, why)) {
-    case ReadResult::Ok:
+    case ReadResult::Ok: {
       s.shipped_ = std::move(doc);
+      std::string outside;
+      for (const auto& [key, value] : s.shipped_.items()) {
+        if (inRange(key, value)) continue;
+        outside += (outside.empty() ? "" : ", ") + key + " (" + value.dump() + ", outside " +
+                   rangeText(*rangeOf(key)) + ")";
+      }
+      if (!outside.empty()) {
+        log.error("settings: the shipped file " + shippedFile.string() + ": using built-in defaults for " + outside);
+      }
       break;
+    }
     case ReadResult::Missing:
       log.error("settings: the shipped file " + shippedFile.string() +
                 " is missing; using built-in defaults");
@@ -142,6 +194,11 @@ Settings Settings::load(const fs::path& shippedFile, const fs::path& playerFile,
       s.player_ = std::move(doc);
       std::string mismatched;
       for (const auto& [key, value] : s.player_.items()) {
+        if (!inRange(key, value)) {
+          mismatched += (mismatched.empty() ? "" : ", ") + key + " (" + value.dump() + ", outside " +
+                        rangeText(*rangeOf(key)) + ")";
+          continue;
+        }
         auto it = s.shipped_.find(key);
         if (it == s.shipped_.end() || sameKind(*it, value)) continue;
         mismatched += (mismatched.empty() ? "" : ", ") + key + " (a " + kindName(value) +
@@ -192,7 +249,7 @@ bool Settings::getBool(std::string_view key, bool fallback) const {
 int Settings::getInt(std::string_view key, int fallback) const {
   for (const Json* layer : {&player_, &shipped_}) {
     auto it = layer->find(key);
-    if (it == layer->end()) continue;
+    if (it == layer->end() || !inRange(key, *it)) continue;
     if (it->is_number_unsigned()) {
       if (it->get<unsigned long long>() <=
           static_cast<unsigned long long>(std::numeric_limits<int>::max())) {
@@ -216,7 +273,7 @@ int Settings::getInt(std::string_view key, int fallback) const {
 double Settings::getDouble(std::string_view key, double fallback) const {
   for (const Json* layer : {&player_, &shipped_}) {
     auto it = layer->find(key);
-    if (it != layer->end() && it->is_number()) return it->get<double>();
+    if (it != layer->end() && it->is_number() && inRange(key, *it)) return it->get<double>();
   }
   return fallback;
 }

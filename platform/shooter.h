@@ -388,7 +388,6 @@ class SniperScope : public Component {
   void onLateUpdate() override;
 
  private:
-  void applyGunZoom();
   void showGun(bool shown);
 };
 

@@ -1,13 +1,15 @@
 #pragma once
 // The persistent key-value store: int, float and string values by exact key.
 //
-// Every write is committed to the store's file (SQLite, write-ahead log) before the call returns,
-// so a crash or kill of the game loses nothing written. Reads come from memory. Checkpoints of
-// the log, which sync, run on a background thread, never on the caller's.
+// Every write is appended to the store's own journal file before the call returns, so a crash or
+// kill of the game loses nothing written; a background thread applies the journal to the SQLite
+// file (write-ahead log) and checkpoints it, so the caller's thread never syncs. Reads come from
+// memory. (store/sqlite_store.cpp has the design.)
 //
-// One program at a time owns a data directory: open() takes an OS file lock that is released
-// however the program ends. A file found damaged is set aside (renamed, with its log files) and
-// a fresh store is started, with one error line in the log.
+// One program at a time owns a data directory: open() takes OS locks, on the directory itself
+// and on its lock file, that are released however the program ends and hold whatever happens to
+// the lock file meanwhile. A file found damaged (an empty one included) is set aside (renamed,
+// with its log files) and a fresh store is started, with one error line in the log.
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -29,6 +29,9 @@ class Window {
   static std::unique_ptr<Window> open(const WindowOptions& opts, std::string& error);
   static std::unique_ptr<Window> open(Engine& engine, const WindowOptions& opts,
                                       std::string& error);
+  // What the engine form does for a window opened without one: the engine's screen size and
+  // the log line naming the video driver.
+  void attach(Engine& engine);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -60,6 +63,11 @@ class Window {
   bool vsync_ = false;
   std::vector<std::string> keys_;
 };
+
+// A keyboard key, by the name SDL gives it ("Escape", "W", "Space", "F11", "AC Back"), going down
+// (repeat: held down, as a keyboard repeats) or up, handed to the game as the window's keyboard
+// hands it; needs no window. False when no key has that name.
+bool keyboardKey(Engine& engine, std::string_view name, bool down, bool repeat);
 
 // The topmost button (last drawn) whose rectangle holds the pixel (origin lower-left), among
 // objects active in the hierarchy; null when there is none or when a drawn image that belongs to

@@ -30,7 +30,7 @@ void setBar(const bf::Ref<bf::Image>& bar, float health) {
 }
 
 void fail(const bf::Ref<gameLevelManagerScript>& glms) {
-  if (glms) glms->LevelFailActivator();
+  if (glms) glms->LevelFailActivator(gameLevelManagerScript::kWounded);
 }
 
 }  // namespace

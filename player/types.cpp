@@ -3,6 +3,8 @@
 #include "platform/fps.h"
 #include "platform/input.h"
 #include "platform/registry.h"
+#include "player/CentreMark.h"
+#include "player/ControlHints.h"
 #include "player/PlayerBulletAddScript.h"
 #include "player/PlayerGunCheckPlayerScript.h"
 #include "player/playerDamageHandlerScript.h"
@@ -60,6 +62,25 @@ void registerPlayerTypes(Registry& registry) {
   registry.component<PlayerComponentHandlerScript>("PlayerComponentHandlerScript")
       .field("PauseMenu", &PlayerComponentHandlerScript::PauseMenu)
       .op("UpdatePause", &PlayerComponentHandlerScript::UpdatePause);
+
+  using H = ControlHints;
+  auto hints = registry.component<H>("ControlHints");
+  hints.field("actions", &H::actions)
+      .field("rows", &H::rows)
+      .field("box", &H::box)
+      .field("view", &H::view)
+      .field("showWhile", &H::showWhile)
+      .field("hideWhile", &H::hideWhile)
+      .field("pausePanel", &H::pausePanel);
+  hints.info().validate = [](const Component& c) { return H::validate(static_cast<const H&>(c)); };
+
+  using C = CentreMark;
+  auto mark = registry.component<C>("CentreMark");
+  mark.field("mark", &C::mark)
+      .field("view", &C::view)
+      .field("scope", &C::scope)
+      .field("hideWhile", &C::hideWhile);
+  mark.info().validate = [](const Component& c) { return C::validate(static_cast<const C&>(c)); };
 }
 
 }  // namespace bf

@@ -21,6 +21,8 @@ void GameSceneManager::onCreate() {
   show(SkipButton, false);
   show(PlayButton, false);
   show(forLevel(LevelObjects, "LevelObjects"), true);
+  // Only a descent that can land holds the level: without one, it starts as the scene loads.
+  if (GLMS && canDescend()) GLMS->HoldForLanding();
   if (level != 0) {
     stopConversation();
     show(AeroPlane, false);
@@ -84,6 +86,14 @@ bf::Ref<bf::GameObject> GameSceneManager::forLevel(const std::vector<bf::Ref<bf:
                        " has no object for level " + std::to_string(level) + " (it holds " +
                        std::to_string(list.size()) + ")");
   return {};
+}
+
+bool GameSceneManager::canDescend() const {
+  const int level = GameConstants::levelSelected;
+  auto has = [level](const std::vector<bf::Ref<bf::GameObject>>& list) {
+    return level >= 0 && level < static_cast<int>(list.size()) && list[level];
+  };
+  return parashoot && parashoot->getComponent<movetoApointScript>() && has(gameSpawners) && has(gameGoals);
 }
 
 void GameSceneManager::StartParashoot() {

@@ -3,7 +3,8 @@
 // level's own objects; on the first level (index 0) it then plays the story in the aeroplane (the
 // skip button after 2 s, the conversation after 4 more, the play button once it has ended, the
 // hunter's jump on play) and on every other level it starts the parachute descent at once. The
-// descent lands the hunter at the level's start and starts the level.
+// descent lands the hunter at the level's start and starts the level: until then the level manager
+// holds the level (its ground shows; no deer, clock or controls).
 //
 // Scene data:
 //   parashoot                 the parachute with the hunter; carries movetoApointScript
@@ -64,6 +65,8 @@ class GameSceneManager : public bf::Component {
 
  private:
   bf::Sequence story();
+  // The selected level has a parachute, a start and a goal to land it.
+  bool canDescend() const;
   // The conversation player switched off and hidden: a conversation under way ends, none begins.
   void stopConversation();
   // Entry levelSelected of a per-level list; null, with an error line naming the list, when the

@@ -2,8 +2,9 @@
 # Renders the hunt's intro from the current code into a directory: the first level's story in the
 # aeroplane (skip button, the conversation typed out, the play button, the jump), its parachute
 # descent, and a later level's descent with its objective briefing. The 1280x720 pictures come
-# from the drive protocol; the same screens at 2400x1080 from the story tests' picture mode, as
-# drive mode's window has one size. Offscreen; needs no display.
+# from the drive protocol; the same screens at 2400x1080 from the GL test that draws them
+# (tests/gfx/intro_pictures_test.cpp), as drive mode's window has one size. Offscreen; needs no
+# display.
 #   tools/intro_shots.sh OUT_DIR [BUILD_DIR]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -51,5 +52,5 @@ drive() {
   echo "screenshot $out/intro-briefing.png"
   echo "quit"
 } | drive
-BF_INTRO_SHOTS="$out" "$build/bf_tests" --gtest_filter='IntroScreensTest.Pictures' >/dev/null
+BF_INTRO_SHOTS="$out" "$build/bf_gl_tests" --gtest_filter='IntroPicturesTest.*' >/dev/null
 ls -l "$out"/intro-*

@@ -12,18 +12,24 @@ import os
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "scenes", "hunt.json")
 
-# name, deer, clock (s), reward (coins), spawn points (x, z)
+# name, deer, clock (s), reward (coins), spawn points (x, z). Difficulty rises with the level: more
+# deer, and less of the clock to spare for each (docs/levels.md has the rules and the play-tests).
 LEVELS = [
     ("Sniper1", 2, 90, 200, [(-12, 38), (6, 46), (16, 34)]),
     ("Sniper2", 3, 100, 250, [(-14, 42), (4, 50), (18, 38)]),
-    ("Sniper3", 3, 100, 300, [(-20, 45), (0, 55), (20, 45)]),
-    ("Sniper4", 4, 110, 350, [(-18, 40), (-4, 60), (12, 52), (24, 36)]),
-    ("Sniper5", 4, 110, 400, [(-22, 48), (-6, 62), (10, 58), (26, 44)]),
-    ("Sniper6", 5, 120, 450, [(-25, 50), (-10, 66), (6, 70), (22, 56), (30, 40)]),
-    ("Sniper7", 5, 120, 500, [(-28, 55), (-12, 70), (8, 75), (24, 60), (34, 44)]),
-    ("Sniper8", 6, 130, 600, [(-30, 60), (-14, 78), (4, 85), (20, 72), (34, 54), (-36, 44)]),
+    ("Sniper3", 3, 85, 300, [(-20, 45), (0, 55), (20, 45)]),
+    ("Sniper4", 4, 105, 350, [(-18, 40), (-4, 60), (12, 52), (24, 36)]),
+    ("Sniper5", 4, 125, 400, [(-22, 48), (-6, 62), (10, 58), (26, 44)]),
+    ("Sniper6", 5, 100, 450, [(-25, 50), (-10, 66), (6, 70), (22, 56), (30, 40)]),
+    ("Sniper7", 5, 100, 500, [(-28, 55), (-12, 70), (8, 75), (24, 60), (34, 44)]),
+    ("Sniper8", 6, 95, 600, [(-30, 60), (-14, 78), (4, 85), (20, 72), (34, 54), (-36, 44)]),
 ]
 
+# Where each level's deer flee once a shot has hit anything, from the start point (x, z): out in
+# the open in front of the hunter, within every gun's reach and his field of fire, and on the far
+# side from the escape route, so that no fleeing deer runs through a fail node (the level is
+# refused at load otherwise).
+RUN_AWAY = [(-28, 62), (-30, 66), (-34, 70), (-30, 72), (-34, 74), (-36, 76), (-38, 78), (-40, 82)]
 
 def rect(anchor, pos, size, pivot=None, anchor_max=None):
     r = {"type": "UiRect", "anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
@@ -76,31 +82,65 @@ PATTERNS = {
     "face": [1, 3, 5],          # walks to a walker on the fell and watches them
     "dash": [1, 3, 6, 9],       # walks, then runs off and stops
     "settle": [1, 3, 4],        # walks to a spot and stands there
-    "escape": [1, 3, 3, 6, 3, 3, 8],  # the long way out of the level: a deer that gets there is lost
 }
-PATTERN_CYCLE = ["patrol", "graze", "face", "dash", "settle"]
+# The long way out of the level, up the fell: a deer that gets there is lost. "p" is a grazing
+# stop on the way (a kind-7 node whose previous link points on up the route, so the deer stands
+# 5 s and then walks on rather than back).
+ESCAPE_MIDDLE = ["p", "p", 6, "p", "p"]
+PAUSE = 7
+# Legs of each level's escape route up its fell (as far as the fell can be walked).
+ESCAPE_LEGS = [6, 6, 6, 6, 5, 6, 5, 6]
+
+
+# Grazing stops added half-way along the first legs of each level's escape route, so that an
+# unhunted deer takes its time: an idle hunter's level does not escape before three quarters of
+# its clock (the longer of the two modes' clocks) has run.
+ESCAPE_EXTRA_PAUSES = [2, 5, 3, 6, 12, 0, 0, 0]
+
+
+def escape_kinds(level_index):
+    middle = ESCAPE_MIDDLE[:ESCAPE_LEGS[level_index] - 2] + ESCAPE_MIDDLE[-1:]
+    return [1] + middle + [8]
+
+
+def with_extra_pauses(kinds, points, extra):
+    """Spreads `extra` grazing stops over the legs before the last, evenly along each leg."""
+    legs = len(kinds) - 2
+    per_leg = [extra // legs + (1 if k < extra % legs else 0) for k in range(legs)] + [0]
+    out_k, out_p = [kinds[0]], [points[0]]
+    for k in range(1, len(kinds)):
+        (x0, z0), (x1, z1) = points[k - 1], points[k]
+        n = per_leg[k - 1]
+        for j in range(1, n + 1):
+            out_k.append("p")
+            out_p.append((x0 + (x1 - x0) * j / (n + 1), z0 + (z1 - z0) * j / (n + 1)))
+        out_k.append(kinds[k])
+        out_p.append(points[k])
+    return out_k, out_p
+PATTERN_CYCLE = ["face", "patrol", "graze", "dash", "settle"]
 LEG = 24.0  # metres between nodes of a chain
 ESCAPE_LEG = 16.0  # metres up the fell between nodes of the escape chain
 ESCAPE_WEAVE = 8.0  # metres to either side of its spawn point the escape chain zig-zags
 NOTE_AT = 0.4  # how far along its leg a note-only node stands
 
 
-# Deer take the spawn points in turn, so the second chain is walked in every level (each has at
-# least two deer), and by the second deer, which comes out later than the first.
-ESCAPE_CHAIN = 1
+def escape_chain(deer, spawns):
+    """The chain of the last deer to come out: the one that escapes walks out late, so that escape
+    is the pressure of a level's end and never the loss of its start."""
+    return (deer - 1) % len(spawns)
 
 
-def chain_kinds(level_index, chain_index, chains):
-    if chain_index == ESCAPE_CHAIN:
-        return "escape", PATTERNS["escape"]
+def chain_kinds(level_index, chain_index, deer, spawns):
+    if chain_index == escape_chain(deer, spawns):
+        return "escape", escape_kinds(level_index)
     name = PATTERN_CYCLE[(level_index + chain_index) % len(PATTERN_CYCLE)]
     return name, PATTERNS[name]
 
 
-def chain_nodes(level_index, chain_index, chains, spawn):
+def chain_nodes(level_index, chain_index, deer, spawns, civilians_behind):
     """The node objects of one chain, with the civilian its kind-5 node points at."""
-    name, kinds = chain_kinds(level_index, chain_index, chains)
-    sx, sz = spawn
+    name, kinds = chain_kinds(level_index, chain_index, deer, spawns)
+    sx, sz = spawns[chain_index]
     # Chains fan out sideways from their spawn point, away from the level's middle; the escape
     # chain zig-zags up the fell, away from the hunter, in shorter legs: every node must stand on
     # the level's navigation mesh (the scene is refused otherwise), and further up the fells are
@@ -113,25 +153,30 @@ def chain_nodes(level_index, chain_index, chains, spawn):
             points.append((sx + weave * side, sz + k * ESCAPE_LEG))
         else:
             points.append((sx + side * k * LEG, sz + (k % 2) * 8.0))
+    if name == "escape":
+        kinds, points = with_extra_pauses(kinds, points, ESCAPE_EXTRA_PAUSES[level_index])
     prefix = "C%d" % chain_index
     objects = []
     civilians = []
     for k, kind in enumerate(kinds):
-        node = {"type": "CivilianWalkingNodeScript", "State": kind}
+        pause = kind == "p"
+        node = {"type": "CivilianWalkingNodeScript", "State": PAUSE if pause else kind}
         if k + 1 < len(kinds):
             node["NextNode"] = "../%s_%d" % (prefix, k + 1)
-        if k > 0:
+        if pause:
+            node["PreviousNode"] = "../%s_%d" % (prefix, k + 1)  # on up the route after the pause
+        elif k > 0:
             node["PreviousNode"] = "../%s_%d" % (prefix, k - 1)
         x, z = points[k]
         if kind == 5:
             civ = "Walker%d" % chain_index
             node["Civilian"] = "../../Civilians/" + civ
-            civilians.append(civilian(civ, (x + 7.0 * side, z + 5.0)))
+            civilians.append(civilian(civ, civilian_spot((x, z), civilians_behind)))
         objects.append({"name": "%s_%d" % (prefix, k), "position": [x, 0, z],
                         "components": [{"type": "BoxCollider", "isTrigger": True, "size": [3, 80, 3]}, node]})
     # A note-only node on the first leg: a deer walking through it keeps going as it was. It stands
     # a little short of the leg's middle, which in two levels is a rock's footprint.
-    if len(kinds) > 2:
+    if len(kinds) > 2 and name != "escape":
         (x0, z0), (x1, z1) = points[1], points[2]
         objects.append({"name": "%s_note" % prefix,
                         "position": [x0 + (x1 - x0) * NOTE_AT, 0, z0 + (z1 - z0) * NOTE_AT],
@@ -139,6 +184,14 @@ def chain_nodes(level_index, chain_index, chains, spawn):
                                        {"type": "CivilianWalkingNodeScript", "State": 10,
                                         "NextNode": "../%s_2" % prefix, "PreviousNode": "../%s_1" % prefix}]})
     return objects, civilians
+
+
+def civilian_spot(node, behind):
+    """A walker stands on the hunter's line of fire past the spot where a deer stops to watch
+    him: a shot that misses that deer may find the walker."""
+    x, z = node
+    d = math.hypot(x, z)
+    return (x + x / d * behind, z + z / d * behind)
 
 
 def civilian(name, at):
@@ -150,21 +203,46 @@ def civilian(name, at):
          "transitions": ["Any -> Dead when DeathCheck over 0.1", "Any -> Walk when anim == 1 and !DeathCheck",
                          "Any -> Idle when anim == 2 and !DeathCheck", "Any -> Run when anim == 3 and !DeathCheck"]},
         {"type": "walkingStateScript"},
-        {"type": "CiviliaAnimationScript"}],
+        {"type": "CiviliaAnimationScript"},
+        # A body: a bullet stops on a walker as on a deer.
+        {"type": "CapsuleCollider", "radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]},
+        {"type": "Rigidbody", "isKinematic": True, "useGravity": False}],
         "children": [{"name": "Body", "components": [{"type": "MeshRenderer", "mesh": "civilian"}]}]}
 
 
-# Levels that also have wandering roe deer and a kill score, and levels with something moving in
-# the sky.
-WANDERER_LEVELS = {2}
+# Levels (index from 0, both modes) that also have wandering roe deer and a kill score, levels with
+# something moving in the sky, and levels with a weather vane turning by the landing site.
+WANDERER_LEVELS = {1, 3, 5}
 PLANE_LEVELS = {1, 5}
+VANE_LEVELS = {0, 4}
+CIVILIAN_BEHIND = 9.0  # metres a walker stands past the deer that watches him, on the line of fire
 
 
 def wanderer_area():
+    """Roe come out on the meadow to the hunter's right once he is within the area's reach (its
+    x scale, measured from its centre 20 m up): in sight of where he lands, to be shot for their
+    distance score."""
     return [{"name": "ScoreManager", "components": [{"type": "ScoreManager"}]},
-            {"name": "RoeArea", "position": [-60, 40, 90], "scale": [90, 1, 60],
+            {"name": "RoeArea", "position": [35, 20, 60], "scale": [90, 1, 40],
              "components": [{"type": "EnemySpawner", "Objectman": [{"template": "Roe"}],
                              "TimeSpawn": 6, "MaxObject": 4, "PlayerTag": "Player", "PlayerEnter": True}]}]
+
+
+def weather_vane(index):
+    """A vane on a post beside the landing site, turning in the wind. Its spinner holds it upside
+    down (z at -180) as it turns, so the vane is built upside down under it. (The stone "wall"
+    mesh is 0.72 x 1.5 x 4 m at scale 1, from 0.5 m below its origin.)"""
+    x, z = -7.0, 11.0
+    g = START_GROUND[index]
+    paint = {"type": "MeshRenderer", "mesh": "wall", "color": [0.2, 0.19, 0.17, 1]}
+    return [{"name": "VanePost", "position": [x, g + 1.0, z], "scale": [0.14, 2.0, 0.03],
+             "components": [dict(paint)]},
+            {"name": "Vane", "position": [x, g + 3.05, z],
+             "components": [{"type": "rotationScriptHelper", "rotateSpeedy": 40}],
+             "children": [{"name": "Arrow", "rotation": [0, 0, 180], "scale": [0.14, 0.08, 0.5],
+                           "components": [dict(paint)]},
+                          {"name": "Tail", "position": [0, 0, -0.9], "rotation": [0, 0, 180],
+                           "scale": [0.03, 0.4, 0.12], "components": [dict(paint)]}]}]
 
 
 def plane():
@@ -187,10 +265,13 @@ def level_object(kind, name, deer, clock, reward, spawns, look, index, extras=()
     player = "/SniperPlayer" if sniper else "/AssaultPlayer"
     points = [{"name": "Spawn%d" % i, "position": [x, 0, z]} for i, (x, z) in enumerate(spawns)]
     nodes, civilians = [], []
-    for c, spawn in enumerate(spawns):
-        n, cv = chain_nodes(index, c, len(spawns), spawn)
+    for c in range(len(spawns)):
+        n, cv = chain_nodes(index, c, deer, spawns, CIVILIAN_BEHIND)
         nodes += n if sniper else assault_nodes(n)
         civilians += cv
+    rx, rz = RUN_AWAY[index]
+    extras = list(extras) + (wanderer_area() if index in WANDERER_LEVELS else []) + \
+        (weather_vane(index) if index in VANE_LEVELS else [])
     controller = {"type": "sniperLevelScript", "playersniper": player} if sniper else \
         {"type": "assaultLevelPlayerScript", "playerassault": player}
     controller.update({"GLMS": "/GameManager", "enemycount": deer, "LevelTimer": clock,
@@ -200,12 +281,19 @@ def level_object(kind, name, deer, clock, reward, spawns, look, index, extras=()
         "template": "SniperLevel" if sniper else "AssaultLevel", "name": name,
         "components": [controller],
         "children": [
+            # The hunter stands on his ground, not at its height 0.
+            {"name": "StartPoint", "position": [0, START_GROUND[index], 0]},
             {"name": "SpawnPoints", "children": points},
+            {"name": "RunAwayPoint", "position": [rx, 0, rz]},
             {"name": "IndicatorCamera",
              "components": [{"type": "FollowTransform", "target": player + "/Camera", "followView": True}]},
             {"name": "ControlCanvas", "children": [
                 {"name": "Clock", "components": [{"type": "Text", "text": str(clock)}]},
-                {"name": "DeerCounter", "components": [{"type": "Text", "text": str(deer)}]}]},
+                {"name": "DeerCounter", "components": [{"type": "Text", "text": str(deer)}]}] + (
+                # Below the kill score's corner (SCORE and BEST, 100 px from the top).
+                [{"name": "DeerLabel", "components": [rect((0, 1), (110, -140), (180, 30))]},
+                 {"name": "DeerCounter", "components": [rect((0, 1), (110, -176), (180, 50))]}]
+                if index in WANDERER_LEVELS else [])},
             {"template": look, "name": "Look"},
             {"name": "Nodes", "children": nodes},
             {"name": "Civilians", "children": civilians},
@@ -214,7 +302,7 @@ def level_object(kind, name, deer, clock, reward, spawns, look, index, extras=()
 
 
 def level(name, deer, clock, reward, spawns, look, index):
-    extras = (wanderer_area() if index in WANDERER_LEVELS else []) + (plane() if index in PLANE_LEVELS else [])
+    extras = plane() if index in PLANE_LEVELS else []
     return level_object("sniper", name, deer, clock, reward, spawns, look, index, extras)
 
 
@@ -234,7 +322,7 @@ DESCENT_FROM = [(-20, 105, -150), (15, 100, -150), (-10, 110, -155), (25, 100, -
 # The story: the pilot speaks on the left, the hunter on the right (MessageNumber 1).
 PILOT, HUNTER = "Pilot Ross", "Hunter"
 STORY = [
-    ("Brackenfell below. Two deer today.", PILOT, 0),
+    ("Brackenfell below. Two deer, %d seconds." % LEVELS[0][2], PILOT, 0),
     ("I see them, down by the tarn.", HUNTER, 1),
     ("Mind the clock. None may escape.", PILOT, 0),
     ("They won't. Ready to jump!", HUNTER, 1),
@@ -447,14 +535,14 @@ def intro_objects():
 # name, deer, clock (s), reward (coins); the spawn points and walking-node chains are those of the
 # sniper level of the same number, laid on the same ground.
 ASSAULT_LEVELS = [
-    ("Assault1", 2, 150, 200),
-    ("Assault2", 3, 150, 250),
-    ("Assault3", 3, 160, 300),
-    ("Assault4", 4, 170, 350),
-    ("Assault5", 4, 170, 400),
-    ("Assault6", 5, 180, 450),
-    ("Assault7", 5, 180, 500),
-    ("Assault8", 6, 190, 600),
+    ("Assault1", 2, 115, 200),
+    ("Assault2", 3, 130, 250),
+    ("Assault3", 3, 110, 300),
+    ("Assault4", 4, 140, 350),
+    ("Assault5", 4, 140, 400),
+    ("Assault6", 5, 120, 450),
+    ("Assault7", 5, 105, 500),
+    ("Assault8", 6, 150, 600),
 ]
 
 # Levels (index from 0) where attackers close in on the hunter, and where they come from: (x, z)
@@ -474,11 +562,18 @@ def attacker(template, name, at, target, damage):
             "components": [{"type": behaviour, "target": target, "damageAmount": damage}]}
 
 
-def health_bar(anchor, pos):
+# Where the read-outs of both hunters sit: the top of the screen, where no ad ever goes (the game
+# banner takes the bottom-left corner while hunting, the big banners both bottom corners on the
+# pause and end panels), and under the intro's letterbox.
+HEALTH_AT = ((0.5, 1), (0, -104))   # under the clock
+AMMO_AT = ((1, 1), (-110, -150))    # under the pause button
+AMMO_LABEL_AT = ((1, 1), (-110, -116))
+
+
+def health_bar(anchor=HEALTH_AT[0], pos=HEALTH_AT[1]):
     """A bar whose fill the health checks set: a dark back and a green fill cut from the left,
-    its label on its right, in line with it, so that the intro's letterbox hides both. The rigs
-    put it above the game banner's corner (400 x 45 at the bottom-left)."""
-    return {"name": "Health", "components": [rect(anchor, pos, (260, 18)),
+    its label on its right, in line with it, so that the intro's letterbox hides both."""
+    return {"name": "Health", "components": [rect(anchor, pos, (240, 16)),
                                             {"type": "Image", "color": [0.05, 0.05, 0.05, 0.6]}],
             "children": [{"name": "Fill", "components": [stretch(), {"type": "Image", "color": list(PLAYER_HUD_GREEN),
                                                                      "fillMethod": "horizontal"}]},
@@ -556,9 +651,9 @@ def assault_player():
                            "children": [assault_gun(i) for i in range(5)]}]},
             {"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortingOrder": 1}],
              "children": [
-                 text("AmmoLabel", "AMMO", (1, 0), (-120, 86), (200, 24), 18, (1, 1, 1, 0.8)),
-                 text("Ammo", "0 / 0", (1, 0), (-120, 52), (220, 48), 40, (1, 0.85, 0.3, 1)),
-                 health_bar((0, 0), (170, 82)),
+                 text("AmmoLabel", "AMMO", AMMO_LABEL_AT[0], AMMO_LABEL_AT[1], (200, 24), 18, (1, 1, 1, 0.8)),
+                 text("Ammo", "0 / 0", AMMO_AT[0], AMMO_AT[1], (200, 44), 36, (1, 0.85, 0.3, 1)),
+                 health_bar(),
                  ammo_popup()]}]}
 
 
@@ -573,7 +668,7 @@ def sniper_player_additions(rig):
     camera = next(c for c in rig["children"] if c["name"] == "Camera")
     camera.setdefault("children", []).append(
         {"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortingOrder": 1}],
-         "children": [health_bar((0, 0), (170, 82))]})
+         "children": [health_bar()]})
 
 
 def key_shortcuts():
@@ -610,6 +705,63 @@ def add_assault_and_player(scene):
     scene["objects"].append(key_shortcuts())
 
 
+# --- What the player is told on screen: the controls on each mode's first level, and the sniper's
+# centre mark. -------------------------------------------------------------------------------------
+
+HUNT_PANELS = ["/Canvas/LevelPause", "/Canvas/LevelComplete", "/Canvas/LevelFail"]
+# The hints of each mode's first level: its level, its hunter's camera and what he can do there.
+HINTED = [("Sniper", "/Levels/SniperLevels/Sniper1", "/SniperPlayer/Camera",
+           ["look", "scope", "zoom", "fire", "pause"]),
+          ("Assault", "/Levels/AssaultLevels/Assault1", "/AssaultPlayer/Camera", ["look", "walk", "fire", "pause"])]
+
+
+def control_hints():
+    """A box on the left of the view, a row a control, each row gone once the player has used it;
+    the component writes the rows' words for the device in use."""
+    def hints(name, level, camera, actions):
+        rows = [{"name": a.capitalize(), "components": [rect((0, 1), (0, 0), (300, 30)),
+                                                         {"type": "Text", "text": "", "fontSize": 21,
+                                                          "alignment": "left"}]} for a in actions]
+        heading = {"name": "Heading", "components": [rect((0, 1), (0, 0), (300, 24)),
+                                                     {"type": "Text", "text": "CONTROLS", "fontSize": 16,
+                                                      "color": [1, 0.85, 0.3, 1], "alignment": "left"}]}
+        box = {"name": "Box", "active": False, "components": [
+            rect((0, 0), (24, 64), (320, 0), pivot=(0, 0)),
+            {"type": "Image", "picture": "panel", "color": [0.04, 0.06, 0.05, 0.6]},
+            {"type": "VerticalLayoutGroup", "spacing": 2, "padding": [16, 12, 10, 12], "stretchWidth": True}],
+            "children": [heading] + rows}
+        return {"name": name, "components": [{
+            "type": "ControlHints", "actions": actions,
+            "rows": ["./Box/%s:Text" % a.capitalize() for a in actions], "box": "./Box",
+            "view": camera + ":Camera", "showWhile": [level + "/ControlCanvas"],
+            "hideWhile": HUNT_PANELS + ["/AssaultPlayer/HUD/AmmoPopup"], "pausePanel": "/Canvas/LevelPause"}],
+            "children": [box]}
+    return {"name": "ControlHints", "components": [{"type": "Canvas", "referenceResolution": [1280, 720],
+                                                    "sortingOrder": 1}],
+            "children": [hints(*h) for h in HINTED]}
+
+
+def centre_mark():
+    """A small dot where an unscoped shot goes, dark-edged to read on sky and snow alike."""
+    return {"name": "CentreMark", "components": [
+        {"type": "CentreMark", "mark": "./Mark", "view": "/SniperPlayer/Camera:Camera",
+         "scope": "/SniperPlayer/Camera:SniperScope", "hideWhile": HUNT_PANELS}],
+        "children": [{"name": "Mark", "active": False,
+                      "components": [rect((0.5, 0.5), (0, 0), (9, 9)),
+                                     {"type": "Image", "picture": "circle", "color": [0, 0, 0, 0.55]}],
+                      "children": [{"name": "Dot", "components": [rect((0.5, 0.5), (0, 0), (5, 5)),
+                                                                  {"type": "Image", "picture": "circle",
+                                                                   "color": [1, 1, 1, 0.9]}]}]}]}
+
+
+def add_hints_and_mark(scene):
+    objects = {o["name"]: o for o in scene["objects"]}
+    camera = next(c for c in objects["SniperPlayer"]["children"] if c["name"] == "Camera")
+    hud = next(c for c in camera["children"] if c["name"] == "HUD")
+    hud["children"].append(centre_mark())
+    scene["objects"].append(control_hints())
+
+
 def follow_sound_setting(objects):
     """Every sound of the hunt follows the player's sound switch (the hunt has no music)."""
     for o in objects:
@@ -632,6 +784,7 @@ def main():
                  "LevelCompleteResultText": "/Canvas/LevelComplete/Result:Text",
                  "LevelCompleteCoinsText": "/Canvas/LevelComplete/Coins:Text",
                  "LevelFailObjectiveText": "/Canvas/LevelFail/Objective:Text",
+                 "LevelFailReasonText": "/Canvas/LevelFail/Reason:Text",
                  "LevelComplete": "/Canvas/LevelComplete", "LevelFail": "/Canvas/LevelFail",
                  "LevelPause": "/Canvas/LevelPause", "ActionCamera": "/ActionCamera",
                  "LoadingScreen": "/Canvas/LoadingScreen", "AssaultController": "/Canvas/AssaultController",
@@ -641,13 +794,13 @@ def main():
                  "SniperLevels": level_paths, "AssaultLevels": []}]},
             {"name": "OverviewCamera", "position": [0, 14, -24], "rotation": [16, 0, 0],
              "components": [{"type": "Camera", "fieldOfView": 60, "depth": -1}]},
-            # The camera that shows a sniper shot: the bullet-follow preset for every bullet (set
-            # randomPreset to let each bullet draw one of the two).
+            # The camera that shows a sniper shot: each bullet draws one of the two presets, the
+            # bullet-follow chase or the close-up on the target.
             {"name": "ActionCamera", "active": False,
              "components": [{"type": "Camera", "enabled": False, "fieldOfView": 40, "depth": 20,
                              "nearClipPlane": 0.05, "farClipPlane": 600},
                             {"type": "ActionCamera", "presets": ["./BulletFollow", "./CloseUp"],
-                             "presetIndex": 0, "randomPreset": False, "followLength": 14}],
+                             "presetIndex": 0, "randomPreset": True, "followLength": 14}],
              "children": [{"name": "BulletFollow",
                            "components": [{"type": "AP_BulletFollowPresetnew", "ActionCam": "..", "ZoomMulti": 1}]},
                           {"name": "CloseUp",
@@ -675,31 +828,53 @@ def main():
                  "children": [level(*l, look="Look%d" % (i + 1), index=i) for i, l in enumerate(LEVELS)]},
                 {"name": "AssaultLevels", "active": False}]},
             {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}], "children": [
-                text("LevelCaption", "", (0, 1), (170, -30), (320, 44), 26),
+                # Beside the pause button: the top-left corner is the kill score's in levels with roe.
+                {"name": "LevelCaption", "components": [rect((1, 1), (-270, -56), (320, 44)),
+                                                        {"type": "Text", "text": "", "fontSize": 26,
+                                                         "alignment": "right"}]},
                 {"name": "SniperController", "components": [stretch(), GAME_BANNER], "children": [
                     button("PauseButton", "II", (-56, -56), "gameLevelManagerScript.ActivatePause",
                            anchor=(1, 1), size=(72, 72))]},
                 {"name": "AssaultController", "active": False, "components": [stretch(), GAME_BANNER], "children": [
                     button("PauseButton", "II", (-56, -56), "gameLevelManagerScript.ActivatePause",
                            anchor=(1, 1), size=(72, 72))]},
+                # The pause panel's big banners take both bottom corners, so the game banner goes
+                # while it shows (the controls bring it back on resume); its controls stand in the
+                # column between the banners.
                 panel("LevelPause", "PAUSED", [
                     button("ResumeButton", "Resume", (0, 40), "gameLevelManagerScript.DeActivatePause"),
                     button("RestartButton", "Restart", (0, -40), "gameLevelManagerScript.LevelRestart"),
                     button("HomeButton", "Home", (0, -120), "gameLevelManagerScript.HomeJump"),
-                    # A break the player asks for: an interstitial behind its loading overlay.
-                    button("AdBreakButton", "Watch an ad", (0, -200), "gameLevelManagerScript.InGameInterstitialCall",
-                           size=(240, 52))], panels_black, ads=[BIG_LEFT, BIG_RIGHT]),
+                    # A break the player asks for: an interstitial behind its loading overlay. It
+                    # pays nothing, and says so.
+                    button("AdBreakButton", "Ad break", (0, -200), "gameLevelManagerScript.InGameInterstitialCall",
+                           size=(240, 52)),
+                    text("AdBreakNote", "An advert, no reward", (0.5, 0.5), (0, -242), (320, 26), 18,
+                         (1, 1, 1, 0.7))], panels_black, ads=[NO_GAME_BANNER, BIG_LEFT, BIG_RIGHT]),
                 panel("LevelComplete", "LEVEL COMPLETE", [
-                    text("Objective", "Deer Hunted 0", (0.5, 0.5), (0, 100), (700, 50), 36),
-                    text("Result", "Coins Earned 0", (0.5, 0.5), (0, 50), (700, 50), 36, (1, 0.85, 0.3, 1)),
-                    text("Coins", "0", (0.5, 0.5), (0, 0), (300, 50), 30, (1, 0.85, 0.3, 1)),
-                    button("RestartButton", "Play Again", (-140, -120), "gameLevelManagerScript.LevelRestart"),
-                    button("HomeButton", "Home", (140, -120), "gameLevelManagerScript.HomeJump")],
+                    text("Objective", "Deer Hunted 0", (0.5, 0.5), (0, 110), (700, 50), 36),
+                    # The reward as a caption over its figure: the caption's words, then the coins
+                    # themselves, large, beside a coin.
+                    text("Result", "Coins Earned 0", (0.5, 0.5), (0, 58), (500, 32), 22, (1, 1, 1, 0.75)),
+                    {"name": "Coins", "components": [rect((0.5, 0.5), (66, 8), (220, 64)),
+                                                      {"type": "Text", "text": "0", "fontSize": 56,
+                                                       "color": [1, 0.85, 0.3, 1], "alignment": "left"}],
+                     "children": [{"name": "Coin", "components": [
+                         rect((0, 0.5), (-30, 0), (40, 40)),
+                         {"type": "Image", "picture": "circle", "color": [0.95, 0.72, 0.2, 1]}],
+                         "children": [{"name": "Rim", "components": [
+                             stretch(), {"type": "Image", "picture": "ring", "color": [0.75, 0.5, 0.1, 1]}]}]}]},
+                    button("RestartButton", "Play Again", (-125, -120), "gameLevelManagerScript.LevelRestart",
+                           size=(220, 64)),
+                    button("HomeButton", "Home", (125, -120), "gameLevelManagerScript.HomeJump", size=(220, 64))],
                     (0.05, 0.12, 0.06, 0.8), ads=[NO_GAME_BANNER, BIG_LEFT, BIG_RIGHT, END_INTERSTITIAL]),
                 panel("LevelFail", "LEVEL FAILED", [
                     text("Objective", " HUNT TARGET 0", (0.5, 0.5), (0, 80), (700, 50), 36),
-                    button("RestartButton", "Try Again", (-140, -120), "gameLevelManagerScript.LevelRestart"),
-                    button("HomeButton", "Home", (140, -120), "gameLevelManagerScript.HomeJump")],
+                    # Why: the level manager writes it as the level fails.
+                    text("Reason", "", (0.5, 0.5), (0, 28), (700, 40), 28, (1, 0.8, 0.65, 1)),
+                    button("RestartButton", "Try Again", (-125, -120), "gameLevelManagerScript.LevelRestart",
+                           size=(220, 64)),
+                    button("HomeButton", "Home", (125, -120), "gameLevelManagerScript.HomeJump", size=(220, 64))],
                     (0.16, 0.05, 0.04, 0.8), ads=[NO_GAME_BANNER, BIG_LEFT, BIG_RIGHT, END_INTERSTITIAL]),
                 {"name": "LoadingScreen", "active": False,
                  "components": [stretch(), {"type": "Image", "color": [0.05, 0.07, 0.06, 1]}],
@@ -709,6 +884,7 @@ def main():
     }
     scene["objects"] += intro_objects()
     add_assault_and_player(scene)
+    add_hints_and_mark(scene)
     follow_sound_setting(scene["objects"])
     with open(OUT, "w") as f:
         json.dump(scene, f, indent=1)

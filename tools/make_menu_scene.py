@@ -38,6 +38,7 @@ DIM = (0.78, 0.76, 0.68, 1)
 GOLD = (1.0, 0.82, 0.32, 1)
 PANEL = (0.06, 0.09, 0.07, 0.82)    # dark glass over the fell
 CARD = (0.12, 0.18, 0.13, 0.96)
+LIT = (0.26, 0.42, 0.27, 1)         # the card being looked at
 ORANGE = (0.88, 0.56, 0.20, 1)      # the main action
 GREEN = (0.30, 0.56, 0.32, 1)
 SLATE = (0.30, 0.36, 0.40, 1)       # secondary actions
@@ -137,8 +138,27 @@ def coin(name, pos, size=30, anchor=(0.5, 0.5)):
             "children": [{"name": "Rim", "components": [stretch(), image((0.72, 0.52, 0.12, 1), "ring")]}]}
 
 
-def back_button(path_calls, anchor=(0, 0), pos=(110, 52)):
-    return button("BackButton", "Back", pos, path_calls, size=(170, 60), color=SLATE, anchor=anchor, font=28)
+# Every screen's Back in one place: top left, below the row of the plain banner, which the main
+# panel and the level select put up there.
+BACK_ANCHOR = (0, 1)
+BACK_POS = (110, -90)
+
+
+def back_button(path_calls):
+    return button("BackButton", "Back", BACK_POS, path_calls, size=(170, 60), color=SLATE, anchor=BACK_ANCHOR,
+                  font=28)
+
+
+# The line that says what a press could not do (a locked level, no video yet), and the dialogs.
+NOTICE = "/Canvas/Notice:MenuNotice"
+NO_VIDEO = "No video ready yet: try again soon."
+WEAPONS_ALERT = "/Canvas/WeaponsAlert"
+UPGRADE_ALERT = "/Canvas/UpgradeAlert"
+
+
+def watch_video():
+    """What a press asking for a rewarded video runs: a word on screen when none has loaded."""
+    return [call(NOTICE + ".ShowIfNoVideo", NO_VIDEO), call(MENU + ".getRewardedVideo")]
 
 
 # Ad placements on the panels: the ad manager decides whether anything shows.
@@ -214,7 +234,7 @@ def main_panel():
                size=(300, 72), color=GREEN),
         button("UpgradesButton", "Upgrades", (160, -70), [call(MENU + ".UpgradesButton")], size=(300, 72),
                color=GREEN),
-        button("FreeCoinsButton", "Watch a video: +200", (0, -170), [call(MENU + ".getRewardedVideo")],
+        button("FreeCoinsButton", "Watch a video: +200", (0, -170), watch_video(),
                size=(420, 66), color=(0.80, 0.62, 0.18, 1), font=28,
                children=[coin("Coin", (-175, 0), 32)]),
         button("LikeButton", "Rate us", (110, 52), [call(MENU + ".LikeGameFun")], size=(170, 56), color=SLATE,
@@ -240,7 +260,7 @@ def mode_menu():
         mode_card("SniperButton", "SNIPER", ("Long shots across", "the open fell"), (-160, 10), "SniperLevels"),
         mode_card("AssaultButton", "ASSAULT", ("Close in on foot", "through the bracken"), (160, 10),
                   "AssaultLevels"),
-        back_button([call(MENU + ".Back")], anchor=(0, 1), pos=(110, -44)),
+        back_button([call(MENU + ".Back")]),
     ], components=[BIG_LEFT, BIG_RIGHT])
 
 
@@ -255,11 +275,15 @@ def level_button(i, facts):
     if coins is not None:
         details.append(text("Reward", "%d" % coins, (8, -46), (120, 30), 22, GOLD))
         details.append(coin("Coin", (-34, -46), 22))
+    # The closed marker covers a closed tile and takes its presses: it says what opens the level.
+    closed = {"name": "Closed", "components": [
+        {"type": "Button", "onClick": [CLICK, call(NOTICE + ".Show", "Finish level %d to open level %d." % (i, i + 1))]}]}
     return {"template": "LevelButton", "name": "Level%d" % (i + 1),
             "components": [rect((0.5, 0.5), LEVEL_GRID[i], (164, 142)),
                            {"type": "Button", "onClick": [CLICK, call(LEVELS + ".SelectLevel", i)]}],
-            "children": [{"name": "Number", "components": [{"type": "Text", "text": str(i + 1)}]
-                          + ([] if details else [rect((0.5, 0.5), (0, 0), (150, 80))])}] + details}
+            "children": ([closed] if i > 0 else [])
+            + [{"name": "Number", "components": [{"type": "Text", "text": str(i + 1)}]
+                + ([] if details else [rect((0.5, 0.5), (0, 0), (150, 80))])}] + details}
 
 
 def level_group(name, title, facts):
@@ -329,24 +353,39 @@ def gun_models(kind, looks, shown=None):
 
 
 def tiles(name, kind, names, active):
-    """The list of one kind's guns, down the left side."""
+    """The list of one kind's guns, down the left side; each tile says whether the gun is in use,
+    owned or what it costs, and the viewed one is lit."""
     op = WEAPONS + (".SelectSniperGun" if kind == "Sniper" else ".SelectAssaultGun")
-    return {"name": name, "active": active, "components": [stretch()], "children": [
-        button("Gun%d" % i, names[i], (150, 160 - i * 76), [call(op, i)], size=(240, 64), color=CARD, font=24,
-               anchor=(0, 0.5)) for i in range(5)]}
+    rows = [button("Gun%d" % i, "", (160, 160 - i * 76), [call(op, i)], size=(280, 64), color=CARD, font=24,
+                   anchor=(0, 0.5), children=[
+                       text("Name", names[i], (-34, 0), (180, 40), 24, INK, align="left"),
+                       coin("Coin", (50, 0), 20),
+                       text("State", "", (99, 0), (70, 34), 20, GOLD, align="left")])
+            for i in range(5)]
+    marks = {"type": "GunListMarks", "shop": "/Canvas/WeaponsMenu", "assault": kind == "Assault",
+             "Tiles": ["./Gun%d" % i for i in range(5)], "States": ["./Gun%d/State" % i for i in range(5)],
+             "Coins": ["./Gun%d/Coin" % i for i in range(5)], "tileColor": list(CARD), "viewedColor": list(LIT),
+             "inUseColor": list(GOLD), "ownedColor": list(DIM)}
+    return {"name": name, "active": active, "components": [stretch(), marks], "children": rows}
 
 
 def show_list(kind):
-    """Shows one kind's list, and its first gun alone on the stand."""
+    """Shows one kind's list, and the gun viewed in it alone on the stand."""
     w = "/Canvas/WeaponsMenu"
     other = "Assault" if kind == "Sniper" else "Sniper"
     return [set_active(w + "/%sTiles" % kind, True), set_active(w + "/%sTiles" % other, False),
-            call(WEAPONS + ".DeactivateAllGuns"), call(WEAPONS + ".Select%sGun" % kind, 0)]
+            call(WEAPONS + ".DeactivateAllGuns"), call(WEAPONS + ".ShowViewedGun", 0 if kind == "Sniper" else 1)]
+
+
+def kind_tabs(calls):
+    """The two kinds of gun, side by side over the stand: the same place in both shops."""
+    return [button("SniperTab", "Sniper rifles", (-230, 290), calls["Sniper"], size=(250, 58), color=SLATE, font=26),
+            button("AssaultTab", "Assault rifles", (30, 290), calls["Assault"], size=(250, 58), color=SLATE,
+                   font=26)]
 
 
 def weapons_menu():
     fields = stat_fields("./Stats")
-    w = "/Canvas/WeaponsMenu"
     tab_calls = {
         "Sniper": [call(WEAPONS + ".SelectSniperGunMenu")] + show_list("Sniper"),
         "Assault": [call(WEAPONS + ".SelectAssaultGunMenu")] + show_list("Assault"),
@@ -363,34 +402,15 @@ def weapons_menu():
         button("UpgradeButton", "Upgrade", (-250, -195), [call(WEAPONS + ".UpgradeGun")], size=(300, 72),
                anchor=(1, 0.5), color=GREEN),
     ]
-    # The gun's upgrade level and what that level was worth, over its stats.
-    stats_header = [text("Level", "Level 1", (-80, 150), (200, 44), 32, GOLD, align="left"),
-                    coin("Coin", (78, 150), 26),
-                    text("Cost", "", (150, 150), (110, 40), 28, GOLD, align="left")]
-    alert = alert_dialog("AlertDialog", [set_active(w + "/AlertDialog", False), set_active(w + "/AllWeapons", True)],
-                         watch=True)
-    confirm = {"name": "ResetConfirm", "active": False, "components": [stretch(), image(DIMMER, "")],
-               "children": [box("Box", (0, 0), (620, 300), CARD, children=[
-                   text("Title", "Start the shop again?", (0, 90), (560, 56), 40),
-                   text("Line", "Guns 2 to 5 and every upgrade go; you get 5000 coins.", (0, 30), (580, 40), 24, DIM),
-                   button("YesButton", "Reset", (-130, -80), [call(WEAPONS + ".ResetSettings"),
-                                                              set_active(w + "/ResetConfirm", False)]
-                          + show_list("Sniper"), size=(220, 66), color=RED),
-                   button("NoButton", "Keep", (130, -80), [set_active(w + "/ResetConfirm", False)], size=(220, 66),
-                          color=SLATE)])]}
-    children = [
-        stand,
-        button("SniperTab", "Sniper rifles", (-230, 290), tab_calls["Sniper"], size=(250, 58), color=SLATE,
-               font=26),
-        button("AssaultTab", "Assault rifles", (30, 290), tab_calls["Assault"], size=(250, 58), color=SLATE,
-               font=26),
+    # The gun's upgrade level and the cost figure of that level, over its stats.
+    stats_header = [text("Level", "Level 1", (-95, 150), (170, 44), 32, GOLD, align="left"),
+                    text("CostLabel", "Level cost", (20, 150), (100, 30), 20, DIM, align="right"),
+                    coin("Coin", (88, 150), 26),
+                    text("Cost", "", (141, 150), (70, 40), 28, GOLD, align="left")]
+    children = [stand] + kind_tabs(tab_calls) + [
         tiles("SniperTiles", "Sniper", SNIPER_NAMES, True),
         tiles("AssaultTiles", "Assault", ASSAULT_NAMES, False),
-        stats_box(stats_header)] + actions + [
-        back_button([call(MENU + ".Back")], anchor=(0, 1), pos=(110, -44)),
-        button("ResetButton", "Reset shop", (110, 52), [set_active(w + "/ResetConfirm", True)], size=(180, 52),
-               color=SLATE, anchor=(0, 0), font=22),
-        alert, confirm]
+        stats_box(stats_header)] + actions + [back_button([call(MENU + ".Back")])]
     controller = {"type": WEAPONS, "HeaderCash": "/Canvas/Header/Coins/Cash:Text",
                   "sniperGunSelected": 0, "assaultGunSelected": 0, "MenuSelected": 0,
                   "AllWeapons": "./AllWeapons",
@@ -398,7 +418,7 @@ def weapons_menu():
                   "SniperRifles": ["./AllWeapons/Sniper%d" % i for i in range(5)],
                   "AssaultPrices": ASSAULT_PRICES, "SniperPrices": SNIPER_PRICES,
                   "selectBtn": "./SelectButton", "buyBtn": "./BuyButton", "upgradeBtn": "./UpgradeButton",
-                  "WeaponPrice": "./BuyButton/Price:Text", "AlertDialog": "./AlertDialog",
+                  "WeaponPrice": "./BuyButton/Price:Text", "AlertDialog": WEAPONS_ALERT,
                   "maxZoom": "./Stats/MaxZoomLine", "UpgradeMenu": "/Canvas/UpgradesMenu",
                   "updateCostText": "./Stats/Cost:Text", "LevelNumberText": "./Stats/Level:Text"}
     controller.update(fields)
@@ -406,10 +426,12 @@ def weapons_menu():
 
 
 def alert_dialog(name, close_calls, watch=False):
+    """A dialog over the whole screen: drawn after everything else, its dimmed backdrop takes every
+    press until one of its buttons closes it."""
     buttons = [button("OkButton", "OK", (-130 if watch else 0, -80), close_calls, size=(220, 66), color=SLATE)]
     if watch:
-        buttons.append(button("WatchButton", "Watch video", (130, -80), [call(MENU + ".getRewardedVideo")]
-                              + close_calls, size=(240, 66)))
+        buttons.append(button("WatchButton", "Watch video", (130, -80), watch_video() + close_calls,
+                              size=(240, 66)))
     return {"name": name, "active": False,
             "components": [stretch(), image(DIMMER, ""),
                            {"type": "AlertDialogController", "Text": "./Box/Message:Text"}],
@@ -418,14 +440,19 @@ def alert_dialog(name, close_calls, watch=False):
                 text("Message", "", (0, 20), (600, 80), 30)] + buttons)]}
 
 
+def shop_alerts():
+    return [alert_dialog("WeaponsAlert", [set_active(WEAPONS_ALERT, False),
+                                          set_active("/Canvas/WeaponsMenu/AllWeapons", True)], watch=True),
+            alert_dialog("UpgradeAlert", [set_active(UPGRADE_ALERT, False)], watch=True)]
+
+
 def upgrades_menu():
     fields = stat_fields("./Stats")
-    u = "/Canvas/UpgradesMenu"
     stand = {"name": "Guns", "position": list(STAND), "children": [
         plinth(),
         {"name": "Snipers", "children": gun_models("Sniper", SNIPER_LOOKS)},
         {"name": "AssaultRifles", "active": False, "children": gun_models("Assault", ASSAULT_LOOKS)}]}
-    offer = button("UpdateButton", "", (-250, -175), [call("UpgradeAlertScript.NoteBalance"),
+    offer = button("UpdateButton", "", (-250, -195), [call("UpgradeAlertScript.NoteBalance"),
                                                        call(UPGRADES + ".setUpdateOfSniperPurchased"),
                                                        call("UpgradeAlertScript.AlertIfUnpaid")],
                    size=(360, 96), anchor=(1, 0.5), color=GREEN, children=[
@@ -433,21 +460,24 @@ def upgrades_menu():
                        text("Level", "Level 2", (-60, -18), (200, 40), 32, GOLD),
                        coin("Coin", (66, 0), 30),
                        text("Cost", "0", (142, 0), (110, 44), 30, GOLD, align="left")],
-                   extra=[{"type": "UpgradeAlertScript", "AlertDialog": u + "/UpgradeAlert"}])
-    children = [
-        stand,
-        text("Title", "Upgrades", (0, 290), (600, 64), 50),
-        stats_box(),
-        text("TopLevel", "Fully upgraded", (-250, -175), (360, 60), 32, GOLD, anchor=(1, 0.5)),
+                   extra=[{"type": "UpgradeAlertScript", "AlertDialog": UPGRADE_ALERT}])
+    # The gun on show, named, over its stats; the tabs switch the kind.
+    stats_header = [text("Name", "", (-80, 150), (220, 44), 32, GOLD, align="left"),
+                    text("Kind", "", (100, 150), (160, 34), 22, DIM, align="right")]
+    tab_calls = {"Sniper": [call(UPGRADES + ".SelectGunType", 0)], "Assault": [call(UPGRADES + ".SelectGunType", 1)]}
+    children = [stand] + kind_tabs(tab_calls) + [
+        stats_box(stats_header),
+        text("TopLevel", "Fully upgraded", (-250, -195), (360, 60), 32, GOLD, anchor=(1, 0.5)),
         offer,
-        back_button([call(MENU + ".Back")], anchor=(0, 1), pos=(110, -44)),
-        alert_dialog("UpgradeAlert", [set_active(u + "/UpgradeAlert", False)], watch=True),
+        back_button([call(MENU + ".Back")]),
     ]
     controller = {"type": UPGRADES, "Snipers": "./Guns/Snipers", "AssaultRifles": "./Guns/AssaultRifles",
                   "SnipersArray": ["./Guns/Snipers/Sniper%d" % i for i in range(5)],
                   "AssaultRiflesArray": ["./Guns/AssaultRifles/Assault%d" % i for i in range(5)],
                   "UpdateButton": "./UpdateButton", "maxZoom": "./Stats/MaxZoomLine",
-                  "updateCostText": "./UpdateButton/Cost:Text", "LevelNumberText": "./UpdateButton/Level:Text"}
+                  "updateCostText": "./UpdateButton/Cost:Text", "LevelNumberText": "./UpdateButton/Level:Text",
+                  "GunName": "./Stats/Name:Text", "GunKind": "./Stats/Kind:Text",
+                  "SniperGunNames": SNIPER_NAMES, "AssaultGunNames": ASSAULT_NAMES}
     controller.update(fields)
     return panel("UpgradesMenu", children, components=[controller, NO_TOP_BANNER])
 
@@ -508,13 +538,38 @@ def terms_panel():
              "Either way you see ads; you can change your answer under Privacy."]
     return {"name": "TermsPanel", "active": False,
             "components": [stretch(), image((0.04, 0.06, 0.05, 0.97), "panel"), NO_TOP_BANNER, NO_BIG_BANNERS],
-            "children": [text("Heading", "Your privacy", (0, 200), (800, 70), 52)]
+            "children": [text("Heading", "Your privacy", (0, 200), (800, 70), 52),
+                         # Here the question is asked again: leaving it keeps the answer given.
+                         back_button([set_active(t, False)])]
             + [text("Line%d" % (i + 1), line, (0, 120 - 44 * i), (1000, 40), 28) for i, line in enumerate(lines)]
             + [link_text("Links", (0, -70), (900, 40), 'How ads use data: <link="privacy">our privacy notice</link>.'),
                button("YesButton", "Yes, personalise", (-170, -170), [call("UserConsentManager.OnClickYes")],
                       size=(300, 72), color=GREEN),
                button("NoButton", "No, thanks", (170, -170), [call("UserConsentManager.OnClickNo")], size=(300, 72),
                       color=SLATE)]}
+
+
+def notice():
+    """The line that says what a press could not do, low in the middle, clear of every screen's
+    controls and banners."""
+    return {"name": "Notice", "components": [stretch(), {"type": "MenuNotice", "Box": "./Box",
+                                                          "Message": "./Box/Message:Text", "seconds": 3}],
+            "children": [box("Box", (0, 55), (460, 46), CARD, anchor=(0.5, 0), active=False, children=[
+                text("Message", "", (0, 0), (440, 40), 24, INK)])]}
+
+
+# What the back key (Escape, a phone's back key) presses: the first of these that is on screen.
+# An open dialog comes first and takes it; otherwise the open screen's Back (MainMenu.Back), and
+# on the main panel the question whether to leave.
+BACK_KEY_ORDER = ["/Canvas/TermsPanel/BackButton", "/Canvas/ExitConfirm/Box/NoButton", WEAPONS_ALERT + "/Box/OkButton",
+                  UPGRADE_ALERT + "/Box/OkButton", "/Canvas/Settings/Box/CloseButton",
+                  "/Canvas/LevelsMenu/BackButton", "/Canvas/ModeMenu/BackButton", "/Canvas/WeaponsMenu/BackButton",
+                  "/Canvas/UpgradesMenu/BackButton", "/Canvas/MainPanel/ExitButton"]
+
+
+def key_shortcuts():
+    return {"name": "KeyShortcuts", "components": [
+        {"type": "KeyShortcut", "keys": ["back"], "buttons": BACK_KEY_ORDER, "blockedBy": ["/Canvas/LoadingScreen"]}]}
 
 
 def loading_screen():
@@ -573,8 +628,10 @@ def main():
               file=sys.stderr)
     canvas = {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720],
                                                 "matchWidthOrHeight": 1}],
+              # Drawn in this order: the screens, the header over them, the dialogs over everything.
               "children": [main_panel(), mode_menu(), levels_menu(modes), weapons_menu(), upgrades_menu(),
-                           header(), settings_panel(), exit_confirm(), terms_panel(), loading_screen()]}
+                           header()] + shop_alerts() + [settings_panel(), exit_confirm(), terms_panel(), notice(),
+                                                        loading_screen()]}
     scene = {
         "name": "MainMenu",
         "objects": [
@@ -589,7 +646,7 @@ def main():
                 {"type": "UserConsentManager", "TermsPanel": "/Canvas/TermsPanel",
                  "PrivacyButton": "/Canvas/Settings/Box/PrivacyButton", "Background": None}]},
             audio(),
-        ] + backdrop() + [canvas],
+        ] + backdrop() + [canvas, key_shortcuts()],
     }
     with open(OUT, "w") as f:
         json.dump(scene, f, indent=1)

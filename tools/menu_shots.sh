@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Renders every screen of the main menu from the current code into a directory: the main panel,
 # the mode menu, the level select (open, closed and preselected levels), the weapons shop with a
-# gun on its stand in each of its three states and the alert, the upgrade shop, the settings, the
-# privacy question, the exit confirmation and the loading screen. Offscreen; needs no display.
+# gun on its stand in each of its three states and the alert, the upgrade shop of each kind, the
+# settings, the privacy question, the exit confirmation, the loading screen, and the line that a
+# press on a locked level or on a video not loaded yet puts up. Offscreen; needs no display.
 #   tools/menu_shots.sh OUT_DIR [BUILD_DIR]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,6 +35,10 @@ trap 'rm -rf "$data"' EXIT
   echo "tap /Canvas/ModeMenu/SniperButton"
   echo "run 0.5"
   echo "screenshot $out/menu-levels.png"
+  echo "tap /Canvas/LevelsMenu/SniperSelect/Level6/Closed"
+  echo "run 0.3"
+  echo "screenshot $out/menu-levels-locked.png"
+  echo "run 3"
   echo "call MainMenu.Back"
   echo "tap /Canvas/ModeMenu/AssaultButton"
   echo "run 0.5"
@@ -52,15 +57,19 @@ trap 'rm -rf "$data"' EXIT
   echo "tap /Canvas/WeaponsMenu/BuyButton"
   echo "run 0.3"
   echo "screenshot $out/shop-alert.png"
-  echo "tap /Canvas/WeaponsMenu/AlertDialog/Box/OkButton"
+  echo "tap /Canvas/WeaponsAlert/Box/OkButton"
   echo "tap /Canvas/WeaponsMenu/AssaultTab"
   echo "tap /Canvas/WeaponsMenu/AssaultTiles/Gun2"
   echo "run 0.9"
   echo "screenshot $out/shop-assault.png"
   echo "tap /Canvas/WeaponsMenu/SniperTab"
+  echo "tap /Canvas/WeaponsMenu/SniperTiles/Gun0"
   echo "tap /Canvas/WeaponsMenu/UpgradeButton"
   echo "run 0.8"
   echo "screenshot $out/upgrades.png"
+  echo "tap /Canvas/UpgradesMenu/AssaultTab"
+  echo "run 0.8"
+  echo "screenshot $out/upgrades-assault.png"
   echo "tap /Canvas/UpgradesMenu/BackButton"
   echo "tap /Canvas/Header/SettingsButton"
   echo "run 0.3"
@@ -74,6 +83,10 @@ trap 'rm -rf "$data"' EXIT
   echo "run 0.3"
   echo "screenshot $out/exit.png"
   echo "tap /Canvas/ExitConfirm/Box/NoButton"
+  echo "ads fill off"
+  echo "tap /Canvas/MainPanel/FreeCoinsButton"
+  echo "run 0.3"
+  echo "screenshot $out/menu-no-video.png"
   echo "tap /Canvas/MainPanel/PlayButton"
   echo "tap /Canvas/ModeMenu/SniperButton"
   echo "tap /Canvas/LevelsMenu/HuntButton"

@@ -19,8 +19,8 @@ trap 'rm -rf "$data"' EXIT
 
 # Sniper level 1, its story skipped: its first deer, put down 100 m out on the meadow by the tarn
 # (BF_SHOT_AT moves it elsewhere), seen through the scope at its narrowest. The bullet-follow
-# preset shows the shot: the camera beside and behind the bullet at half speed, then at a crawl as
-# it nears the deer.
+# preset (chosen, not drawn at random) shows the shot: the camera beside and behind the bullet at
+# half speed, then at a crawl as it nears the deer.
 {
   echo "pref set SniperLevelSelected 0"
   echo "set GameConstants.levelSelected 0"
@@ -41,6 +41,7 @@ trap 'rm -rf "$data"' EXIT
   echo "input aim DearAiScript#0"
   echo "step"
   echo "screenshot $out/scope.png"
+  echo "set /ActionCamera:ActionCamera.randomPreset false"
   echo "input fire"
   echo "run 0.15"
   echo "screenshot $out/bullet-camera.png"

@@ -13,7 +13,7 @@ namespace {
 
 // Real time is a sum of frame steps; a load is due within this much of its end.
 constexpr double kDueEpsilon = 1e-7;
-// The call log is for tests; a long headless run that nobody reads must not grow it forever.
+// The call log is kept only when a test asks for it; even then a long run must not grow it forever.
 constexpr size_t kMaxCalls = 100000;
 
 constexpr const char* kPositionNames[] = {"top-left",    "top",    "top-right",
@@ -101,7 +101,20 @@ struct Core {
   double latency = 1.0;
   Reward reward{10.0, "coins"};
 
+  bool recording = false;
   std::vector<AdCall> calls;
+
+  // Loads asked for before initialisation: started, their latency from then, once it comes.
+  struct Parked {
+    std::uint64_t loadId;
+    std::string unit;
+    std::function<void(bool filled, const std::string& message)> deliver;
+  };
+  std::vector<Parked> parked;
+
+  // The rewarded video on screen: when it came, and which showing it is.
+  double rewardedShownAt = 0.0;
+  std::uint64_t rewardedShowing = 0;
 
   // Events and load results waiting for their frame, delivered in (due, seq) order.
   struct Scheduled {
@@ -126,6 +139,7 @@ struct Core {
 
   void record(std::string op, std::string unit = {}, std::string detail = {},
               std::optional<AdRequest> request = std::nullopt) {
+    if (!recording) return;
     if (calls.size() >= kMaxCalls) calls.erase(calls.begin(), calls.begin() + kMaxCalls / 2);
     calls.push_back({std::move(op), std::move(unit), std::move(detail), std::move(request)});
   }
@@ -140,6 +154,27 @@ struct Core {
   void cancelLoad(std::uint64_t loadId) {
     if (loadId == 0) return;
     std::erase_if(scheduled, [&](const Scheduled& s) { return s.loadId == loadId; });
+    std::erase_if(parked, [&](const Parked& p) { return p.loadId == loadId; });
+  }
+
+  // A load's result, `latency` after it starts: at once when the service is initialised, else
+  // when it is (a placement may ask before the game initialises the service; the load waits).
+  void startLoad(std::uint64_t loadId, const std::string& unit,
+                 std::function<void(bool filled, const std::string& message)> deliver) {
+    if (!initialized) {
+      parked.push_back({loadId, unit, std::move(deliver)});
+      return;
+    }
+    std::string message;
+    bool filled = decideFill(unit, message);
+    schedule(now() + latency, loadId,
+             [deliver = std::move(deliver), filled, message] { deliver(filled, message); });
+  }
+
+  void startParked() {
+    std::vector<Parked> waiting = std::move(parked);
+    parked.clear();
+    for (Parked& p : waiting) startLoad(p.loadId, p.unit, std::move(p.deliver));
   }
 
   void ensurePump() {
@@ -168,10 +203,6 @@ struct Core {
 
   // Whether a load asked for now fills; the failure message when it does not.
   bool decideFill(const std::string& unit, std::string& message) {
-    if (!initialized) {
-      message = "The ads service is not initialised";
-      return false;
-    }
     if (unit.empty()) {
       message = "Invalid request: no ad unit identifier";
       return false;
@@ -195,6 +226,42 @@ struct Core {
     fullScreen.reset();
     fullScreenOwner = nullptr;
     fullScreenInterstitial.reset();
+  }
+
+  // The player watches the rewarded video on screen to its end: rewarded, then closed.
+  bool watch(std::string* error) {
+    if (!fullScreen || fullScreen->kind != FullScreenAd::Kind::Rewarded || !rewarded) {
+      record("player.watch", "", "no rewarded video on screen: ignored");
+      if (error)
+        *error = fullScreen ? "the ad on screen is an interstitial, not a rewarded video"
+                            : "no rewarded video is on screen";
+      return false;
+    }
+    record("player.watch", fullScreen->unit);
+    clearFullScreen();
+    std::weak_ptr<RewardedVideo> weak = rewarded;
+    later([weak, reward = reward] {
+      if (auto v = weak.lock()) v->onAdRewarded.fire(reward);
+    });
+    later([weak] {
+      if (auto v = weak.lock()) v->onAdClosed.fire();
+    });
+    return true;
+  }
+
+  // A rewarded video shown for its whole length counts as watched, as a player would have: the
+  // service's own frame step (the pump) ends it, whether or not any frame is drawn.
+  void startRewardedCountdown() {
+    rewardedShownAt = now();
+    const std::uint64_t showing = ++rewardedShowing;
+    schedule(rewardedShownAt + HouseAds::kRewardedSeconds, 0, [weak = self, showing] {
+      auto core = weak.lock();
+      if (!core || core->rewardedShowing != showing || !core->fullScreen ||
+          core->fullScreen->kind != FullScreenAd::Kind::Rewarded) {
+        return;
+      }
+      core->watch(nullptr);
+    });
   }
 };
 
@@ -222,10 +289,8 @@ void BannerView::loadAd(const AdRequest& request) {
   }
   core->record("banner.load", unit_, request.describe(), request);
   core->cancelLoad(loadId_);
-  std::string message;
-  bool filled = core->decideFill(unit_, message);
   const std::uint64_t id = loadId_ = core->nextLoadId++;
-  core->schedule(core->now() + core->latency, id, [weak = weak_from_this(), id, filled, message] {
+  core->startLoad(id, unit_, [weak = weak_from_this(), id](bool filled, const std::string& message) {
     auto self = weak.lock();
     if (!self || self->destroyed_ || self->loadId_ != id) return;
     self->loadId_ = 0;
@@ -309,11 +374,9 @@ void Interstitial::loadAd(const AdRequest& request) {
     return;
   }
   core->record("interstitial.load", unit_, request.describe(), request);
-  std::string message;
-  bool filled = core->decideFill(unit_, message);
   loading_ = true;
   const std::uint64_t id = loadId_ = core->nextLoadId++;
-  core->schedule(core->now() + core->latency, id, [weak = weak_from_this(), id, filled, message] {
+  core->startLoad(id, unit_, [weak = weak_from_this(), id](bool filled, const std::string& message) {
     auto self = weak.lock();
     if (!self || self->destroyed_ || self->loadId_ != id) return;
     self->loadId_ = 0;
@@ -380,11 +443,9 @@ void RewardedVideo::loadAd(const AdRequest& request, const std::string& adUnitId
   }
   core->record("rewarded.load", adUnitId, request.describe(), request);
   unit_ = adUnitId;
-  std::string message;
-  bool filled = core->decideFill(unit_, message);
   loading_ = true;
   const std::uint64_t id = loadId_ = core->nextLoadId++;
-  core->schedule(core->now() + core->latency, id, [weak = weak_from_this(), id, filled, message] {
+  core->startLoad(id, unit_, [weak = weak_from_this(), id](bool filled, const std::string& message) {
     auto self = weak.lock();
     if (!self || self->loadId_ != id) return;
     self->loadId_ = 0;
@@ -412,6 +473,7 @@ void RewardedVideo::show() {
   loaded_ = false;  // once per load
   core->fullScreen = FullScreenAd{FullScreenAd::Kind::Rewarded, unit_};
   core->fullScreenOwner = this;
+  core->startRewardedCountdown();
   core->later([weak = weak_from_this()] {
     if (auto self = weak.lock()) self->onAdOpening.fire();
   });
@@ -434,6 +496,7 @@ void HouseAds::initialize(const std::string& applicationId) {
   core_->record("initialize", "", applicationId);
   core_->initialized = true;
   core_->applicationId = applicationId;
+  core_->startParked();
 }
 
 bool HouseAds::initialized() const {
@@ -524,24 +587,13 @@ const Reward& HouseAds::reward() const {
 }
 
 bool HouseAds::watch(std::string* error) {
-  auto& core = *core_;
-  if (!core.fullScreen || core.fullScreen->kind != FullScreenAd::Kind::Rewarded || !core.rewarded) {
-    core.record("player.watch", "", "no rewarded video on screen: ignored");
-    if (error)
-      *error = core.fullScreen ? "the ad on screen is an interstitial, not a rewarded video"
-                               : "no rewarded video is on screen";
-    return false;
-  }
-  core.record("player.watch", core.fullScreen->unit);
-  core.clearFullScreen();
-  std::weak_ptr<RewardedVideo> weak = core.rewarded;
-  core.later([weak, reward = core.reward] {
-    if (auto v = weak.lock()) v->onAdRewarded.fire(reward);
-  });
-  core.later([weak] {
-    if (auto v = weak.lock()) v->onAdClosed.fire();
-  });
-  return true;
+  return core_->watch(error);
+}
+
+std::optional<double> HouseAds::rewardedSecondsLeft() const {
+  const auto& full = core_->fullScreen;
+  if (!full || full->kind != FullScreenAd::Kind::Rewarded) return std::nullopt;
+  return std::max(0.0, core_->rewardedShownAt + kRewardedSeconds - core_->now());
 }
 
 bool HouseAds::close(std::string* error) {
@@ -639,6 +691,11 @@ std::string HouseAds::showingJson() const {
   return doc.dump();
 }
 
+void HouseAds::recordCalls(bool on) {
+  core_->recording = on;
+  if (!on) core_->calls.clear();
+}
+
 const std::vector<AdCall>& HouseAds::calls() const {
   return core_->calls;
 }
@@ -648,6 +705,7 @@ void HouseAds::clearCalls() {
 
 int HouseAds::pendingLoads() const {
   return static_cast<int>(
+      core_->parked.size() +
       std::count_if(core_->scheduled.begin(), core_->scheduled.end(),
                     [](const detail::Core::Scheduled& s) { return s.loadId != 0; }));
 }

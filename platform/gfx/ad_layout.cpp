@@ -71,27 +71,4 @@ AdPress adPressAt(const std::vector<ads::ShownBanner>& banners,
   return {};
 }
 
-RewardedCountdown::Step RewardedCountdown::update(
-    const std::optional<ads::FullScreenAd>& fullScreen, double realtime) {
-  bool rewarded = fullScreen && fullScreen->kind == ads::FullScreenAd::Kind::Rewarded;
-  if (!rewarded) {
-    running_ = false;
-    return {};
-  }
-  if (!running_ || fullScreen->unit != unit_) {
-    running_ = true;
-    watched_ = false;
-    unit_ = fullScreen->unit;
-    start_ = realtime;
-  }
-  Step step;
-  step.showing = true;
-  step.secondsLeft = std::max(0.0, kLength - (realtime - start_));
-  if (step.secondsLeft <= 0.0 && !watched_) {
-    watched_ = true;
-    step.watchNow = true;
-  }
-  return step;
-}
-
 }  // namespace bf::gfx

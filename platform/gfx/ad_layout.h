@@ -42,24 +42,4 @@ AdPress adPressAt(const std::vector<ads::ShownBanner>& banners,
                   const std::optional<ads::FullScreenAd>& fullScreen, glm::vec2 screen,
                   glm::vec2 pixel);
 
-// The rewarded video's countdown: a fixed length of real time from when the video came on
-// screen. Fed each frame with what is on screen and the real time; tells the seconds left and,
-// once per showing, that the video has now been watched to its end.
-class RewardedCountdown {
- public:
-  static constexpr double kLength = 5.0;
-  struct Step {
-    bool showing = false;  // a rewarded video is on screen
-    double secondsLeft = 0.0;
-    bool watchNow = false;  // true on one step of each showing: call the service's watch()
-  };
-  Step update(const std::optional<ads::FullScreenAd>& fullScreen, double realtime);
-
- private:
-  bool running_ = false;
-  bool watched_ = false;
-  std::string unit_;
-  double start_ = 0.0;
-};
-
 }  // namespace bf::gfx

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/ads.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/gfx/ui_walk.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
@@ -95,11 +97,32 @@ PointerTarget pointerTargetAt(Engine& engine, glm::vec2 pixel) {
         break;
       }
     }
+    t.object = &o;
     hit = t;
     hitObject = &o;
   });
   hit.list = hitObject ? listAbove(*hitObject, screen, pixel, true) : lastList;
   return hit;
+}
+
+bool fingerReaches(Engine& engine, const Component& control, std::string& reason) {
+  const GameObject& o = control.object();
+  auto* rect = o.getComponent<UiRect>();
+  if (!rect) return true;
+  if (ads::HouseAds* ads = ads::HouseAds::current(); ads && ads->fullScreen()) {
+    reason = "a full-screen ad lies over " + o.path();
+    return false;
+  }
+  Rect r = rect->screenRect(screenOf(engine));
+  PointerTarget t = pointerTargetAt(engine, (r.min + r.max) * 0.5f);
+  const Component* hit = t.button ? static_cast<const Component*>(t.button)
+                         : t.toggle ? static_cast<const Component*>(t.toggle)
+                         : t.slider ? static_cast<const Component*>(t.slider)
+                                    : static_cast<const Component*>(t.text);
+  if (hit == &control) return true;
+  reason = "a finger at the centre of " + o.path() + " would land on " +
+           (t.object ? t.object->path() : std::string("nothing (it is out of view)"));
+  return false;
 }
 
 void Pointer::pressNow(const PointerTarget& t) {
@@ -121,6 +144,7 @@ void Pointer::pressNow(const PointerTarget& t) {
 
 void Pointer::down(Engine& engine, glm::vec2 pixel) {
   held_ = true;
+  attachInput(engine).setHeldControl(buttonAt(engine, pixel));
   downAt_ = pixel;
   list_ = {};
   slider_ = {};
@@ -148,6 +172,7 @@ void Pointer::down(Engine& engine, glm::vec2 pixel) {
 
 void Pointer::move(Engine& engine, glm::vec2 pixel) {
   if (!held_) return;
+  attachInput(engine).setHeldControl(buttonAt(engine, pixel));
   if (auto* s = dynamic_cast<Slider*>(slider_.get())) {
     s->pointerAt(pixel);
     return;
@@ -160,6 +185,7 @@ void Pointer::up(Engine& engine, glm::vec2 pixel) {
   if (!held_) return;
   move(engine, pixel);
   held_ = false;
+  attachInput(engine).setHeldControl(nullptr);
   if (auto* list = dynamic_cast<ScrollRect*>(list_.get())) list->pointerUp(pixel);
   list_ = {};
   slider_ = {};

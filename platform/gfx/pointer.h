@@ -33,12 +33,21 @@ struct PointerTarget {
   std::string link;
   // The innermost enabled scrolling list whose viewport holds the pixel and the target.
   ScrollRect* list = nullptr;
+  // The topmost object under the pixel that took it (a control's own picture, a covering image).
+  const GameObject* object = nullptr;
 };
 
 // The topmost part under the pixel (origin lower-left), among objects active in the hierarchy and
 // inside the viewports of the lists that hold them. A drawn image that belongs to no control
 // covers what lies under it.
 PointerTarget pointerTargetAt(Engine& engine, glm::vec2 pixel);
+
+// Whether a player's finger put down at the centre of the control's rectangle would press that
+// control: false, with what it would land on instead, when a full-screen ad or another part of
+// the interface (an open dialog and the dimmed screen behind it) lies over that point. Banners
+// do not count: they are laid out clear of controls. A control without a rectangle has no
+// place on screen to check and passes.
+bool fingerReaches(Engine& engine, const Component& control, std::string& reason);
 
 // The rectangle a part is drawn inside: the intersection of the viewports of the enabled lists
 // above it; false when no list is above it.

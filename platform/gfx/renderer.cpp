@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
@@ -796,7 +797,7 @@ bool Renderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
   return glGetError() == GL_NO_ERROR;
 }
 
-bool Renderer::writeScreenshot(const std::string& pngPath, std::string& error) {
+bool Renderer::screenshotPng(std::vector<uint8_t>& png, std::string& error) {
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
   if (!readPixels(rgba, w, h)) {
@@ -808,7 +809,25 @@ bool Renderer::writeScreenshot(const std::string& pngPath, std::string& error) {
   const size_t stride = static_cast<size_t>(w) * 4;
   for (int y = 0; y < h; ++y) std::memcpy(&rows[y * stride], &rgba[(h - 1 - y) * stride], stride);
   for (size_t i = 3; i < rows.size(); i += 4) rows[i] = 255;
-  if (!stbi_write_png(pngPath.c_str(), w, h, 4, rows.data(), static_cast<int>(stride))) {
+  png.clear();
+  auto append = [](void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+  };
+  if (!stbi_write_png_to_func(append, &png, w, h, 4, rows.data(), static_cast<int>(stride))) {
+    error = "the frame could not be encoded as PNG";
+    return false;
+  }
+  return true;
+}
+
+bool Renderer::writeScreenshot(const std::string& pngPath, std::string& error) {
+  std::vector<uint8_t> png;
+  if (!screenshotPng(png, error)) return false;
+  FILE* f = std::fopen(pngPath.c_str(), "wb");
+  bool written = f && std::fwrite(png.data(), 1, png.size(), f) == png.size();
+  if (f && std::fclose(f) != 0) written = false;
+  if (!written) {
     error = "cannot write " + pngPath;
     return false;
   }

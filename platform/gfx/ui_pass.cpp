@@ -12,7 +12,10 @@
 #include "platform/engine.h"
 #include "platform/gfx/pictures.h"
 #include "platform/gfx/pointer.h"
+#include "platform/gfx/text_layout.h"
+#include "platform/gfx/ui_query.h"
 #include "platform/gfx/ui_walk.h"
+#include "platform/input.h"
 #include "platform/labels.h"
 #include "platform/shooter.h"
 #include "platform/ui_widgets.h"
@@ -50,32 +53,6 @@ uint32_t pack(glm::vec4 c) {
   return b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
 }
 
-// UTF-8 to code points; a broken sequence reads as U+FFFD.
-std::vector<uint32_t> decode(const std::string& s) {
-  std::vector<uint32_t> out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0) {
-      out.push_back(0xfffd);
-      ++i;
-      continue;
-    }
-    uint32_t cp = extra == 0 ? c : c & (0x3f >> extra);
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
-    }
-    out.push_back(ok ? cp : 0xfffd);
-    i += ok ? extra + 1 : 1;
-  }
-  return out;
-}
-
 constexpr int kBoldKey = 1 << 20;  // font and glyph keys of bold text
 
 std::string lower(std::string s) {
@@ -86,8 +63,6 @@ std::string lower(std::string s) {
 }  // namespace
 
 UiPass::~UiPass() {
-  for (auto& [size, f] : fonts_) TTF_CloseFont(f);
-  if (ttfInit_) TTF_Quit();
   if (texture_) glDeleteTextures(1, &texture_);
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
@@ -148,16 +123,6 @@ bool UiPass::init(Log& log, std::string& error) {
   shelfX_ = 0;
   shelfH_ = 0;
   glyphStartY_ = shelfY_;
-
-  const char* env = std::getenv("BRACKENFELL_FONT");
-  fontPath_ = env && *env ? env : "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  if (!TTF_WasInit()) {
-    if (TTF_Init() != 0) {
-      error = std::string("the font library does not start: ") + TTF_GetError();
-      return false;
-    }
-    ttfInit_ = true;
-  }
   return true;
 }
 
@@ -184,25 +149,11 @@ void UiPass::resetGlyphs() {
 }
 
 TTF_Font* UiPass::font(int pixelSize, bool bold) {
-  const int key = pixelSize + (bold ? kBoldKey : 0);
-  auto it = fonts_.find(key);
-  if (it != fonts_.end()) return it->second;
-  if (fontFailed_) return nullptr;
-  if (fonts_.size() >= 24) {
-    // Many sizes come from many window sizes; start again rather than grow without end. Glyphs
-    // of the old sizes stay valid in the atlas until it is next flushed.
-    for (auto& [size, open] : fonts_) TTF_CloseFont(open);
-    fonts_.clear();
+  TTF_Font* f = fonts_.font(pixelSize, bold);
+  if (!f && !fonts_.failure().empty() && !fontReported_) {
+    fontReported_ = true;
+    log_->error("Text is not drawn: " + fonts_.failure());
   }
-  TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), pixelSize);
-  if (!f) {
-    fontFailed_ = true;
-    log_->error("Text is not drawn: the font " + fontPath_ + " cannot be opened (" +
-                TTF_GetError() + "); set BRACKENFELL_FONT to a TrueType font");
-    return nullptr;
-  }
-  if (bold) TTF_SetFontStyle(f, TTF_STYLE_BOLD);
-  fonts_[key] = f;
   return f;
 }
 
@@ -211,13 +162,13 @@ const UiPass::Glyph* UiPass::glyph(int pixelSize, uint32_t cp, bool bold) {
   auto it = glyphs_.find(key);
   if (it != glyphs_.end()) return &it->second;
   TTF_Font* f = font(pixelSize, bold);
-  if (!f) return nullptr;
-  if (!TTF_GlyphIsProvided32(f, cp)) cp = '?';
+  const FontSet::Metrics* m = f ? fonts_.metrics(pixelSize, cp, bold) : nullptr;
+  if (!m) return nullptr;
+  cp = m->drawnAs;
   Glyph g;
-  int minx = 0, maxx = 0, miny = 0, maxy = 0;
-  TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &g.advance);
-  g.offsetX = std::min(0, minx);
-  if (maxx > minx) {
+  g.advance = m->advance;
+  g.offsetX = std::min(0, m->minX);
+  if (m->maxX > m->minX) {
     SDL_Surface* s = TTF_RenderGlyph32_Blended(f, cp, SDL_Color{255, 255, 255, 255});
     SDL_Surface* rgba = s ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
     if (rgba) {
@@ -369,7 +320,7 @@ void UiPass::drawImage(const Image& image, const Rect& rect, float scale, glm::v
 
 float UiPass::measure(const std::string& text, int pixelSize) {
   float widest = 0.0f, line = 0.0f;
-  for (uint32_t cp : decode(text)) {
+  for (uint32_t cp : decodeUtf8(text)) {
     if (cp == '\n') {
       widest = std::max(widest, line);
       line = 0.0f;
@@ -382,9 +333,8 @@ float UiPass::measure(const std::string& text, int pixelSize) {
 
 void UiPass::drawText(const Text& text, const Rect& rect, int px, FrameStats& stats) {
   if (text.text.empty() || text.color.a <= 0.0f || px <= 0) return;
-  TTF_Font* f = font(px);
-  if (!f) return;
-  std::vector<uint32_t> cps = decode(text.text);
+  if (!font(px)) return;
+  std::vector<uint32_t> cps = decodeUtf8(text.text);
   // Make sure every glyph is in the atlas before laying out; a full atlas starts again once.
   for (int attempt = 0; attempt < 2; ++attempt) {
     bool missing = false;
@@ -398,84 +348,24 @@ void UiPass::drawText(const Text& text, const Rect& rect, int px, FrameStats& st
     flush(stats);
     resetGlyphs();
   }
-  auto advance = [&](uint32_t cp) {
-    const Glyph* g = glyph(px, cp);
-    return g ? static_cast<float>(g->advance) : 0.0f;
-  };
-  // Lines: explicit breaks, then words wrapped to the rectangle's width.
-  std::vector<std::vector<uint32_t>> lines(1);
-  float width = rect.size().x;
-  {
-    std::vector<uint32_t> word;
-    float lineW = 0.0f, wordW = 0.0f;
-    auto endWord = [&] {
-      if (word.empty()) return;
-      if (lineW > 0.0f && lineW + wordW > width + 0.5f) {
-        while (!lines.back().empty() && lines.back().back() == ' ') lines.back().pop_back();
-        lines.emplace_back();
-        lineW = 0.0f;
-      }
-      lines.back().insert(lines.back().end(), word.begin(), word.end());
-      lineW += wordW;
-      word.clear();
-      wordW = 0.0f;
-    };
-    for (uint32_t cp : cps) {
-      if (cp == '\n') {
-        endWord();
-        lines.emplace_back();
-        lineW = 0.0f;
-        continue;
-      }
-      word.push_back(cp);
-      wordW += advance(cp);
-      if (cp == ' ') endWord();
-    }
-    endWord();
-  }
-  std::string align = lower(text.alignment);
-  float skip = static_cast<float>(TTF_FontLineSkip(f));
-  float fontH = static_cast<float>(TTF_FontHeight(f));
-  float block = skip * (lines.size() - 1) + fontH;
-  float top;
-  if (align.find("upper") != std::string::npos || align.find("top") != std::string::npos) {
-    top = rect.max.y;
-  } else if (align.find("lower") != std::string::npos ||
-             align.find("bottom") != std::string::npos) {
-    top = rect.min.y + block;
-  } else {
-    top = (rect.min.y + rect.max.y + block) * 0.5f;
-  }
+  const TextLayout layout = layoutText(fonts_, text.text, rect, px, text.alignment);
   uint32_t col = pack(text.color);
   const float inv = 1.0f / static_cast<float>(atlasSize_);
-  for (const auto& line : lines) {
-    float w = 0.0f;
-    for (uint32_t cp : line) w += advance(cp);
-    float x;
-    if (align.find("left") != std::string::npos) {
-      x = rect.min.x;
-    } else if (align.find("right") != std::string::npos) {
-      x = rect.max.x - w;
-    } else {
-      x = (rect.min.x + rect.max.x - w) * 0.5f;
+  for (const TextLayout::Line& line : layout.lines) {
+    for (size_t i = 0; i < line.codepoints.size(); ++i) {
+      const Glyph* g = glyph(px, line.codepoints[i]);
+      if (!g || !g->drawn) continue;
+      glm::vec2 lo{line.pens[i] + g->offsetX, line.top - g->rect.h}, hi{lo.x + g->rect.w, line.top};
+      quad(lo, hi, {g->rect.x * inv, (g->rect.y + g->rect.h) * inv},
+           {(g->rect.x + g->rect.w) * inv, g->rect.y * inv}, col);
     }
-    // Whole pixels keep the glyphs crisp.
-    float pen = std::round(x), lineTop = std::round(top);
-    for (uint32_t cp : line) {
-      const Glyph* g = glyph(px, cp);
-      if (!g) continue;
-      if (g->drawn) {
-        glm::vec2 lo{pen + g->offsetX, lineTop - g->rect.h}, hi{lo.x + g->rect.w, lineTop};
-        quad(lo, hi, {g->rect.x * inv, (g->rect.y + g->rect.h) * inv},
-             {(g->rect.x + g->rect.w) * inv, g->rect.y * inv}, col);
-      }
-      pen += g->advance;
-    }
-    top -= skip;
   }
 }
 
 void UiPass::draw(Engine& engine, FrameStats& stats) {
+  // Fonts are closed only here, between frames: a text being laid out holds its fonts (a rich
+  // text its regular and its bold one) until it is drawn.
+  fonts_.trim();
   screen_ = {static_cast<float>(std::max(engine.screenWidth(), 1)),
              static_cast<float>(std::max(engine.screenHeight(), 1))};
   glDisable(GL_DEPTH_TEST);
@@ -483,20 +373,10 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-  // The button under a held pointer shows pressed.
-  const Button* held = nullptr;
+  // The button under a held pointer shows pressed: the input layer knows which it is.
+  const Component* held = nullptr;
   bool adOver = ads::HouseAds::current() && ads::HouseAds::current()->fullScreen();
-  if (!adOver && SDL_WasInit(SDL_INIT_VIDEO) && SDL_GetMouseFocus()) {
-    int mx = 0, my = 0;
-    if (SDL_GetMouseState(&mx, &my) & SDL_BUTTON(SDL_BUTTON_LEFT)) {
-      SDL_Window* win = SDL_GetMouseFocus();
-      int ww = 1, wh = 1;
-      SDL_GetWindowSize(win, &ww, &wh);
-      glm::vec2 pixel{(mx + 0.5f) * screen_.x / std::max(ww, 1),
-                      (wh - my - 0.5f) * screen_.y / std::max(wh, 1)};
-      held = buttonAt(engine, pixel);
-    }
-  }
+  if (const InputActions* in = inputOf(engine); in && !adOver) held = in->heldControl();
 
   // The crosshair sits under the canvases, which may cover it with a menu.
   if (TypeOf<Crosshair>::info) {
@@ -513,15 +393,7 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
   }
 
   // Columns and lists place their rows before anything is drawn: rows added this frame included.
-  // Inner columns first, so that an outer one knows their heights.
-  std::vector<VerticalLayoutGroup*> columns;
-  std::vector<ScrollRect*> lists;
-  walkUi(engine, [&](GameObject& o) {
-    if (auto* c = o.getComponent<VerticalLayoutGroup>(); c && c->enabled()) columns.push_back(c);
-    if (auto* l = o.getComponent<ScrollRect>(); l && l->enabled()) lists.push_back(l);
-  });
-  for (auto it = columns.rbegin(); it != columns.rend(); ++it) (*it)->layout();
-  for (ScrollRect* l : lists) l->refresh();
+  layoutUi(engine);
 
   walkUi(engine, [&](GameObject& o) {
     auto* rect = o.getComponent<UiRect>();
@@ -557,7 +429,7 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
         // Normal, pressed and disabled looks of a control.
         if (!button->interactable || !button->enabled()) {
           color *= glm::vec4(0.78f, 0.78f, 0.78f, 0.5f);
-        } else if (button == held) {
+        } else if (static_cast<const Component*>(button) == held) {
           color *= glm::vec4(0.72f, 0.72f, 0.72f, 1.0f);
         }
       }
@@ -636,7 +508,7 @@ void UiPass::drawRichText(RichText& rich, const Rect& rect, int px, const Rect* 
   for (const RichText::Run& run : markup.runs) {
     glm::vec4 c = run.link >= 0 ? rich.linkColor : run.color.value_or(rich.color);
     c.a *= rich.color.a;
-    for (uint32_t cp : decode(run.text)) chars.push_back({cp, run.bold, c, run.link});
+    for (uint32_t cp : decodeUtf8(run.text)) chars.push_back({cp, run.bold, c, run.link});
   }
   for (int attempt = 0; attempt < 2; ++attempt) {
     bool missing = false;
@@ -825,14 +697,9 @@ void UiPass::label(const std::string& text, const Rect& rect, int px, glm::vec4 
 
 void UiPass::drawAds(Engine& engine, FrameStats& stats) {
   ads::HouseAds* service = ads::HouseAds::current();
-  if (!service) {
-    countdown_.update(std::nullopt, 0.0);
-    return;
-  }
-  // A rewarded video shown for its whole length counts as watched, as the player would have.
-  RewardedCountdown::Step video =
-      countdown_.update(service->fullScreen(), engine.time().realtimeSinceStartup);
-  if (video.watchNow) service->watch();
+  if (!service) return;
+  // The service counts the rewarded video down and ends it; this only shows the count.
+  const std::optional<double> rewardLeft = service->rewardedSecondsLeft();
 
   const float s = adScale(screen_);
   const float bw = std::max(1.0f, std::round(2.0f * s));
@@ -862,10 +729,10 @@ void UiPass::drawAds(Engine& engine, FrameStats& stats) {
         static_cast<int>(std::lround(40.0f * s)), white, stats);
   label(full->unit, {{mid.x - half, mid.y - 20.0f * s}, {mid.x + half, mid.y + 20.0f * s}},
         static_cast<int>(std::lround(22.0f * s)), white, stats);
-  if (rewarded && video.showing) {
+  if (rewarded && rewardLeft) {
     std::string left =
-        video.secondsLeft > 0.0
-            ? "Reward in " + std::to_string(static_cast<int>(std::ceil(video.secondsLeft))) + " s"
+        *rewardLeft > 0.0
+            ? "Reward in " + std::to_string(static_cast<int>(std::ceil(*rewardLeft))) + " s"
             : "Reward earned";
     label(left, {{mid.x - half, mid.y - 80.0f * s}, {mid.x + half, mid.y - 30.0f * s}},
           static_cast<int>(std::lround(28.0f * s)), white, stats);

@@ -15,6 +15,7 @@
 
 #include "platform/gfx/ad_layout.h"
 #include "platform/gfx/gl.h"
+#include "platform/gfx/text_layout.h"
 #include "platform/ui.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -65,6 +66,7 @@ class UiPass {
 
   bool allocate(int w, int h, AtlasRect& out);
   void resetGlyphs();
+  // Opens or finds the font of a size; a font stays open at least until the next frame starts.
   TTF_Font* font(int pixelSize, bool bold = false);
   const Glyph* glyph(int pixelSize, uint32_t codepoint, bool bold = false);
   void flush(FrameStats& stats);
@@ -88,7 +90,7 @@ class UiPass {
            FrameStats& stats);
   void label(const std::string& text, const Rect& rect, int pixelSize, glm::vec4 color,
              FrameStats& stats);
-  // The banners and the full-screen ad of the bound ads service; runs the rewarded countdown.
+  // The banners and the full-screen ad of the bound ads service, with the rewarded video's count.
   void drawAds(Engine& engine, FrameStats& stats);
 
   Log* log_ = nullptr;
@@ -99,14 +101,11 @@ class UiPass {
   AtlasRect white_;
   std::unordered_map<std::string, PictureEntry> pictures_;
   std::unordered_map<uint64_t, Glyph> glyphs_;
-  std::map<int, TTF_Font*> fonts_;  // by pixel size, bold ones at size + kBoldKey
-  std::string fontPath_;
-  bool fontFailed_ = false;
-  bool ttfInit_ = false;
+  FontSet fonts_;
+  bool fontReported_ = false;
   std::vector<Vertex> vertices_;
   std::vector<std::string> reported_;  // unknown pictures, reported once each
   glm::vec2 screen_{1.0f};
-  RewardedCountdown countdown_;
   bool clipping_ = false;
   int clipBox_[4] = {0, 0, 0, 0};
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <GLES3/gl3.h>
 #include <SDL.h>
 
 #include "platform/ads.h"
@@ -20,6 +21,7 @@ struct Window::Handles {
   SDL_GLContext context = nullptr;
   bool videoInit = false;
   gfx::Pointer pointer;
+  GLsync lastFrame = nullptr;  // set at the last swap; passed once that frame is drawn
 };
 
 namespace {
@@ -36,14 +38,37 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string& err
   w->h_ = std::make_unique<Handles>();
   // The game catches SIGINT and SIGTERM itself and ends at the next frame (app/quit_signals.h).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Without a driver asked for, only the displays the environment names are tried: with none
+  // there is nothing to open, and SDL's other drivers would print their own complaints first
+  // (Wayland's about XDG_RUNTIME_DIR) before failing or falling back to drawing nowhere.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!asked || !*asked) {
+    auto set = [](const char* name) {
+      const char* v = std::getenv(name);
+      return v && *v;
+    };
+    const bool x11 = set("DISPLAY"), wayland = set("WAYLAND_DISPLAY");
+    if (!x11 && !wayland) {
+      error = "no display: no X11 or Wayland display to open a window on (neither DISPLAY nor "
+              "WAYLAND_DISPLAY is set); set SDL_VIDEODRIVER=offscreen to run without one";
+      return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error = std::string("no display: ") + SDL_GetError();
+    std::string named;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+      const char* v = std::getenv(name);
+      if (v && *v) named += (named.empty() ? "" : " or ") + std::string(name) + "=" + v;
+    }
+    error = "no display: ";
+    if (asked && *asked) error += std::string("the video driver \"") + asked + "\" does not start (" + SDL_GetError() + ")";
+    else error += "cannot open a window on " + named + " (" + SDL_GetError() + "); set SDL_VIDEODRIVER=offscreen to run without one";
     return nullptr;
   }
   w->h_->videoInit = true;
   // SDL falls back to its offscreen driver when there is no display; the game only runs offscreen
   // when asked to (SDL_VIDEODRIVER=offscreen), so a player without a display is told so.
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
   const char* driver = SDL_GetCurrentVideoDriver();
   std::string current = driver ? driver : "";
   if ((current == "offscreen" || current == "dummy") && !(asked && current == asked)) {
@@ -89,16 +114,20 @@ std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& opts,
                                      std::string& error) {
   auto w = open(opts, error);
   if (!w) return nullptr;
-  engine.setScreenSize(w->width(), w->height());
-  const char* driver = SDL_GetCurrentVideoDriver();
-  engine.log().info(std::string("Window opened on the video driver ") +
-                    (driver ? driver : "(none)") + ", " + std::to_string(w->width()) + "x" +
-                    std::to_string(w->height()));
+  w->attach(engine);
   return w;
+}
+
+void Window::attach(Engine& engine) {
+  engine.setScreenSize(width(), height());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  engine.log().info(std::string("Window opened on the video driver ") + (driver ? driver : "(none)") +
+                    ", " + std::to_string(width()) + "x" + std::to_string(height()));
 }
 
 Window::~Window() {
   if (!h_) return;
+  if (h_->lastFrame) glDeleteSync(h_->lastFrame);
   if (h_->context) SDL_GL_DeleteContext(h_->context);
   if (h_->window) SDL_DestroyWindow(h_->window);
   if (h_->videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -123,6 +152,14 @@ int Window::height() const {
 }
 
 void Window::swap() {
+  // One frame in flight at most: the frame before this one has been drawn before this one is
+  // handed over. Where nothing presents (the offscreen driver, a driver without vsync) the swap
+  // never waits, and a software rasteriser queues frames, and their memory, without end.
+  if (h_->lastFrame) {
+    glClientWaitSync(h_->lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+    glDeleteSync(h_->lastFrame);
+  }
+  h_->lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   SDL_GL_SwapWindow(h_->window);
 }
 
@@ -135,6 +172,25 @@ bool Window::takeKey(std::string_view name) {
   auto it = std::find(keys_.begin(), keys_.end(), name);
   if (it == keys_.end()) return false;
   keys_.erase(it);
+  return true;
+}
+
+namespace {
+
+// The name the game's input knows a key by: "back" (Escape, a phone's back key), "pause", a
+// letter; empty for a key the game does not use.
+std::string gameKeyName(SDL_Keycode k) {
+  if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) return "back";
+  if (k == SDLK_PAUSE) return "pause";
+  return k >= SDLK_a && k <= SDLK_z ? std::string(1, static_cast<char>(k)) : "";
+}
+
+}  // namespace
+
+bool keyboardKey(Engine& engine, std::string_view name, bool down, bool repeat) {
+  const SDL_Keycode k = SDL_GetKeyFromName(std::string(name).c_str());
+  if (k == SDLK_UNKNOWN) return false;
+  attachInput(engine).windowKey(gameKeyName(k), down, repeat);
   return true;
 }
 
@@ -179,9 +235,6 @@ void Window::pollEvents(Engine& engine) {
   // go to its actions, not to the interface.
   InputActions& in = attachInput(engine);
   const bool captured = SDL_GetRelativeMouseMode() == SDL_TRUE;
-  auto letter = [](SDL_Keycode k) {
-    return k >= SDLK_a && k <= SDLK_z ? std::string(1, static_cast<char>(k)) : "";
-  };
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -196,19 +249,15 @@ void Window::pollEvents(Engine& engine) {
         bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
         if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && alt)) {
           if (!e.key.repeat) toggleFullscreen();
-        } else if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) {
-          if (!e.key.repeat) keys_.push_back("back");
-          in.windowKey("back", true, e.key.repeat != 0);
-        } else if (k == SDLK_PAUSE) {
-          if (!e.key.repeat) keys_.push_back("pause");
-          in.windowKey("pause", true, e.key.repeat != 0);
-        } else {
-          in.windowKey(letter(k), true, e.key.repeat != 0);
+          break;
         }
+        const std::string name = gameKeyName(k);
+        if (!e.key.repeat && (name == "back" || name == "pause")) keys_.push_back(name);
+        in.windowKey(name, true, e.key.repeat != 0);
         break;
       }
       case SDL_KEYUP:
-        in.windowKey(letter(e.key.keysym.sym), false, false);
+        in.windowKey(gameKeyName(e.key.keysym.sym), false, false);
         break;
       case SDL_MOUSEBUTTONDOWN: {
         if (captured) in.windowMouseButton(e.button.button, true);

@@ -468,27 +468,6 @@ bool NavigationSystem::request(NavAgent& a) {
   return true;
 }
 
-bool NavigationSystem::samplePosition(glm::vec3 p, float maxDistance, glm::vec3& out) const {
-  bool found = false;
-  float best = maxDistance;
-  for (NavMeshSurface* s : surfaces_) {
-    NavMeshSurface::Mesh& m = *s->mesh();
-    glm::vec3 local = p - m.origin;
-    float ext[3] = {maxDistance, maxDistance, maxDistance};
-    dtPolyRef ref = 0;
-    float q[3];
-    if (dtStatusFailed(m.query->findNearestPoly(&local.x, ext, &m.filter, &ref, q)) || !ref) continue;
-    glm::vec3 w = glm::vec3(q[0], q[1], q[2]) + m.origin;
-    float d = glm::length(w - p);
-    if (d <= best) {
-      best = d;
-      out = w;
-      found = true;
-    }
-  }
-  return found;
-}
-
 void NavigationSystem::advance(double seconds) {
   const float dt = static_cast<float>(seconds);
   if (!(dt > 0.0f)) return;  // time scale 0: nothing moves, no path advances
@@ -652,6 +631,36 @@ std::string offNavMesh(const GameObject& point, const NavMeshReach& reach) {
          metres(std::abs(best.above)) + " m " + (best.above >= 0.0f ? "above" : "below") +
          " its nearest point (" + metres(q.x) + ", " + metres(q.y) + ", " + metres(q.z) + "); " +
          rule;
+}
+
+bool navPath(const GameObject& onLevel, glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>& corners) {
+  corners.clear();
+  std::vector<NavMeshSurface*> surfaces;
+  for (const GameObject* a = &onLevel; a && surfaces.empty(); a = a->parent()) collectSurfaces(*a, surfaces);
+  for (NavMeshSurface* s : surfaces) {
+    if (!s->preload() || !s->mesh()) continue;
+    const NavMeshSurface::Mesh& m = *s->mesh();
+    const glm::vec3 a = from - m.origin, b = to - m.origin;
+    const float ext[3] = {4.0f, 40.0f, 4.0f};
+    dtPolyRef startRef = 0, endRef = 0;
+    float start[3], end[3];
+    if (dtStatusFailed(m.query->findNearestPoly(&a.x, ext, &m.filter, &startRef, start)) || !startRef) continue;
+    if (dtStatusFailed(m.query->findNearestPoly(&b.x, ext, &m.filter, &endRef, end)) || !endRef) continue;
+    constexpr int kMaxPolys = 512;
+    dtPolyRef polys[kMaxPolys];
+    int count = 0;
+    if (dtStatusFailed(m.query->findPath(startRef, endRef, start, end, &m.filter, polys, &count, kMaxPolys)) ||
+        count == 0)
+      continue;
+    float points[kMaxPolys * 3];
+    int n = 0;
+    if (dtStatusFailed(m.query->findStraightPath(start, end, polys, count, points, nullptr, nullptr, &n, kMaxPolys)))
+      continue;
+    for (int i = 0; i < n; ++i)
+      corners.push_back(glm::vec3(points[3 * i], points[3 * i + 1], points[3 * i + 2]) + m.origin);
+    return true;
+  }
+  return false;
 }
 
 }  // namespace bf

@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -363,6 +365,78 @@ std::string appendError(int err) {
                                                         : systemMessage(err);
 }
 
+// Reads a journal file a piece at a time: memory holds a piece and the record being read, never
+// the whole file. A record's length is checked against what the file still holds before its
+// bytes are read, so a damaged length cannot make it allocate more than the file.
+class JournalReader {
+ public:
+  static constexpr std::size_t kPiece = 256 * 1024;
+  enum class Next { Record, End, Damaged };
+
+  explicit JournalReader(const fs::path& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+      err_ = errno;
+      return;
+    }
+    size_ = static_cast<std::uint64_t>(st.st_size);
+  }
+  ~JournalReader() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  JournalReader(const JournalReader&) = delete;
+  JournalReader& operator=(const JournalReader&) = delete;
+
+  // errno of a failed open or read, else 0.
+  int error() const { return err_; }
+  // Where the next record starts.
+  std::uint64_t offset() const { return offset_; }
+
+  Next next(Record& record) {
+    if (err_ != 0) return Next::End;
+    if (!fill(kRecordHead)) return err_ == 0 && available() == 0 ? Next::End : Next::Damaged;
+    std::uint32_t length = 0;
+    Reader head(std::string_view(buf_).substr(pos_, 4));
+    head.u32(length);
+    const std::uint64_t left = size_ > offset_ + kRecordHead ? size_ - offset_ - kRecordHead : 0;
+    if (length < kMinBody || length > left || !fill(kRecordHead + length)) return Next::Damaged;
+    std::size_t used = decodeRecord(std::string_view(buf_).substr(pos_, kRecordHead + length), record);
+    if (used == 0) return Next::Damaged;
+    pos_ += used;
+    offset_ += used;
+    return Next::Record;
+  }
+
+ private:
+  std::size_t available() const { return buf_.size() - pos_; }
+
+  // At least n unread bytes in the buffer; false at the end of the file or on an error.
+  bool fill(std::size_t n) {
+    if (available() >= n) return true;
+    buf_.erase(0, pos_);
+    pos_ = 0;
+    while (buf_.size() < n) {
+      const std::size_t have = buf_.size();
+      const std::size_t want = std::max(n - have, kPiece);
+      buf_.resize(have + want);
+      ssize_t got = ::read(fd_, buf_.data() + have, want);
+      buf_.resize(have + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) err_ = errno;
+      if (got <= 0) return false;
+    }
+    return true;
+  }
+
+  int fd_ = -1;
+  int err_ = 0;
+  std::uint64_t size_ = 0;
+  std::uint64_t offset_ = 0;
+  std::string buf_;
+  std::size_t pos_ = 0;
+};
+
 struct OldJournal {
   fs::path path;
   std::uint64_t lastSeq = 0;  // deletable once this is durably in the SQLite file
@@ -370,8 +444,8 @@ struct OldJournal {
 
 class SqliteStore final : public MapStore {
  public:
-  SqliteStore(fs::path dir, Log& log, int lockFd)
-      : dir_(std::move(dir)), log_(log), lockFd_(lockFd) {}
+  SqliteStore(fs::path dir, Log& log, std::vector<int> lockFds)
+      : dir_(std::move(dir)), log_(log), lockFds_(std::move(lockFds)) {}
 
   ~SqliteStore() override {
     if (worker_.joinable()) {
@@ -398,7 +472,7 @@ class SqliteStore final : public MapStore {
     }
     if (journalFd_ >= 0) ::close(journalFd_);
     closeDb();
-    ::close(lockFd_);
+    for (int fd : lockFds_) ::close(fd);
   }
 
   fs::path file() const override { return dir_ / kDbName; }
@@ -664,6 +738,13 @@ class SqliteStore final : public MapStore {
 
   Status openDb() {
     const std::string path = file().string();
+    // SQLite takes an empty file for a new database, but the store never leaves one: its first
+    // transaction writes the header and the schema together. So an empty file is damage (a
+    // truncation, a failed copy) with nothing to say what it held, and is set aside like any other.
+    struct stat found {};
+    if (::stat(path.c_str(), &found) == 0 && S_ISREG(found.st_mode) && found.st_size == 0) {
+      return {Outcome::Damaged, "the file is empty (0 bytes)"};
+    }
     int rc =
         sqlite3_open_v2(path.c_str(), &db_,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -711,8 +792,7 @@ class SqliteStore final : public MapStore {
     sqlite3_int64 applied = 0;
     status = queryFirst(db_, "SELECT applied FROM journal WHERE id = 0",
                         [&](sqlite3_stmt* st) { applied = sqlite3_column_int64(st, 0); });
-    if (status.outcome != Outcome::Ok) return status;
-    if (applied < 0) return {Outcome::Damaged, "its journal table holds a negative sequence number"};
+    if (status.outcome != Outcome::Ok) return status;  // checkFile has refused an impossible one
     appliedSeq_ = static_cast<std::uint64_t>(applied);
     durableSeq_ = appliedSeq_;
     if (status = load(); status.outcome != Outcome::Ok) return status;
@@ -762,7 +842,8 @@ class SqliteStore final : public MapStore {
       status = queryFirst(db_, "SELECT applied FROM journal WHERE id = 0",
                           [&](sqlite3_stmt* st) { applied = sqlite3_column_int64(st, 0); });
       if (status.outcome != Outcome::Ok) return status;
-      if (applied < 0) {
+      // The largest number leaves no room for the next write's, which would wrap.
+      if (applied < 0 || applied == std::numeric_limits<sqlite3_int64>::max()) {
         return {Outcome::Damaged, "its journal table holds the impossible sequence number " + std::to_string(applied)};
       }
     }
@@ -857,28 +938,29 @@ class SqliteStore final : public MapStore {
     std::uint64_t generation = 0;
     std::uint64_t last = appliedSeq_;
     std::size_t replayed = 0;
+    // Only the last write of each key needs applying: memory stays the size of the store, not of
+    // the journals, however long they are.
+    std::unordered_map<std::string, Record, KeyHash, std::equal_to<>> latest;
     for (const auto& [gen, path] : journalFiles()) {
       generation = std::max(generation, gen);
-      std::string bytes;
-      if (int err = readWhole(path, bytes); err != 0) {
-        // Kept, not deleted: it may hold writes.
-        log_.error("store: cannot read the journal " + path.string() + ": " + systemMessage(err) +
-                   "; left as it is");
-        continue;
-      }
-      std::string_view rest(bytes);
+      JournalReader reader(path);
       std::uint64_t previous = 0;
       Record record;
-      while (!rest.empty()) {
-        std::size_t size = decodeRecord(rest, record);
-        if (size == 0 || record.seq <= previous) {
+      while (true) {
+        JournalReader::Next next = reader.next(record);
+        if (next == JournalReader::Next::Record && record.seq <= previous) next = JournalReader::Next::Damaged;
+        // Past the largest number the journal table can hold there is no room for the next one.
+        if (next == JournalReader::Next::Record &&
+            record.seq >= static_cast<std::uint64_t>(std::numeric_limits<sqlite3_int64>::max())) {
+          next = JournalReader::Next::Damaged;
+        }
+        if (next == JournalReader::Next::End || reader.error() != 0) break;
+        if (next == JournalReader::Next::Damaged) {
           log_.info("store: the journal " + path.filename().string() +
-                    " ends in a torn or damaged record at byte " +
-                    std::to_string(bytes.size() - rest.size()) +
+                    " ends in a torn or damaged record at byte " + std::to_string(reader.offset()) +
                     " (cut short by a power cut?); replayed the records before it");
           break;
         }
-        rest.remove_prefix(size);
         previous = record.seq;
         if (record.seq <= last) continue;
         last = record.seq;
@@ -887,34 +969,27 @@ class SqliteStore final : public MapStore {
         } else {
           entries_.erase(record.key);
         }
-        pending_.push_back(std::move(record));
+        std::string key = record.key;
+        latest.insert_or_assign(std::move(key), std::move(record));
         record = Record{};
         ++replayed;
       }
+      if (reader.error() != 0) {
+        // Kept, not deleted: it may hold writes.
+        log_.error("store: cannot read the journal " + path.string() + ": " + systemMessage(reader.error()) +
+                   "; left as it is");
+        continue;
+      }
       old_.push_back({path, last});
     }
+    for (auto& [key, record] : latest) pending_.push_back(std::move(record));
+    std::sort(pending_.begin(), pending_.end(), [](const Record& a, const Record& b) { return a.seq < b.seq; });
     if (replayed > 0) {
       log_.info("store: replayed " + std::to_string(replayed) +
                 " writes from the journal that had not reached " + file().string());
     }
     nextSeq_ = last + 1;
     return generation + 1;
-  }
-
-  static int readWhole(const fs::path& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    char buffer[64 * 1024];
-    int err = 0;
-    while (true) {
-      ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) err = errno;
-      if (n <= 0) break;
-      out.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return err;
   }
 
   void closeDb() {
@@ -964,7 +1039,7 @@ class SqliteStore final : public MapStore {
 
   fs::path dir_;
   Log& log_;
-  int lockFd_;
+  std::vector<int> lockFds_;  // the directory's locks (lockDirectory), held while the store lives
 
   // The caller's thread only.
   int journalFd_ = -1;
@@ -1002,6 +1077,65 @@ void dropWrite(std::string_view key) {
 
 }  // namespace
 
+namespace {
+
+// Takes the directory's lock: the OS releases it however the program ends. Two locks, so that no
+// rename or deletion of a file undoes it: the data directory itself (no program deletes it while
+// it holds the store), and the lock file, checked after locking to still be the file at its name
+// (one deleted or replaced meanwhile is taken again), which older builds take too. A directory
+// that cannot be locked at all (some network file systems) leaves the lock file alone.
+// Returns the error line, empty on success.
+std::string lockDirectory(const fs::path& dir, std::vector<int>& fds) {
+  const std::string busy = "another Brackenfell is already running on the data directory " + dir.string();
+  auto closeAll = [&fds] {
+    for (int fd : fds) ::close(fd);
+    fds.clear();
+  };
+  const fs::path lockPath = dir / kLockName;
+  for (int attempt = 0;; ++attempt) {
+    // Closed on exec, so a program the game starts cannot keep the directory locked after it.
+    int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return "store: cannot open " + lockPath.string() + ": " + systemMessage(errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      int err = errno;
+      ::close(fd);
+      closeAll();
+      if (err == EWOULDBLOCK) return busy;
+      return "store: cannot lock " + lockPath.string() + ": " + systemMessage(err);
+    }
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::stat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      fds.push_back(fd);
+      break;
+    }
+    ::close(fd);
+    if (attempt == 8) {
+      closeAll();
+      return "store: " + lockPath.string() + " keeps being replaced while it is locked";
+    }
+  }
+  int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) {
+    int err = errno;
+    closeAll();
+    return "store: cannot open the data directory " + dir.string() + ": " + systemMessage(err);
+  }
+  if (::flock(dirFd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(dirFd);
+    if (err == EWOULDBLOCK) {
+      closeAll();
+      return busy;
+    }
+    return {};
+  }
+  fds.push_back(dirFd);
+  return {};
+}
+
+}  // namespace
+
 Store::OpenResult Store::open(const std::filesystem::path& dir, Log& log) {
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -1009,22 +1143,10 @@ Store::OpenResult Store::open(const std::filesystem::path& dir, Log& log) {
     return {nullptr,
             "store: cannot create the data directory " + dir.string() + ": " + ec.message()};
 
-  // Closed on exec, so a program the game starts cannot keep the directory locked after it.
-  const fs::path lockPath = dir / kLockName;
-  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0)
-    return {nullptr, "store: cannot open " + lockPath.string() + ": " + systemMessage(errno)};
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    int err = errno;
-    ::close(fd);
-    if (err == EWOULDBLOCK) {
-      return {nullptr,
-              "another Brackenfell is already running on the data directory " + dir.string()};
-    }
-    return {nullptr, "store: cannot lock " + lockPath.string() + ": " + systemMessage(err)};
-  }
+  std::vector<int> lockFds;
+  if (std::string error = lockDirectory(dir, lockFds); !error.empty()) return {nullptr, std::move(error)};
 
-  auto store = std::make_unique<SqliteStore>(dir, log, fd);
+  auto store = std::make_unique<SqliteStore>(dir, log, std::move(lockFds));
   std::string error = store->start();
   if (!error.empty()) return {nullptr, std::move(error)};
   return {std::move(store), {}};

@@ -97,6 +97,11 @@ class DeerTest : public ::testing::Test {
   glm::vec3 towards(const bf::GameObject* o) const {
     return glm::normalize(o->position() - deerObject->position());
   }
+  glm::vec3 levelTowards(const bf::GameObject* o) const {
+    glm::vec3 d = o->position() - deerObject->position();
+    d.y = 0.0f;
+    return glm::normalize(d);
+  }
 
   using Level = typename Mode::Level;
   using Deer = typename Mode::Deer;
@@ -140,7 +145,7 @@ TYPED_TEST(DeerTest, MovementModesByExactSpeed) {
       {1.49f, "speed  3", 7, 2, "Run", true},
       {0.0f, "speed  0", 0, 0, "Idle", false},
   };
-  this->player->setPosition({0, 20, 40});  // higher: the deer tilts to face it
+  this->player->setPosition({0, 20, 40});  // higher: the deer turns towards it, upright
   for (const Case& c : cases) {
     SCOPED_TRACE(c.argument);
     this->deerObject->setEulerAngles({0, 180, 0});
@@ -150,7 +155,8 @@ TYPED_TEST(DeerTest, MovementModesByExactSpeed) {
     EXPECT_FLOAT_EQ(this->agent->acceleration, c.acceleration);
     EXPECT_EQ(this->anim->clip, c.clip);
     if (c.faces) {
-      EXPECT_NEAR(glm::dot(this->facing(), this->towards(this->player)), 1.0f, 1e-4);
+      EXPECT_NEAR(glm::dot(this->facing(), this->levelTowards(this->player)), 1.0f, 1e-4);
+      EXPECT_NEAR(this->facing().y, 0.0f, 1e-4) << "a deer facing up a slope must not tip over";
     } else {
       EXPECT_NEAR(this->deerObject->eulerAngles().y, 180.0f, 1e-3) << "stopping turns nothing";
     }

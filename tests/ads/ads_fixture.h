@@ -30,6 +30,7 @@ class AdsFixture : public ::testing::Test {
   AdsFixture() : engine(Registry::global(), state.log), service(engine) {
     resetAdState();
     ads::HouseAds::bind(&service);
+    service.recordCalls(true);
     GameObject* o = engine.createObject("AdsManager");
     plugin = addComponent<AdsPlugin>(*o);
   }

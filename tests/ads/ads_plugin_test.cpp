@@ -11,7 +11,9 @@
 
 #include "platform/application.h"
 #include "platform/permissions.h"
+#include "platform/scene_loader.h"
 #include "tests/ads/ads_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -202,16 +204,130 @@ TEST_F(AdsPluginTest, EveryRequestCarriesTheConsentAsNpa) {
 
 TEST_F(AdsPluginTest, InitialisationPassesTheConsentToTheServiceAndTheNetworks) {
   plugin->initiliazePlugin(false);
+  // The rewarded video is loaded ahead, so that the first press plays one.
   EXPECT_THAT(takeCalls(), ElementsAre("setiOSAppPauseOnBackground true",
                                        "initialize house-test-app~brackenfell",
                                        "networkA.restrictDataCollection true",
-                                       "networkB.gdprConsent false", "networkC.consent false"));
-  EXPECT_THAT(takeLog(), ElementsAre("initiliazePlugin with consent: False"));
+                                       "networkB.gdprConsent false", "networkC.consent false",
+                                       ::testing::StartsWith("rewarded.load house-test/rewarded ")));
+  EXPECT_THAT(takeLog(), ElementsAre("initiliazePlugin with consent: False", "requestRewardedVideo(): isLoaded False"));
   EXPECT_FALSE(MediationSettings::userConsent);
   plugin->initiliazePlugin(true);
   EXPECT_TRUE(MediationSettings::userConsent);
   EXPECT_EQ(service.mediationConsent().networkARestrictDataCollection, false);
-  EXPECT_THAT(takeLog(), ElementsAre("initiliazePlugin with consent: True"));
+  EXPECT_THAT(takeLog(), ElementsAre("initiliazePlugin with consent: True", "requestRewardedVideo(): isLoaded False"));
+}
+
+// The rewarded video is ready before the first press and again after each one: loaded ahead at
+// start-up, and again as each closes, watched or not.
+TEST_F(AdsPluginTest, TheRewardedVideoIsLoadedAheadAtStartUpAndAfterEachShow) {
+  int paid = 0;
+  plugin->onCompleteRewardedVideo.add(this, "Reward", [&] { ++paid; });
+  EXPECT_FALSE(plugin->rewardedAvailable());
+  EXPECT_FALSE(plugin->rewardedLoading());
+  plugin->initiliazePlugin(true);
+  EXPECT_TRUE(plugin->rewardedLoading());
+  settle();
+  EXPECT_TRUE(plugin->rewardedAvailable());
+  EXPECT_FALSE(plugin->rewardedLoading());
+  for (bool watched : {true, false, true}) {
+    SCOPED_TRACE(watched);
+    const int before = paid;
+    takeLog();
+    plugin->requestRewardedVideo(MediationSettings::rewardedAdUnitId);
+    plugin->showRewardedVideo();  // the first press plays it
+    ASSERT_TRUE(service.fullScreen());
+    EXPECT_EQ(service.fullScreen()->unit, MediationSettings::rewardedAdUnitId);
+    EXPECT_THAT(takeLog(), ElementsAre("requestRewardedVideo(): isLoaded True"));
+    frames(1);
+    ASSERT_TRUE(watched ? service.watch() : service.close());
+    frames(2);
+    EXPECT_EQ(paid, before + (watched ? 1 : 0));
+    EXPECT_TRUE(plugin->rewardedLoading()) << "the next one loads as this one closes";
+    settle();
+    EXPECT_TRUE(plugin->rewardedAvailable());
+  }
+  // With no fill the press finds none loaded, which the menu can say.
+  plugin->showRewardedVideo();
+  frames(1);
+  service.setFill(false);
+  service.close();
+  settle();
+  EXPECT_FALSE(plugin->rewardedAvailable());
+  EXPECT_FALSE(plugin->rewardedLoading());
+}
+
+// A placement on the consent panel asks for its banner before the ad manager initialises the
+// service; the load waits for the initialisation, and the banner comes up.
+TEST_F(AdsPluginTest, ABannerAskedForBeforeInitialisationComesUpOnceItIsDone) {
+  adsOn();
+  plugin->requestBannerAd();
+  plugin->showBannerAd();
+  seconds(2);
+  EXPECT_THAT(onScreen(), IsEmpty());
+  plugin->initiliazePlugin(true);
+  settle();
+  EXPECT_THAT(onScreen(), ElementsAre(MediationSettings::bannerAdUnitId + " 400x45 top-left"));
+  for (const std::string& line : takeLog()) EXPECT_EQ(line.find("HandleFailedToReceiveAd"), std::string::npos) << line;
+}
+
+// One pending show per placement: taps while an interstitial loads add no waiter, and a wait is
+// dropped when the scene it was asked in goes, so a menu's interstitial never comes up in the hunt.
+TEST_F(AdsPluginTest, OnePendingShowPerPlacementDroppedWithItsScene) {
+  initialise();
+  adsOn();
+  service.setLatency(3);
+  plugin->requestInterstitialAd("menu");
+  for (int tap = 0; tap < 5; ++tap) {
+    plugin->showInterstitialAd("menu");
+    plugin->showInterstitialPreLoadAd("game");  // no request: nothing
+  }
+  EXPECT_EQ(engine.runningSequences(), 1u) << "five taps, one wait";
+  seconds(3.5);
+  ASSERT_TRUE(service.fullScreen());
+  EXPECT_EQ(service.fullScreen()->unit, "menu");
+  ASSERT_TRUE(service.close());
+  seconds(0.2);
+  // In-game taps: each request replaces the interstitial still loading, and its wait with it.
+  for (int tap = 0; tap < 5; ++tap) {
+    plugin->requestInterstitialPreLoadAd("game");
+    plugin->showInterstitialPreLoadAd("game");
+  }
+  seconds(0.2);
+  EXPECT_EQ(engine.runningSequences(), 1u) << "five taps, one wait";
+  seconds(3);
+  ASSERT_TRUE(service.fullScreen());
+  EXPECT_EQ(service.fullScreen()->unit, "game");
+  ASSERT_TRUE(service.close());
+  seconds(1.5);
+  EXPECT_EQ(engine.runningSequences(), 0u);
+
+  // Asked in one scene, the scene goes before the interstitial loads: nothing comes up after.
+  bf::test::TempDir dir;
+  dir.write("build.json", R"({"scenes": [{"name": "Menu", "file": "a.json"}, {"name": "Hunt", "file": "b.json"}]})");
+  dir.write("a.json", R"({"objects": [{"name": "Shop"}]})");
+  dir.write("b.json", R"({"objects": [{"name": "Field"}]})");
+  bf::SceneLibrary library(dir.path(), bf::Registry::global());
+  std::string error;
+  ASSERT_TRUE(library.loadBuildList(error)) << error;
+  engine.setSceneLibrary(&library);
+  ASSERT_TRUE(engine.loadSceneNow(0));
+  takeLog();
+  plugin->requestInterstitialAd("shop");
+  plugin->showInterstitialAd("shop");
+  plugin->requestInterstitialPreLoadAd("pause");
+  plugin->showInterstitialPreLoadAd("pause");
+  ASSERT_EQ(engine.runningSequences(), 2u);
+  ASSERT_TRUE(engine.loadScene(1));
+  seconds(4);
+  EXPECT_FALSE(service.fullScreen());
+  EXPECT_EQ(engine.runningSequences(), 0u);
+  EXPECT_THAT(takeLog(), ::testing::IsSupersetOf({"Interstitial for shop dropped: the scene it was asked in has gone",
+                                                  "Interstitial for pause dropped: the scene it was asked in has gone"}));
+  // Asked again in the new scene, it shows there.
+  plugin->showInterstitialAd("shop");
+  EXPECT_TRUE(service.fullScreen());
+  engine.setSceneLibrary(nullptr);
 }
 
 TEST_F(AdsPluginTest, AMenuInterstitialShownBeforeItLoadedWaitsInScaledTime) {
@@ -246,15 +362,15 @@ TEST_F(AdsPluginTest, AMenuInterstitialShownBeforeItLoadedWaitsInScaledTime) {
                                      "HandleInterstitialClosed event received"));
 }
 
-TEST_F(AdsPluginTest, AWaitKeepsTheInterstitialItWasStartedFor) {
+TEST_F(AdsPluginTest, AWaitEndsWhenItsInterstitialIsReplaced) {
   initialise();
   adsOn();
   plugin->requestInterstitialAd("menu");
   plugin->showInterstitialAd("menu");
   plugin->requestInterstitialAd("menu");  // not loaded yet: replaced, and the wait's ad destroyed
   seconds(3);
-  EXPECT_FALSE(service.fullScreen());
-  EXPECT_EQ(engine.runningSequences(), 1u);
+  EXPECT_FALSE(service.fullScreen()) << "the replaced one is never shown";
+  EXPECT_EQ(engine.runningSequences(), 0u) << "nor polled for ever";
   plugin->showInterstitialAd("menu");  // the new one has loaded: shown at once
   ASSERT_TRUE(service.fullScreen());
 }

@@ -145,7 +145,7 @@ TEST_F(ConsentSceneTest, AnAnswerInAnotherSceneIsStoredAndNothingMoves) {
   ASSERT_GT(framesUntilScene(1, 10 * kFps), 0);
   bf::ads::HouseAds* service = bf::ads::HouseAds::current();
   ASSERT_NE(service, nullptr);
-  service->clearCalls();
+  service->recordCalls(true);
 
   // The menu's own consent screen: a panel, a privacy control and a backdrop.
   bf::GameObject* holder = engine.createObject("Consent");

@@ -15,9 +15,11 @@
 #include "platform/registry.h"
 #include "platform/remote_config.h"
 #include "tests/support/game_state.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -115,6 +117,110 @@ TEST_F(RemoteSwitchTest, EachFetchOutcomeMapsToTheAdSwitch) {
       EXPECT_EQ(std::vector<std::string>(info.begin() + 2, info.end()), c.log);
     }
     EXPECT_EQ(script->dependencyStatus, DependencyStatus::Available);
+    engine.destroy(&script->object());
+    frames(1);
+  }
+}
+
+// The remote component lives in the consent scene; an answer slower than that scene still
+// reaches the stored switch, with its log lines, after the component has gone with it.
+TEST_F(RemoteSwitchTest, AnAnswerAfterTheSceneIsGoneStillStoresTheSwitch) {
+  auto source = std::make_shared<BundledSource>(engine, std::map<std::string, bool>{{"ShowAdsAndroid", false}});
+  source->setMode(BundledSource::Mode::Slow);
+  source->setSlowSeconds(8);
+  state.store.setInt("RemoteConfigCheck", 1);
+  use(source);
+  startComponent();
+  frames(3);
+  ASSERT_EQ(source->fetchesAsked(), 1);
+  engine.destroy(&script->object());
+  frames(9 * 60);
+  EXPECT_EQ(state.store.getInt("RemoteConfigCheck"), 0);
+  auto info = lines(bf::LogLevel::Info);
+  EXPECT_THAT(info, Contains("Fetch completed successfully!"));
+  EXPECT_THAT(info, Contains(StartsWith("Remote data loaded and ready (last fetch time ")));
+  EXPECT_THAT(info, Contains("Current Data:"));
+}
+
+// Documents are read tolerantly: keys the game does not read pass, a switch that is not true or
+// false leaves the stored switch as it was with one error line naming it.
+TEST_F(RemoteSwitchTest, ADocumentWithAnExtraKeyOrAMistypedSwitchStillApplies) {
+  bf::test::TempDir dir;
+  struct Case {
+    const char* document;
+    int before;
+    int after;
+    const char* error;  // part of the one error line, or empty
+  };
+  const Case cases[] = {
+      {R"({"ShowAdsAndroid": false, "minVersion": "2"})", 1, 0, ""},
+      {R"({"ShowAdsAndroid": true, "GameEasy": "sometimes"})", 0, 1, R"("GameEasy" is the string "sometimes")"},
+      {R"({"ShowAdsAndroid": "no", "GameEasy": true})", 0, 0, R"("ShowAdsAndroid" is the string "no")"},
+      {R"({"ShowAdsAndroid": 0})", 1, 1, R"("ShowAdsAndroid" is the number 0)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    state.log.take();
+    state.store.setInt("RemoteConfigCheck", c.before);
+    const auto file = dir.write("switches.json", c.document);
+    std::string error;
+    auto source = UrlSource::create("file://" + file.string(), {}, error);
+    ASSERT_NE(source, nullptr) << error;
+    use(source);
+    startComponent();
+    frames(2);
+    ASSERT_TRUE(waitForBackgroundTasks(engine, std::chrono::seconds(10)));
+    frames(2);
+    EXPECT_EQ(state.store.getInt("RemoteConfigCheck"), c.after);
+    EXPECT_THAT(lines(bf::LogLevel::Info), Contains("Current Data:"));
+    if (*c.error) {
+      EXPECT_THAT(lines(bf::LogLevel::Error), ElementsAre(HasSubstr(c.error)));
+    } else {
+      EXPECT_THAT(lines(bf::LogLevel::Error), IsEmpty());
+    }
+    engine.destroy(&script->object());
+    frames(1);
+  }
+}
+
+// Beside the fixed "Fetch failed for unknown reason", the reason itself is logged on its own line.
+TEST_F(RemoteSwitchTest, AFailedFetchLogsItsReason) {
+  bf::test::TempDir dir;
+  const auto broken = dir.write("broken.json", R"({"ShowAdsAndroid": tru})");
+  const auto big = dir.write("big.json", "{" + std::string(70000, ' ') + "}");
+  struct Case {
+    const char* name;
+    std::string url;  // empty: the bundled source in error mode
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"bundled error", "", "the bundled source is in error mode"},
+      {"not JSON", "file://" + broken.string(), "file://" + broken.string() + ": not JSON at byte 23 ("},
+      {"too large", "file://" + big.string(), ": the document is 70002 bytes, larger than the limit of 65536"},
+      {"refused", "http://127.0.0.1:1/switches.json", "could not connect to http://127.0.0.1:1 (the connection was refused"},
+      {"missing", "file://" + (dir.path() / "absent.json").string(), "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state.log.take();
+    if (c.url.empty()) {
+      auto source = std::make_shared<BundledSource>(engine);
+      source->setMode(BundledSource::Mode::Error);
+      use(source);
+    } else {
+      std::string error;
+      auto source = UrlSource::create(c.url, {}, error);
+      ASSERT_NE(source, nullptr) << error;
+      use(source);
+    }
+    startComponent();
+    frames(2);
+    ASSERT_TRUE(waitForBackgroundTasks(engine, std::chrono::seconds(10)));
+    frames(2);
+    EXPECT_THAT(lines(bf::LogLevel::Info), Contains("Fetch failed for unknown reason"));
+    auto errors = lines(bf::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], AllOf(StartsWith("Remote configuration fetch failed: "), HasSubstr(c.reason)));
     engine.destroy(&script->object());
     frames(1);
   }

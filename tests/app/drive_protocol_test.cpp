@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -172,7 +173,7 @@ TEST_F(DriveProtocolTest, InputEchoedInAnAnswerIsJsonQuoted) {
        "error index \"\\u0001\" is not an integer in \"gameLevelManagerScript.leveObjSniper[\\u0001]\""},
       {"pref frob\x1b K", "error unknown pref operation \"frob\\u001b\""},
       {"run \x1b", "error \"\\u001b\" is not a number of seconds (0 or more)"},
-      {"\"\"", "error empty command"},
+      {"\"\"", "error the command is empty"},
   };
   for (const Echo& c : cases) EXPECT_EQ(ask(c.line), c.answer) << ::testing::PrintToString(c.line);
 }
@@ -183,6 +184,7 @@ TEST_F(DriveProtocolTest, GameTextWithControlCharactersStaysOnOneLine) {
   ASSERT_EQ(ask("pref sets K \"a\\r\\nb\\u0000\""), "ok");
   EXPECT_EQ(ask("pref gets K"), "ok \"a\\r\\nb\\u0000\"");
   // An error that names the object, as the game wrote it, is made one line too.
+  ASSERT_EQ(ask("set /Canvas/SniperController.active true"), "ok");
   ASSERT_EQ(ask("set /Canvas/SniperController/PauseButton.interactable false"), "ok");
   ASSERT_EQ(ask("set /Canvas/SniperController/PauseButton.name \"P\\nB\""), "ok");
   EXPECT_EQ(ask("tap /Canvas/SniperController/P\nB"), "error the button of /Canvas/SniperController/P\\u000aB is not interactable");
@@ -414,7 +416,7 @@ TEST_F(DriveProtocolTest, NoCommandAdvancesPastTheFrameLimit) {
 
 TEST(DriveStart, AStartSceneIndexPastTheRangeIsRefused) {
   test::TempDir tmp;
-  for (const char* scene : {"99999999999", "18446744073709551616", "3"}) {
+  for (const char* scene : {"99999999999", "18446744073709551616", "3", "-1"}) {
     SCOPED_TRACE(scene);
     fs::path out = tmp.path() / "out", err = tmp.path() / "err";
     std::string command = std::string(BF_GAME_BINARY) + " --drive --data-dir " + (tmp.path() / "data").string() +
@@ -428,6 +430,60 @@ TEST(DriveStart, AStartSceneIndexPastTheRangeIsRefused) {
     EXPECT_EQ(o.str(), "");
     EXPECT_THAT(e.str(), HasSubstr(std::string("--scene ") + scene + ": no scene with that build index"));
   }
+}
+
+// The answers of the game in drive mode with the window (offscreen) to a script, one a line.
+std::vector<std::string> driveWithWindow(const fs::path& dir, const std::vector<std::string>& script) {
+  std::ofstream(dir / "script") << [&] {
+    std::string all;
+    for (const std::string& line : script) all += line + "\n";
+    return all;
+  }();
+  std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(BF_GAME_BINARY) +
+                        " --drive --window --data-dir " + (dir / "data").string() + " <" + (dir / "script").string() +
+                        " >" + (dir / "answers").string() + " 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  std::vector<std::string> answers;
+  std::ifstream in(dir / "answers");
+  for (std::string line; std::getline(in, line);) answers.push_back(line);
+  return answers;
+}
+
+// A screenshot that cannot be taken is refused before the frame moves, and leaves no file.
+TEST(DriveWindow, ARefusedScreenshotChangesNothing) {
+  test::TempDir tmp;
+  const fs::path shots = tmp.path() / "shots";
+  fs::create_directories(shots / "folder");
+  struct Case {
+    std::string file;
+    std::string answer;
+  };
+  const Case refused[] = {
+      {"\"\"", "error screenshot needs a file name"},
+      {(shots / "missing" / "a.png").string(),
+       "error cannot write the screenshot to \"" + (shots / "missing" / "a.png").string() + "\": No such file or directory"},
+      {(shots / "folder").string(), "error cannot write the screenshot to \"" + (shots / "folder").string() + "\": it is a directory"},
+  };
+  std::vector<std::string> script = {"time"};
+  for (const Case& c : refused) script.insert(script.end(), {"screenshot " + c.file, "time"});
+  script.insert(script.end(), {"screenshot " + (shots / "frame.png").string(), "time"});
+  std::vector<std::string> answers = driveWithWindow(tmp.path(), script);
+  ASSERT_EQ(answers.size(), script.size()) << ::testing::PrintToString(answers);
+  const std::string before = answers[0];
+  for (size_t i = 0; i < std::size(refused); ++i) {
+    EXPECT_EQ(answers[1 + 2 * i], refused[i].answer);
+    EXPECT_EQ(answers[2 + 2 * i], before) << "a refused screenshot moved the game on";
+  }
+  EXPECT_EQ(answers[answers.size() - 2], "ok");
+  EXPECT_EQ(answers.back(), "ok 1 0.016666666666666666 0.016666666666666666") << "one frame for the picture";
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(shots)) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"folder", "frame.png"})) << "no half-written file is left";
+  std::ifstream png(shots / "frame.png", std::ios::binary);
+  char magic[8] = {};
+  png.read(magic, 8);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }
 
 }  // namespace

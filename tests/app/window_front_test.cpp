@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,9 +26,15 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 // The game started in window mode on the offscreen driver, its standard error read line by line.
+// The environment's display variables as a case gives them: a value, or unset when empty.
+struct Display {
+  std::string videoDriver = "offscreen";
+  std::string display, waylandDisplay;
+};
+
 class GameWindow {
  public:
-  explicit GameWindow(const std::vector<std::string>& options) {
+  explicit GameWindow(const std::vector<std::string>& options, const Display& env = Display()) {
     int err[2];
     EXPECT_EQ(pipe(err), 0);
     pid_ = fork();
@@ -37,7 +44,14 @@ class GameWindow {
       dup2(devnull, 0);
       dup2(devnull, 1);
       close(err[0]);
-      setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      auto put = [](const char* name, const std::string& value) {
+        if (value.empty()) unsetenv(name);
+        else setenv(name, value.c_str(), 1);
+      };
+      put("SDL_VIDEODRIVER", env.videoDriver);
+      put("DISPLAY", env.display);
+      put("WAYLAND_DISPLAY", env.waylandDisplay);
+      unsetenv("XDG_RUNTIME_DIR");
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       std::vector<std::string> args = {BF_GAME_BINARY};
       args.insert(args.end(), options.begin(), options.end());
@@ -109,6 +123,50 @@ TEST(WindowFront, AStartSceneOutsideTheBuildListIsRefusedBeforeAnythingOpens) {
     EXPECT_NE(game.err().find("--scene"), std::string::npos) << game.err();
     EXPECT_EQ(game.err().find("Window opened"), std::string::npos) << "the window opened first";
     EXPECT_FALSE(fs::exists(data)) << "the data directory was made for a refused start";
+  }
+}
+
+// Without a display the player is told so in the first line, before any library's noise, and
+// nothing is made or opened: not the data directory, not the sound card.
+TEST(WindowFront, WithoutADisplayTheFirstLineSaysSoAndNothingIsTouched) {
+  struct Case {
+    const char* name;
+    Display env;
+  };
+  const Case cases[] = {
+      {"no display named", {"", "", ""}},
+      {"an X display that is not there", {"", ":4711", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir tmp;
+    fs::path data = tmp.path() / "new" / "data";
+    GameWindow game({"--data-dir", data.string()}, c.env);
+    int status = game.exitStatus();
+    ASSERT_TRUE(WIFEXITED(status)) << game.err();
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(game.err().rfind("brackenfell: no display: ", 0), 0u) << game.err();
+    EXPECT_NE(game.err().find("SDL_VIDEODRIVER=offscreen"), std::string::npos) << game.err();
+    EXPECT_EQ(std::count(game.err().begin(), game.err().end(), '\n'), 1) << game.err();
+    EXPECT_FALSE(fs::exists(tmp.path() / "new")) << "the data directory was made";
+  }
+}
+
+TEST(WindowFront, MakingTheDataDirectoryIsSaidInOneLine) {
+  test::TempDir tmp;
+  fs::path data = tmp.path() / "made" / "here";
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "a new directory" : "the same one again");
+    GameWindow game({"--data-dir", data.string(), "--quit-after-frames", "1"});
+    int status = game.exitStatus();
+    ASSERT_TRUE(WIFEXITED(status)) << game.err();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << game.err();
+    const std::string said = "I Created the data directory " + data.string() + "\n";
+    size_t at = game.err().find(said);
+    EXPECT_EQ(at != std::string::npos, first) << game.err();
+    EXPECT_EQ(game.err().find("data directory", at == std::string::npos ? 0 : at + said.size()), std::string::npos)
+        << "said once, in one line: " << game.err();
+    EXPECT_TRUE(fs::is_directory(data));
   }
 }
 

@@ -112,31 +112,5 @@ TEST(AdLayoutTest, APressMeetsTheTopmostBannerUnlessAFullScreenAdIsUp) {
   EXPECT_EQ(taken.unit, "");
 }
 
-TEST(AdLayoutTest, TheRewardedCountdownRunsFromItsShowingAndWatchesOnce) {
-  RewardedCountdown clock;
-  const std::optional<FullScreenAd> video = FullScreenAd{FullScreenAd::Kind::Rewarded, "u4"};
-  const std::optional<FullScreenAd> inter = FullScreenAd{FullScreenAd::Kind::Interstitial, "u2"};
-
-  EXPECT_FALSE(clock.update(inter, 1.0).showing);
-  auto first = clock.update(video, 10.0);
-  EXPECT_TRUE(first.showing);
-  EXPECT_DOUBLE_EQ(first.secondsLeft, RewardedCountdown::kLength);
-  EXPECT_FALSE(first.watchNow);
-  EXPECT_DOUBLE_EQ(clock.update(video, 13.5).secondsLeft, 1.5);
-  EXPECT_FALSE(clock.update(video, 14.99).watchNow);
-  auto end = clock.update(video, 15.0);
-  EXPECT_DOUBLE_EQ(end.secondsLeft, 0.0);
-  EXPECT_TRUE(end.watchNow);
-  EXPECT_FALSE(clock.update(video, 16.0).watchNow) << "watched once per showing";
-
-  // Gone from the screen, then shown again: a fresh count.
-  EXPECT_FALSE(clock.update(std::nullopt, 17.0).showing);
-  EXPECT_DOUBLE_EQ(clock.update(video, 20.0).secondsLeft, RewardedCountdown::kLength);
-  EXPECT_TRUE(clock.update(video, 25.5).watchNow);
-  // Another unit's video straight after counts afresh too.
-  const std::optional<FullScreenAd> other = FullScreenAd{FullScreenAd::Kind::Rewarded, "u5"};
-  EXPECT_DOUBLE_EQ(clock.update(other, 26.0).secondsLeft, RewardedCountdown::kLength);
-}
-
 }  // namespace
 }  // namespace bf::gfx

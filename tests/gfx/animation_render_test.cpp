@@ -19,6 +19,7 @@
 #include "platform/scene_loader.h"
 #include "platform/ui.h"
 #include "platform/window.h"
+#include "tests/support/gl_context.h"
 
 namespace bf {
 namespace {
@@ -39,6 +40,7 @@ class AnimationRenderTest : public ::testing::Test {
     opts.vsync = false;
     std::string error;
     window = Window::open(*engine, opts, error);
+    if (!window && test::glRequired()) FAIL() << "no GL context under CI=true: " << error;
     if (!window) GTEST_SKIP() << "no GL context here: " << error;
     renderer = std::make_unique<Renderer>(*engine);
     ASSERT_TRUE(renderer->ok()) << renderer->error();

@@ -16,6 +16,7 @@
 #include "platform/renderer.h"
 #include "platform/scene_loader.h"
 #include "platform/window.h"
+#include "tests/support/gl_context.h"
 
 namespace bf {
 namespace {
@@ -128,6 +129,7 @@ TEST_F(LooksTest, EachLookStaysInBudgetAndLooksItsOwn) {
   opts.vsync = false;
   std::string error;
   auto window = Window::open(*engine, opts, error);
+  if (!window && test::glRequired()) FAIL() << "no GL context under CI=true: " << error;
   if (!window) GTEST_SKIP() << "no GL context here: " << error;
   auto renderer = std::make_unique<Renderer>(*engine);
   ASSERT_TRUE(renderer->ok()) << renderer->error();

@@ -1,10 +1,12 @@
 // The renderer and the window, on the offscreen video driver: small scenes built in code, checked
 // by the pixels they draw.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <SDL2/SDL.h>
@@ -21,6 +23,7 @@
 #include "platform/renderer.h"
 #include "platform/ui.h"
 #include "platform/window.h"
+#include "tests/support/gl_context.h"
 
 namespace bf {
 namespace {
@@ -44,6 +47,7 @@ class RenderTest : public ::testing::Test {
     opts.vsync = false;
     std::string error;
     window = Window::open(*engine, opts, error);
+    if (!window && test::glRequired()) FAIL() << "no GL context under CI=true: " << error;
     if (!window) GTEST_SKIP() << "no GL context here: " << error;
     renderer = std::make_unique<Renderer>(*engine);
     ASSERT_TRUE(renderer->ok()) << renderer->error();
@@ -485,6 +489,7 @@ TEST_F(RenderTest, EscapeIsRememberedAsBack) {
 // The ads service bound for the renderer and the window, loading at once.
 struct BoundAds {
   explicit BoundAds(Engine& engine) : service(engine) {
+    service.recordCalls(true);
     service.initialize("test-app");
     service.setLatency(0.0);
     ads::HouseAds::bind(&service);
@@ -616,6 +621,32 @@ TEST_F(RenderTest, ARewardedVideoShownToTheEndOfItsCountdownIsWatchedOnce) {
   for (const ads::AdCall& c : ads.service.calls()) watches += c.op == "player.watch";
   EXPECT_EQ(watches, 1);
   EXPECT_EQ(rewards, 1);
+}
+
+// A GL test run where no context opens (the dummy video driver has no GL): it skips on a
+// developer's machine and fails under CI, so that a runner without a renderer passes none.
+TEST(GlTestsWithoutAContext, FailUnderCiAndSkipElsewhere) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  auto run = [&](const std::string& env, std::string& output) {
+    std::string command = "env -u CI " + env + " SDL_VIDEODRIVER=dummy " + self +
+                          " --gtest_filter=RenderTest.FillAmountCutsTheImage 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while (pipe && (n = fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
+    return pipe ? pclose(pipe) : -1;
+  };
+  std::string underCi, elsewhere;
+  int ci = run("CI=true", underCi);
+  ASSERT_TRUE(WIFEXITED(ci)) << underCi;
+  EXPECT_NE(WEXITSTATUS(ci), 0) << underCi;
+  EXPECT_NE(underCi.find("no GL context under CI=true"), std::string::npos) << underCi;
+  EXPECT_NE(underCi.find("[  FAILED  ] RenderTest.FillAmountCutsTheImage"), std::string::npos) << underCi;
+
+  int dev = run("", elsewhere);
+  ASSERT_TRUE(WIFEXITED(dev)) << elsewhere;
+  EXPECT_EQ(WEXITSTATUS(dev), 0) << elsewhere;
+  EXPECT_NE(elsewhere.find("[  SKIPPED ] RenderTest.FillAmountCutsTheImage"), std::string::npos) << elsewhere;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
 #include "platform/window.h"
+#include "tests/support/gl_context.h"
 
 namespace bf {
 namespace {
@@ -47,6 +48,7 @@ class WidgetsRenderTest : public ::testing::Test {
     opts.vsync = false;
     std::string error;
     window = Window::open(*engine, opts, error);
+    if (!window && test::glRequired()) FAIL() << "no GL context under CI=true: " << error;
     if (!window) GTEST_SKIP() << "no GL context here: " << error;
     renderer = std::make_unique<Renderer>(*engine);
     ASSERT_TRUE(renderer->ok()) << renderer->error();
@@ -277,6 +279,33 @@ TEST_F(WidgetsRenderTest, RichTextWrapsInsideItsRectangleUnlessToldNotTo) {
   inkSpan(lo, hi, bottom, top);
   EXPECT_LT(top - bottom, 30) << "one line";
   EXPECT_TRUE(lo < 99 || hi > 221) << "wider than the rectangle";
+}
+
+// Texts of many sizes in one frame (a window resized through many sizes gets there) fill the
+// font cache; a rich text that then opens its regular and its bold font must still be laid out
+// with fonts that are open. Under AddressSanitizer a font closed under the layout is a crash.
+TEST_F(WidgetsRenderTest, RichTextAfterTheFontCacheFillsIsDrawnWithOpenFonts) {
+  for (int i = 0; i < 23; ++i) {
+    GameObject* o = element(root, ("Size" + std::to_string(i)).c_str(), {-140.0f + 12.0f * i, -100}, {10, 10});
+    auto* t = addComponent<Text>(*o);
+    t->text = ".";
+    t->fontSize = 8 + i;
+  }
+  GameObject* o = element(root, "Late", {0, 40}, {300, 80});
+  auto* rich = addComponent<RichText>(*o);
+  rich->text = R"(<b>Bold</b> and <link="x">LINKED</link> words that wrap onto a line of their own)";
+  rich->fontSize = 40;
+  rich->linkColor = {1, 1, 1, 1};
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    draw();
+    EXPECT_FALSE(rich->drawnLinks.empty());
+    int ink = 0;
+    for (int y = 40; y < 240; ++y) {
+      for (int x = 0; x < width; ++x) ink += bright(at(x, y));
+    }
+    EXPECT_GT(ink, 500) << "the rich text is drawn";
+  }
 }
 
 TEST_F(WidgetsRenderTest, ALinkInAListIsHitOnlyWhereTheViewportShowsIt) {

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,7 @@ TEST(LevelControllerTypes, FieldsInTheirModesOrderWithThePrivateOnesReadOnly) {
                                      {"parentOfIndicators", true},
                                      {"cameraPPP", true},
                                      {"controlCanvas", true},
+                                     {"levelStarted", false},
                                      {"LevelCompleteCoins", true},
                                      {"LevelEnemyCounterText", true},
                                      {"enemystatecheck", false},
@@ -87,6 +89,7 @@ TEST(LevelControllerTypes, FieldsInTheirModesOrderWithThePrivateOnesReadOnly) {
                                       {"parentOfIndicators", true},
                                       {"cameraPPP", true},
                                       {"controlCanvas", true},
+                                      {"levelStarted", false},
                                       {"LevelEnemyCounterText", true},
                                       {"enemystatecheck", false},
                                       {"LevelCompleteCoins", true},
@@ -223,6 +226,58 @@ TEST_P(LevelDataTest, LevelDataIsRefusedNamingTheFieldOrThePoint) {
   // Without a mesh there is nothing to stand off.
   EXPECT_TRUE(builds(levelDoc(deer, {300, 0, 38}, {300, 0, 38}, false), error)) << error;
 }
+// Where fleeing deer go and where the hunter stands: a run-away point in a fail node's trigger, or
+// one whose way from a spawn point or a node crosses it, would lose the level on the first shot;
+// a start point off the ground puts the hunter's eye in the grass or the air.
+TEST_P(LevelDataTest, RunAwayPointAndStartPointAreCheckedAgainstFailNodesAndTheGround) {
+  struct Case {
+    const char* name;
+    glm::vec3 failNode, runAway, start;
+    std::string says;  // "" when the level builds
+  };
+  const glm::vec3 spawn{-12, 0, 38};  // on the first look's open ground, as its ground of height 0
+  const glm::vec3 aside{26, 0, 40}, open{-30, 0, 62}, onGround{0, 0, 0};
+  const std::vector<Case> cases = {
+      {"clear of the fail node", aside, open, onGround, ""},
+      {"inside the fail node's trigger", {-29, 0, 61}, open, onGround,
+       "RunAwayNode (/Levels/L1/RunAway) lies inside the trigger of the fail node /Levels/L1/Nodes/Fail"},
+      {"beyond the fail node from the spawn point", {-12, 0, 52}, {-12, 0, 66}, onGround,
+       "the way from /Levels/L1/Spawn0 to RunAwayNode (/Levels/L1/RunAway) crosses the trigger of the fail "
+       "node /Levels/L1/Nodes/Fail"},
+      {"beyond the fail node from a walking node", {14, 0, 52}, {14, 0, 70}, onGround,
+       "the way from /Levels/L1/Nodes/Walk to RunAwayNode (/Levels/L1/RunAway) crosses the trigger of the "
+       "fail node /Levels/L1/Nodes/Fail"},
+      {"off the ground's mesh", aside, {300, 0, 38}, onGround,
+       "RunAwayNode /Levels/L1/RunAway is off the navigation mesh"},
+      {"a start point in the air", aside, open, {0, 2, 0},
+       "gameSpawners (/Levels/L1/Start) stands at height 2.00 where its ground is at 0.00"},
+      {"a start point under the ground", aside, open, {0, -0.5f, 0},
+       "gameSpawners (/Levels/L1/Start) stands at height -0.50 where its ground is at 0.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json doc = levelDoc(R"("enemycount": 1, "EnemySpawnpoint": ["./Spawn0"], "gorillaEnemy": [{"template": "Deer"}],
+                          "RunAwayNode": "./RunAway", "gameSpawners": "./Start")",
+                        spawn, {14, 0, 38});
+    Json& level = doc["objects"][2]["children"][0];
+    auto at = [](glm::vec3 p) { return Json::array({p.x, p.y, p.z}); };
+    level["children"].push_back({{"name", "RunAway"}, {"position", at(c.runAway)}});
+    level["children"].push_back({{"name", "Start"}, {"position", at(c.start)}});
+    Json& nodes = level["children"][1]["children"];
+    nodes[0]["name"] = "Walk";
+    Json fail = nodes[0];
+    fail["name"] = "Fail";
+    fail["position"] = at(c.failNode);
+    fail["components"][1]["State"] = 8;
+    nodes.push_back(fail);
+    std::string error;
+    if (c.says.empty()) {
+      EXPECT_TRUE(builds(doc, error)) << error;
+    } else {
+      EXPECT_THAT(refusal(doc), AllOf(HasSubstr("probe.json"), HasSubstr(c.says)));
+    }
+  }
+}
 INSTANTIATE_TEST_SUITE_P(BothModes, LevelDataTest, ::testing::Values(0, 1), bf::test::modeName);
 
 // The assault player's ammunition component: switched on at the end of every spawn run, with a deer
@@ -268,6 +323,108 @@ TEST_P(AssaultAmmunitionTest, SwitchedOnAtTheEndOfEverySpawnRun) {
   }
 }
 INSTANTIATE_TEST_SUITE_P(Assault, AssaultAmmunitionTest, ::testing::Values(1), bf::test::modeName);
+
+// The spawn pauses on a level of its own, built in code: the mode's controller, a player and one
+// spawn point, and the mode's deer standing still where they are copied. The same table as the
+// hunt had, at a small part of the hunt scene's cost.
+class SpawnPauseTest : public ::testing::TestWithParam<int> {
+ protected:
+  SpawnPauseTest() : engine(bf::Registry::global(), state.log), library(bf::defaultScenesDir(), bf::Registry::global()) {
+    engine.setSceneLibrary(&library);
+    engine.random().seed(1);
+    // The mode's deer, standing still: its agent switched off.
+    Json deer = Json::parse(R"({"name": "StandIn", "components": [{"type": "NavAgent", "enabled": false}]})");
+    deer["template"] = sniper() ? "Deer" : "AssaultDeer";
+    library.addTemplate("StandIn", deer);
+  }
+  bool sniper() const { return GetParam() == 0; }
+
+  // A level of the mode with the pauses and deer count given, started in the first frame.
+  HuntLevelScript& start(int spawnmin, int spawnMax, int deer) {
+    GameObject* player = engine.createObject("Player");
+    GameObject* levelObject = engine.createObject("Level");
+    levelObject->setActive(false);
+    GameObject* point = engine.createObject("Spawn0", levelObject);
+    HuntLevelScript* level = sniper() ? static_cast<HuntLevelScript*>(bf::addComponent<sniperLevelScript>(*levelObject))
+                                      : bf::addComponent<assaultLevelPlayerScript>(*levelObject);
+    if (auto* s = dynamic_cast<sniperLevelScript*>(level)) s->playersniper = player->ref();
+    if (auto* a = dynamic_cast<assaultLevelPlayerScript*>(level)) a->playerassault = player->ref();
+    level->EnemySpawnpoint = {point->ref()};
+    level->gorillaEnemy = {bf::TemplateRef{"StandIn"}};
+    level->OnscreenImage = bf::TemplateRef{"OnScreenMarker"};
+    level->OffScreenImage = bf::TemplateRef{"OffScreenMarker"};
+    level->parentOfIndicators = engine.createObject("Indicators", levelObject)->ref();
+    level->spawnmin = spawnmin;
+    level->spawnMax = spawnMax;
+    level->enemycount = deer;
+    level->LevelTimer = 100000;
+    levelObject->setActive(true);
+    engine.frame(1.0 / kFps);  // the level starts
+    frame_ = 0;
+    return *level;
+  }
+  // Runs `frames` frames, noting the frame (from the level's start) of each deer copied; a copy
+  // is taken away once counted, so that the frames stay cheap however many have come.
+  void run(int frames, std::vector<int>& copied) {
+    const bf::TypeInfo* deer = engine.registry().find(sniper() ? "DearAiScript" : "DearAiAssaultScript");
+    for (int i = 0; i < frames; ++i) {
+      engine.frame(1.0 / kFps);
+      ++frame_;
+      for (bf::Component* d : engine.componentsOfType(*deer)) {
+        copied.push_back(frame_);
+        engine.destroy(d->gameObject());
+      }
+    }
+  }
+  int frame_ = 0;
+
+  static constexpr int kFps = 60;
+  bf::test::GameState state;
+  bf::Engine engine;
+  bf::SceneLibrary library;
+};
+
+TEST_P(SpawnPauseTest, SpawnPausesAreWholeSecondsInTheirRange) {
+  struct Case {
+    const char* name;
+    int spawnmin;
+    int spawnMax;
+    int deer;
+    int lowest;   // expected shortest pause seen
+    int longest;  // expected longest pause seen
+  };
+  const Case cases[] = {
+      {"defaults, both ends reached", 5, 10, 40, 5, 9},
+      {"equal bounds give exactly that pause", 3, 3, 4, 3, 3},
+      {"a one-second range", 2, 3, 4, 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HuntLevelScript& level = start(c.spawnmin, c.spawnMax, c.deer);
+    std::vector<int> spawns;
+    run(c.deer * c.spawnMax * kFps, spawns);
+    ASSERT_EQ(static_cast<int>(spawns.size()), c.deer);
+    std::vector<int> pauses;
+    int last = 0;
+    for (int frame : spawns) {
+      const int frames = frame - last;
+      last = frame;
+      EXPECT_EQ(frames % kFps, 0) << "pause of " << frames << " frames";
+      pauses.push_back(frames / kFps);
+    }
+    EXPECT_EQ(*std::min_element(pauses.begin(), pauses.end()), c.lowest);
+    EXPECT_EQ(*std::max_element(pauses.begin(), pauses.end()), c.longest);
+    // No more deer come, however long the level runs.
+    run(60 * kFps, spawns);
+    EXPECT_EQ(static_cast<int>(spawns.size()), c.deer);
+    EXPECT_EQ(level.counter, c.deer);
+    EXPECT_THAT(state.errors(), ::testing::IsEmpty());
+    engine.destroy(level.gameObject());
+    engine.destroy(engine.findByPath("/Player"));
+    engine.frame(1.0 / kFps);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(BothModes, SpawnPauseTest, ::testing::Values(0, 1), bf::test::modeName);
 
 class AmmunitionStandIn : public bf::Component {};
 

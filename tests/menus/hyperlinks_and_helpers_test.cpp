@@ -1,5 +1,5 @@
 // Links in a text opening their addresses, and the small pieces of the menu's wiring: the header
-// that follows the balance, the settings toggles and the upgrade shop's alert.
+// that follows the balance, the settings toggles, the upgrade shop's alert and the notice line.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -74,15 +74,25 @@ TEST_F(HyperlinkTest, AClickOpensTheFirstEntryOfExactlyThatName) {
   }
 }
 
-TEST_F(HyperlinkTest, OnceDisabledTheLinksOpenNothingAgain) {
+TEST_F(HyperlinkTest, TheLinksWorkAtEveryOpeningOfTheirPanel) {
   EXPECT_EQ(rich->linkClickListeners(), 1u);
-  holder->setActive(false);
-  holder->setActive(true);
-  frames(2);
+  for (int opening = 2; opening <= 4; ++opening) {
+    SCOPED_TRACE("opening " + std::to_string(opening));
+    holder->setActive(false);
+    // Closed, a click reaches no one.
+    EXPECT_EQ(rich->linkClickListeners(), 0u);
+    holder->setActive(true);
+    frames(1);
+    EXPECT_EQ(rich->linkClickListeners(), 1u);
+    rich->clickLink("privacy");
+    EXPECT_THAT(opened(), ElementsAre("https://a.example/privacy"));
+    EXPECT_THAT(takeLog(), ElementsAre("Click on the privacy"));
+  }
+  // The manager switched off alone, on a shown text, leaves it too.
+  links->setEnabled(false);
   EXPECT_EQ(rich->linkClickListeners(), 0u);
-  rich->clickLink("privacy");
-  EXPECT_THAT(opened(), IsEmpty());
-  EXPECT_THAT(takeLog(), IsEmpty());
+  links->setEnabled(true);
+  EXPECT_EQ(rich->linkClickListeners(), 1u);
 }
 
 class HelpersTest : public bf::test::MenuFixture {};
@@ -147,6 +157,37 @@ TEST_F(HelpersTest, TheAlertDialogShowsTheMessageSetBeforeItOpens) {
     EXPECT_EQ(message->text, m);
     dialog->setActive(false);
   }
+}
+
+TEST_F(HelpersTest, TheNoticeSaysSoWhenNoVideoIsLoadedAndGoesByItself) {
+  GameObject* holder = obj("Notice");
+  GameObject* box = obj("Box", holder, false);
+  auto* message = text("Message", box);
+  auto* notice = bf::addComponent<MenuNotice>(*holder);
+  notice->Box = box->ref();
+  notice->Message = message->refAs<bf::Text>();
+  notice->seconds = 2.0f;
+  // Nothing loaded: the press is answered on screen.
+  notice->ShowIfNoVideo("No video yet");
+  EXPECT_TRUE(shown(box));
+  EXPECT_EQ(message->text, "No video yet");
+  seconds(1.9);
+  EXPECT_TRUE(shown(box));
+  seconds(0.2);
+  EXPECT_FALSE(shown(box));
+  // A video loaded: the press plays it, and nothing is said.
+  plugin->requestRewardedVideo(MediationSettings::rewardedAdUnitId);
+  settle();
+  ASSERT_TRUE(plugin->rewardedAvailable());
+  notice->ShowIfNoVideo("No video yet");
+  EXPECT_FALSE(shown(box));
+  // A second line restarts the time.
+  notice->Show("One");
+  seconds(1.5);
+  notice->Show("Two");
+  seconds(1.5);
+  EXPECT_TRUE(shown(box));
+  EXPECT_EQ(message->text, "Two");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The weapons shop and the upgrade shop: the three states of a viewed gun, buying at the exact
-// price, equipping, the list tabs, hiding the models, and the upgrade's strictly-less test, its
-// top level and the kind it pays for.
+// price, equipping, the list tabs, hiding the models, the reset, the marks of the gun list, and
+// the upgrade's strictly-less test, its top level, the kind it pays for and the kind switch.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "menus/WeaponsMenuController.h"
+#include "menus/menuHelpers.h"
 #include "tests/menus/menu_fixture.h"
 
 namespace {
@@ -59,6 +60,10 @@ class ShopsTest : public bf::test::MenuFixture {
     upgrades->SniperCapacityText = ref(upgradeStats.capacity);
     upgrades->updateCostText = ref(upgradeStats.cost);
     upgrades->LevelNumberText = ref(upgradeStats.level);
+    upgrades->GunName = ref(text("GunName", upgradePanel));
+    upgrades->GunKind = ref(text("GunKind", upgradePanel));
+    upgrades->SniperGunNames = {"S-zero", "S-one", "S-two", "S-three", "S-four"};
+    upgrades->AssaultGunNames = {"A-zero", "A-one", "A-two", "A-three", "A-four"};
 
     weaponsPanel = obj("WeaponsMenu", nullptr, false);
     shop = bf::addComponent<WeaponsMenuController>(*weaponsPanel);
@@ -353,6 +358,176 @@ TEST_F(ShopsTest, ShopDataShortOfTheGunsIsRefusedByName) {
   EXPECT_THAT(takeLog(),
               ElementsAre("WeaponsMenuController.SelectSniperGun on /WeaponsMenu: gun 7 is not one "
                           "of the 5 sniper guns"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShopsTest, EachVisitStartsFromTheEquippedGunsSoATabEquipsOnlyAGunViewedSinceThen) {
+  state.store.setInt("Sniper1", 1);
+  state.store.setInt("Sniper3", 1);
+  state.store.setInt("Assault2", 1);
+  state.store.setInt("SniperGun", 3);
+  state.store.setInt("AssaultGun", 2);
+  // The scene's values of the viewed guns are 0; opening the panel replaces them.
+  weaponsPanel->setActive(false);
+  weaponsPanel->setActive(true);
+  EXPECT_EQ(shop->sniperGunSelected, 3);
+  EXPECT_EQ(shop->assaultGunSelected, 2);
+  shop->ShowViewedGun(0);
+  EXPECT_THAT(models(shop->SniperRifles), ElementsAre(3));
+  EXPECT_EQ(buttons(), "upgrade");
+
+  // A tab, then the gun viewed in its list, as the shop's tab buttons run them.
+  struct Step {
+    const char* what;
+    int viewSniper;  // a sniper tile pressed first, or -1
+    bool assaultTab;
+    int sniperGun, assaultGun;  // equipped afterwards
+    int shown;                  // the model on the stand
+  };
+  const Step steps[] = {
+      {"assault tab", -1, true, 3, 2, 2},
+      {"sniper tab", -1, false, 3, 2, 3},
+      {"owned gun 1 viewed, then a tab", 1, true, 3, 2, 2},
+      {"back to its list: the viewed owned gun is taken", -1, false, 1, 2, 1},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    if (st.viewSniper >= 0) shop->SelectSniperGun(st.viewSniper);
+    st.assaultTab ? shop->SelectAssaultGunMenu() : shop->SelectSniperGunMenu();
+    shop->DeactivateAllGuns();
+    shop->ShowViewedGun(st.assaultTab ? 1 : 0);
+    EXPECT_EQ(state.store.getInt("SniperGun"), st.sniperGun);
+    EXPECT_EQ(state.store.getInt("AssaultGun"), st.assaultGun);
+    EXPECT_THAT(models(st.assaultTab ? shop->AssaultRifles : shop->SniperRifles), ElementsAre(st.shown));
+  }
+
+  // A later visit looks at the equipped guns again, whatever was viewed on the last one.
+  shop->SelectSniperGun(3);
+  weaponsPanel->setActive(false);
+  weaponsPanel->setActive(true);
+  EXPECT_EQ(shop->sniperGunSelected, 1);
+  shop->SelectSniperGunMenu();
+  EXPECT_EQ(state.store.getInt("SniperGun"), 1);
+  // An equipped index that is no gun (a damaged store) is viewed as gun 0.
+  state.store.setInt("AssaultGun", 9);
+  weaponsPanel->setActive(false);
+  weaponsPanel->setActive(true);
+  EXPECT_EQ(shop->assaultGunSelected, 0);
+}
+
+TEST_F(ShopsTest, TheResetEquipsGunZeroOfAKindWhoseEquippedGunItLocked) {
+  struct Case {
+    int sniperGun, assaultGun;
+    int sniperAfter, assaultAfter;
+  };
+  const Case cases[] = {
+      {3, 0, 0, 0},
+      {0, 2, 0, 0},
+      {4, 1, 0, 0},
+      {0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sniperGun) + " and " + std::to_string(c.assaultGun));
+    for (int i = 1; i < 5; ++i) {
+      state.store.setInt("Sniper" + std::to_string(i), 1);
+      state.store.setInt("Assault" + std::to_string(i), 1);
+    }
+    state.store.setInt("SniperGun", c.sniperGun);
+    state.store.setInt("AssaultGun", c.assaultGun);
+    shop->ResetSettings();
+    EXPECT_EQ(state.store.getInt("Cash"), 5000);
+    EXPECT_EQ(state.store.getInt("Sniper3"), 0);
+    EXPECT_EQ(state.store.getInt("SniperGun"), c.sniperAfter);
+    EXPECT_EQ(state.store.getInt("AssaultGun"), c.assaultAfter);
+    // The upgrade shop then shows an owned gun.
+    openUpgrades(0);
+    EXPECT_THAT(models(upgrades->SnipersArray), ElementsAre(c.sniperAfter));
+  }
+}
+
+TEST_F(ShopsTest, TheGunListMarksTheEquippedTheOwnedAndTheLockedAndLightsTheViewedOne) {
+  GameObject* list = obj("SniperTiles", weaponsPanel, false);
+  auto* marks = bf::addComponent<GunListMarks>(*list);
+  marks->shop = shop->refAs<WeaponsMenuController>();
+  std::vector<bf::Image*> tiles;
+  std::vector<bf::Text*> states;
+  std::vector<GameObject*> coins;
+  for (int i = 0; i < 5; ++i) {
+    GameObject* tile = obj("Gun" + std::to_string(i), list);
+    tiles.push_back(bf::addComponent<bf::Image>(*tile));
+    states.push_back(text("State", tile));
+    coins.push_back(obj("Coin", tile, false));
+    marks->Tiles.push_back(tiles.back()->refAs<bf::Image>());
+    marks->States.push_back(states.back()->refAs<bf::Text>());
+    marks->Coins.push_back(coins.back()->ref());
+  }
+  EXPECT_EQ(GunListMarks::validate(*marks), "");
+  state.store.setInt("Sniper2", 1);
+  state.store.setInt("SniperGun", 2);
+  list->setActive(true);
+  auto marked = [&] {
+    std::vector<std::string> out;
+    for (int i = 0; i < 5; ++i)
+      out.push_back(states[i]->text + (shown(coins[i]) ? " coin" : "") +
+                    (tiles[i]->color == marks->viewedColor ? " lit" : ""));
+    return out;
+  };
+  shop->SelectSniperGun(3);
+  frames(1);
+  EXPECT_THAT(marked(), ElementsAre("Owned", "900 coin", "In use", "2700 coin lit", "3600 coin"));
+  EXPECT_EQ(states[2]->color, marks->inUseColor);
+  EXPECT_EQ(states[0]->color, marks->ownedColor);
+  // Bought and then selected: the marks follow the store.
+  state.store.setInt("Cash", 5000);
+  shop->BuyGun();
+  frames(1);
+  EXPECT_THAT(marked(), ElementsAre("Owned", "900 coin", "In use", "Owned lit", "3600 coin"));
+  shop->SelectGun();
+  frames(1);
+  EXPECT_THAT(marked(), ElementsAre("Owned", "900 coin", "Owned", "In use lit", "3600 coin"));
+  marks->Coins.pop_back();
+  EXPECT_EQ(GunListMarks::validate(*marks),
+            "Tiles, States and Coins: 5, 5 and 4 entries; each gun's tile needs its state text and "
+            "its coin");
+}
+
+TEST_F(ShopsTest, TheKindSwitchShowsTheOtherKindNamedAndTheButtonPaysForIt) {
+  state.store.setInt("SniperGun", 2);
+  state.store.setInt("AssaultGun", 4);
+  state.store.setInt("Cash", 10000);
+  GameConstants::modeSelected = 0;
+  openUpgrades(0);
+  struct Case {
+    int kind;
+    std::vector<int> snipers, assaults;
+    const char *name, *kindText, *upgradedKey;
+    bool maxZoom;
+  };
+  const Case cases[] = {
+      {1, {}, {4}, "A-four", "Assault rifle", "AssaultLevelUpdate4", false},
+      {0, {2}, {}, "S-two", "Sniper rifle", "SniperLevelUpdate2", true},
+      {1, {}, {4}, "A-four", "Assault rifle", "AssaultLevelUpdate4", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("to kind " + std::to_string(c.kind));
+    upgrades->SelectGunType(c.kind);
+    EXPECT_EQ(UpgradeMenuController::GunTypeSelected, c.kind);
+    EXPECT_EQ(models(upgrades->SnipersArray), c.snipers);
+    EXPECT_EQ(models(upgrades->AssaultRiflesArray), c.assaults);
+    EXPECT_EQ(upgrades->GunName->text, c.name);
+    EXPECT_EQ(upgrades->GunKind->text, c.kindText);
+    EXPECT_EQ(shown(upgrades->maxZoom.get()), c.maxZoom);
+    const int before = state.store.getInt(c.upgradedKey);
+    upgrades->setUpdateOfSniperPurchased();
+    EXPECT_EQ(state.store.getInt(c.upgradedKey), before + 1);
+  }
+  EXPECT_EQ(UpgradeMenuController::validate(*upgrades), "");
+  upgrades->AssaultGunNames.resize(3);
+  EXPECT_EQ(UpgradeMenuController::validate(*upgrades),
+            "AssaultGunNames: 3 names; a panel that names its gun needs one for each of its 5 guns");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ class AdsServiceTest : public ::testing::Test {
  protected:
   AdsServiceTest() : engine(registry, log), ads(engine) {
     log.setEcho(false);
+    ads.recordCalls(true);
     ads.initialize("test-app");
   }
 
@@ -200,15 +201,103 @@ TEST_F(AdsServiceTest, FailedLoadsSayWhy) {
           << "a failed banner stays off screen";
     }
   }
+}
 
-  HouseAds uninitialised(engine);
-  uninitialised.setLatency(0);
-  auto inter = uninitialised.createInterstitial("u");
-  events.clear();
+// A placement may ask before the game has initialised the service: its load waits for the
+// initialisation and then takes its latency, so the banner comes up; no load fails for it.
+TEST_F(AdsServiceTest, LoadsAskedForBeforeInitialisationWaitForIt) {
+  HouseAds early(engine);
+  early.setLatency(0.5);
+  auto banner = early.createBanner("b", {400, 45}, AdPosition::TopLeft);
+  auto gone = early.createBanner("gone", {400, 45}, AdPosition::Top);
+  auto inter = early.createInterstitial("i");
+  auto video = early.rewardedVideo();
+  listen(*banner, "banner");
+  listen(*gone, "gone");
   listen(*inter, "inter");
+  listenRewarded(*video);
+  banner->loadAd(request());
+  gone->loadAd(request());
   inter->loadAd(request());
+  video->loadAd(request(), "r");
+  gone->destroy();  // its waiting load goes with it
+  EXPECT_EQ(early.pendingLoads(), 3);
+  frame(120);
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(banner->isLoaded());
+
+  early.initialize("app");
+  frame(static_cast<int>(0.5 / kStep) - 2);
+  EXPECT_TRUE(events.empty()) << "the latency counts from the initialisation";
+  frame(4);
+  EXPECT_EQ(events, (std::vector<std::string>{"banner.loaded", "inter.loaded", "rewarded.loaded"}));
+  EXPECT_EQ(early.showingJson(),
+            R"({"banners":[{"unit":"b","size":[400,45],"position":"top-left"}],"fullscreen":null})");
+  EXPECT_TRUE(inter->isLoaded());
+  EXPECT_TRUE(video->isLoaded());
+  EXPECT_EQ(early.pendingLoads(), 0);
+}
+
+// The rewarded video's length runs in the service's own step of the frame: shown for its whole
+// length, it is watched once, with no drawing at all; closed early it pays nothing, and a later
+// showing counts afresh.
+TEST_F(AdsServiceTest, TheRewardedCountdownRunsInTheServicesFrameStep) {
+  ads.setLatency(0);
+  auto video = ads.rewardedVideo();
+  listenRewarded(*video);
+  EXPECT_EQ(ads.rewardedSecondsLeft(), std::nullopt);
+  video->loadAd(request(), "r");
   frame();
-  EXPECT_EQ(events, (std::vector<std::string>{"inter.failed:The ads service is not initialised"}));
+  video->show();
+  ASSERT_EQ(ads.rewardedSecondsLeft(), HouseAds::kRewardedSeconds);
+  const double shown = now();
+  frame(3 * 60);
+  EXPECT_NEAR(*ads.rewardedSecondsLeft(), HouseAds::kRewardedSeconds - (now() - shown), 1e-9);
+  double ended = -1;
+  for (int i = 0; i < 4 * 60 && ended < 0; ++i) {
+    frame();
+    if (!ads.fullScreen()) ended = now();
+  }
+  EXPECT_NEAR(ended - shown, HouseAds::kRewardedSeconds, kStep + 1e-9);
+  EXPECT_EQ(ads.rewardedSecondsLeft(), std::nullopt);
+  frame(2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "rewarded.reward:10 coins"), 1);
+  EXPECT_EQ(events.back(), "rewarded.closed");
+
+  // Closed after two seconds, shown again a second later: the first showing's end does not end it.
+  events.clear();
+  video->loadAd(request(), "r");
+  frame();
+  video->show();
+  frame(2 * 60);
+  ASSERT_TRUE(ads.close());
+  video->loadAd(request(), "r");
+  frame(60);
+  video->show();
+  frame(3 * 60);
+  EXPECT_TRUE(ads.fullScreen()) << "two seconds left of the second showing";
+  frame(2 * 60 + 2);
+  EXPECT_FALSE(ads.fullScreen());
+  frame(2);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "rewarded.reward:10 coins"), 1);
+}
+
+// The record of calls is for tests: without one asking for it a long play keeps nothing.
+TEST_F(AdsServiceTest, TheCallRecordIsKeptOnlyWhenATestAsksForIt) {
+  HouseAds quiet(engine);
+  quiet.initialize("app");
+  auto banner = quiet.createBanner("b", {400, 45}, AdPosition::TopLeft);
+  for (int i = 0; i < 5000; ++i) {
+    banner->show();
+    banner->hide();
+  }
+  EXPECT_TRUE(quiet.calls().empty());
+  quiet.recordCalls(true);
+  banner->show();
+  ASSERT_EQ(quiet.calls().size(), 1u);
+  EXPECT_EQ(quiet.calls()[0].text(), "banner.show b not loaded yet: shown once loaded");
+  quiet.recordCalls(false);
+  EXPECT_TRUE(quiet.calls().empty());
 }
 
 TEST_F(AdsServiceTest, FillIsDecidedWhenTheLoadIsAskedForAndFollowsTheRate) {
@@ -438,6 +527,7 @@ TEST_F(AdsServiceTest, ADestroyedAdGetsNoMoreEvents) {
 // Random calls in any order, on handles dropped or alive, with and without listeners, and the
 // service going away first: nothing may crash, and what is on screen stays consistent.
 TEST_F(AdsServiceTest, CallsInAnyOrderNeverCrash) {
+  int paid = 0;  // rewards over all runs
   for (std::uint32_t seed = 1; seed <= 20; ++seed) {
     SCOPED_TRACE(seed);
     auto service = std::make_unique<HouseAds>(engine);
@@ -451,6 +541,15 @@ TEST_F(AdsServiceTest, CallsInAnyOrderNeverCrash) {
     std::shared_ptr<RewardedVideo> video = service->rewardedVideo();
     int rewards = 0;
     if (seed % 2) video->onAdRewarded.add([&](const Reward&) { ++rewards; });
+    // Each time a rewarded video comes on screen it may pay once, never more.
+    int videosShown = 0;
+    bool videoOnScreen = false;
+    auto noteScreen = [&] {
+      bool now = service && service->fullScreen() &&
+                 service->fullScreen()->kind == FullScreenAd::Kind::Rewarded;
+      videosShown += now && !videoOnScreen;
+      videoOnScreen = now;
+    };
     for (int i = 0; i < 400; ++i) {
       const std::string unit = "u" + std::to_string(pick(3));
       switch (pick(16)) {
@@ -513,6 +612,7 @@ TEST_F(AdsServiceTest, CallsInAnyOrderNeverCrash) {
         ASSERT_FALSE(service->fullScreen()->unit.empty());
       }
       (void)service->showingJson();
+      noteScreen();
     }
     if (pick(2)) service.reset();  // the service goes first: handles and queued events outlive it
     frame(30);
@@ -527,9 +627,12 @@ TEST_F(AdsServiceTest, CallsInAnyOrderNeverCrash) {
     }
     video->loadAd(request(), "late");
     video->show();
+    noteScreen();
     frame(30);
-    EXPECT_GE(rewards, 0);
+    EXPECT_LE(rewards, videosShown) << "a reward without a video watched";
+    paid += rewards;
   }
+  EXPECT_GT(paid, 0) << "watching a video paid its reward in none of the runs";
 }
 
 }  // namespace

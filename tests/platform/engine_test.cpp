@@ -191,6 +191,29 @@ TEST_F(EngineTest, ActivationRules) {
          t.frame();
        },
        {"D.create", "D.enable", "D.start", "D.update", "D.late"}},
+      // Start comes only to a component that is live when the start phase reaches it; one that
+      // was live for a moment still gets its start once it is live at a start phase.
+      {"enabled and disabled in one frame it gets no start, and starts once when enabled again",
+       R"({"objects": [{"name": "D", "components": [{"type": "Probe", "enabled": false}]}]})",
+       [](EngineTest& t) {
+         t.frame();
+         t.probe("/D")->setEnabled(true);
+         t.probe("/D")->setEnabled(false);
+         t.frame();
+         t.probe("/D")->setEnabled(true);
+         t.frame(2);
+       },
+       {"D.create", "D.enable", "D.disable", "D.enable", "D.start", "D.update", "D.late", "D.update", "D.late"}},
+      {"shown and hidden in one frame it gets no start, and starts once when shown again",
+       R"({"objects": [{"name": "L", "active": false, "components": [{"type": "Probe"}]}]})",
+       [](EngineTest& t) {
+         t.at("/L")->setActive(true);
+         t.at("/L")->setActive(false);
+         t.frame();
+         t.at("/L")->setActive(true);
+         t.frame(2);
+       },
+       {"L.create", "L.enable", "L.disable", "L.enable", "L.start", "L.update", "L.late", "L.update", "L.late"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

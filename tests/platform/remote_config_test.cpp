@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@ namespace {
 
 using namespace bf::remote;
 using bf::test::SilentServer;
+using ::testing::AllOf;
 using ::testing::HasSubstr;
 using namespace std::chrono_literals;
 
@@ -165,6 +167,10 @@ TEST_F(RemoteConfigTest, HttpFetchOutcomes) {
     r.status = 429;
     r.set_header("Retry-After", "soon");
   });
+  s.Get("/busy-for", [](const httplib::Request& q, httplib::Response& r) {
+    r.status = 429;
+    r.set_header("Retry-After", q.get_param_value("h"));
+  });
   http.start();
 
   struct Case {
@@ -186,8 +192,9 @@ TEST_F(RemoteConfigTest, HttpFetchOutcomes) {
        "larger than the limit of 1024 bytes", true},
       {"/large-chunked", TaskState::Faulted, LastFetchStatus::Failure, FetchFailureReason::Error,
        "larger than the limit of 1024 bytes", true},
-      {"/wrong-type", TaskState::Faulted, LastFetchStatus::Failure, FetchFailureReason::Error,
-       R"(switch "ShowAdsAndroid" is string "yes", expected true or false)", true},
+      // A switch that is not true or false is passed over (TolerantDocuments): the default holds.
+      {"/wrong-type", TaskState::Completed, LastFetchStatus::Success, FetchFailureReason::Invalid, "",
+       true},
       {"/array", TaskState::Faulted, LastFetchStatus::Failure, FetchFailureReason::Error,
        "expected an object of switches, found array", true},
       {"/nowhere", TaskState::Faulted, LastFetchStatus::Failure, FetchFailureReason::Error,
@@ -225,6 +232,89 @@ TEST_F(RemoteConfigTest, HttpFetchOutcomes) {
     EXPECT_THAT(out.error, HasSubstr("throttled until " +
                                      dateTimeText(wallNow + std::chrono::seconds(seconds))));
   }
+
+  // A server's Retry-After is believed for a day at most, and a date in it is measured against
+  // the client's own clock (here years before the machine's): neither a number too large for any
+  // conversion nor a clock that differs turns throttling off or makes it last for ever.
+  auto httpDate = [](WallClock::time_point t) {
+    std::time_t secs = WallClock::to_time_t(t);
+    std::tm utc{};
+    gmtime_r(&secs, &utc);
+    char text[64];
+    std::strftime(text, sizeof text, "%a,%%20%d%%20%b%%20%Y%%20%H:%M:%S%%20GMT", &utc);
+    return std::string(text);
+  };
+  const std::vector<std::pair<std::string, std::chrono::seconds>> waits = {
+      {"99999999999999999999", 24h},
+      {"86401", 24h},
+      {"86399", 86399s},
+      {"0", 0s},
+      {httpDate(wallNow + 90s), 90s},
+      {httpDate(wallNow - 90s), 0s},
+      {"Fri,%2031%20Dec%209999%2023:59:59%20GMT", 24h},
+  };
+  for (const auto& [header, wait] : waits) {
+    SCOPED_TRACE(header);
+    RemoteConfig client(engine, urlSource(http.url("/busy-for?h=" + header)), clock());
+    Outcome out = fetchOnce(client);
+    EXPECT_EQ(out.info.lastFetchFailureReason, FetchFailureReason::Throttled);
+    EXPECT_EQ(out.info.throttledEndTime, wallNow + wait);
+  }
+}
+
+// Keys the game does not read are passed over; a switch it reads (one with a default) that is not
+// true or false is passed over with one error line naming it, and keeps the value it had; the
+// others apply.
+TEST_F(RemoteConfigTest, TolerantDocuments) {
+  bf::test::TempDir dir;
+  struct Case {
+    const char* document;
+    bool showAds;       // ShowAdsAndroid after activating
+    bool gameEasy;      // GameEasy after activating
+    const char* error;  // the error line, or empty
+  };
+  // In order, on one client: each activation starts from the one before.
+  const Case cases[] = {
+      {R"({"ShowAdsAndroid": false, "minVersion": "2", "Layout": {"rows": [1, 2]}})", false, false, ""},
+      {R"({"ShowAdsAndroid": "yes", "GameEasy": true})", false, true,
+       R"(: "ShowAdsAndroid" is the string "yes", not true or false; it is ignored and the other switches apply)"},
+      {R"({"ShowAdsAndroid": true, "GameEasy": 1})", true, true,
+       R"(: "GameEasy" is the number 1, not true or false; it is ignored and the other switches apply)"},
+      {R"({"minVersion": 2})", true, false, ""},
+  };
+  RemoteConfig client(engine, urlSource("file://" + (dir.path() / "switches.json").string()), clock());
+  client.setDefaults({{"GameEasy", false}, {"ShowAdsIOS", false}, {"ShowAdsAndroid", true}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.document);
+    dir.write("switches.json", c.document);
+    log.take();
+    Outcome out = fetchOnce(client);
+    EXPECT_EQ(out.state, TaskState::Completed) << out.error;
+    EXPECT_TRUE(client.activate());
+    EXPECT_EQ(client.getValue("ShowAdsAndroid").asBool(), c.showAds);
+    EXPECT_EQ(client.getValue("GameEasy").asBool(), c.gameEasy);
+    std::vector<std::string> errors;
+    for (const auto& l : log.take()) {
+      if (l.level == bf::LogLevel::Error) errors.push_back(l.text);
+    }
+    if (*c.error) {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_THAT(errors[0], AllOf(::testing::StartsWith("remote configuration: file://"), HasSubstr(c.error)));
+    } else {
+      EXPECT_THAT(errors, ::testing::IsEmpty());
+    }
+  }
+
+  // With nothing activated before, the passed-over switch reads its default and says it was passed over.
+  RemoteConfig fresh(engine, urlSource("file://" + (dir.path() / "switches.json").string()), clock());
+  fresh.setDefaults({{"ShowAdsAndroid", true}});
+  dir.write("switches.json", R"({"ShowAdsAndroid": "false"})");
+  fetchOnce(fresh);
+  fresh.activate();
+  ConfigValue v = fresh.getValue("ShowAdsAndroid");
+  EXPECT_EQ(v.source, ConfigValue::Source::Default);
+  EXPECT_TRUE(v.asBool());
+  EXPECT_EQ(v.ignoredRemote, R"(the string "false")");
 }
 
 TEST_F(RemoteConfigTest, AThrottledClientAsksAgainOnlyAfterTheTimeItWasGiven) {
@@ -567,7 +657,7 @@ TEST_F(RemoteConfigTest, DefaultsApplyUntilFetchedValuesAreActivated) {
                                            {"yes", false},
                                            {nullptr, false}}) {
     SCOPED_TRACE(b.value.dump());
-    EXPECT_EQ((ConfigValue{b.value, ConfigValue::Source::Default}.asBool()), b.asBool);
+    EXPECT_EQ((ConfigValue{b.value, ConfigValue::Source::Default, {}}.asBool()), b.asBool);
   }
 }
 

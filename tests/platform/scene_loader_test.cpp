@@ -2,6 +2,7 @@
 // file, the object path and the field, and never replaces the running scene.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <string>
@@ -214,6 +215,110 @@ TEST_F(SceneLoaderTest, TemplateThatUsesItselfIsRefused) {
                 AllOf(HasSubstr("loop.json"), HasSubstr("/Pen/O"), HasSubstr("Ouroboros")));
     EXPECT_FALSE(library.checkAll(engine).empty());
     engine.setSceneLibrary(nullptr);
+  }
+}
+
+// Nesting is refused before anything recurses over it, with a message that says what nests;
+// without the limits each of these ran the loader out of stack.
+TEST_F(SceneLoaderTest, DeepNestingIsRefusedBeforeAnyRecursion) {
+  auto nested = [](int depth, const std::string& open, const std::string& inner, const std::string& close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  // Objects each the only child of the one above: n levels below a root named R.
+  auto children = [&](int n, const std::string& innermost) {
+    return R"({"name": "R", "children": [)" + nested(n - 1, R"({"name": "C", "children": [)", innermost, "]}") +
+           "]}";
+  };
+  constexpr const char* kField = R"({"objects": [{"name": "A", "position": )";
+  const std::size_t kFieldAt = std::string_view(kField).size();
+  struct Case {
+    const char* name;
+    std::string scene;  // scene.json
+    std::string tmpl;   // templates/Deep.json, when the case has one
+    std::string expected;
+  };
+  const Case cases[] = {
+      // The scene's own object and list hold the first three levels: the 129th opens 125 into the field.
+      {"60000 lists in a field", std::string(kField) + nested(60000, "[", "0", "]") + "}]}", "",
+       "scene.json: lists and objects nest more than 128 deep at line 1, column " + std::to_string(kFieldAt + 126) +
+           " (byte " + std::to_string(kFieldAt + 125) + ")"},
+      {"40000 children in children", R"({"objects": [)" + children(40000, R"({"name": "End"})") + "]}", "",
+       "scene.json: lists and objects nest more than 128 deep at line 1, column "},
+      {"objects through a template", R"({"objects": [)" + children(50, R"({"template": "Deep", "name": "D"})") + "]}",
+       children(60, R"({"name": "End"})"), "objects nest more than 100 deep (children inside children, templates included)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bf::test::TempDir dir;
+    dir.write("build.json", R"({"scenes": [{"name": "Deep", "file": "scene.json"}]})");
+    dir.write("scene.json", c.scene);
+    if (!c.tmpl.empty()) dir.write("templates/Deep.json", c.tmpl);
+    bf::SceneLibrary library(dir.path(), bf::Registry::global());
+    std::string error;
+    ASSERT_TRUE(library.loadBuildList(error)) << error;
+    std::vector<std::unique_ptr<GameObject>> roots;
+    EXPECT_FALSE(library.buildScene(engine, 0, roots, error));
+    EXPECT_THAT(error, HasSubstr(c.expected));
+    EXPECT_THAT(error, ::testing::Not(HasSubstr("too deeply")));
+  }
+
+  // A document held in memory is walked before it is copied.
+  Json deep = 0;
+  for (int i = 0; i < 100000; ++i) {
+    Json list = Json::array();
+    list.push_back(std::move(deep));
+    deep = std::move(list);
+  }
+  Json doc = {{"objects", Json::array()}};
+  doc["objects"].push_back({{"name", "A"}, {"position", std::move(deep)}});
+  std::vector<std::unique_ptr<GameObject>> roots;
+  std::string error;
+  EXPECT_FALSE(real.buildDocument(engine, doc, "probe.json", roots, error));
+  EXPECT_EQ(error, "probe.json: lists and objects nest more than 128 deep");
+
+  // Templates that use other templates, each a different one, as far as the limit.
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "Chain" + std::to_string(i);
+    real.addTemplate(name, i == 19 ? Json::parse(R"({"name": "Last"})")
+                                   : Json{{"template", "Chain" + std::to_string(i + 1)}, {"name", name}});
+  }
+  EXPECT_THAT(refusal(R"({"objects": [{"template": "Chain0", "name": "C"}]})"),
+              AllOf(HasSubstr("probe.json: /C"), HasSubstr("templates use templates more than 16 deep (Chain0 uses "),
+                    HasSubstr("Chain15 uses Chain16)")));
+  EXPECT_THAT(build(R"({"objects": [{"template": "Chain4", "name": "C"}]})"), ::testing::SizeIs(1));
+}
+
+// Scene files are read as regular files of a bounded size: a build list naming a device, a pipe
+// or a huge file is refused with a message, not read until memory runs out.
+TEST_F(SceneLoaderTest, OnlyRegularFilesOfABoundedSizeAreRead) {
+  bf::test::TempDir dir;
+  dir.write("huge.json", "{}");
+  std::filesystem::resize_file(dir.path() / "huge.json", 16 * 1024 * 1024 + 1);
+  std::filesystem::create_directories(dir.path() / "folder.json");
+  ASSERT_EQ(mkfifo((dir.path() / "pipe.json").c_str(), 0644), 0);
+  dir.write("build.json", R"({"scenes": [{"name": "Zero", "file": "/dev/zero"}, {"name": "Huge", "file": "huge.json"},
+      {"name": "Folder", "file": "folder.json"}, {"name": "Pipe", "file": "pipe.json"},
+      {"name": "Missing", "file": "missing.json"}]})");
+  bf::SceneLibrary library(dir.path(), bf::Registry::global());
+  std::string error;
+  ASSERT_TRUE(library.loadBuildList(error)) << error;
+  const std::string at = dir.path().string() + "/";
+  const std::vector<std::string> expected = {
+      "/dev/zero: not a regular file",
+      at + "huge.json: larger than 16 MiB, which no scene or template comes near",
+      at + "folder.json: not a regular file (a directory)",
+      at + "pipe.json: not a regular file",
+      at + "missing.json: cannot be read: No such file or directory",
+  };
+  for (int i = 0; i < library.sceneCount(); ++i) {
+    SCOPED_TRACE(library.sceneName(i));
+    std::vector<std::unique_ptr<GameObject>> roots;
+    EXPECT_FALSE(library.buildScene(engine, i, roots, error));
+    EXPECT_EQ(error, expected[i]);
   }
 }
 

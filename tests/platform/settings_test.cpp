@@ -83,6 +83,50 @@ TEST_F(SettingsTest, ThePlayersValuesOverTheShippedOnesWithTypedFallbacks) {
   EXPECT_EQ(s.find("missing"), nullptr);
 }
 
+// Numbers are checked against their setting's range as they are read, as types are: a value
+// outside it gives way to the shipped one (a time-out of 1e10 s used to overflow its conversion
+// and fail every fetch at once), named in the one error line.
+TEST_F(SettingsTest, NumbersOutsideTheirRangeGiveWayToTheShippedValues) {
+  dir.write("game/settings.json", R"({"remoteConfig.connectTimeoutSeconds": 5, "remoteConfig.readTimeoutSeconds": 10,
+      "remoteConfig.totalTimeoutSeconds": 20, "remoteConfig.maxBytes": 65536, "ads.latencySeconds": 1,
+      "ads.fillRate": 1, "input.lookSensitivity": 0.12})");
+  struct Case {
+    const char* key;
+    const char* value;  // the player's, as written in the file
+    double shipped;
+  };
+  const Case cases[] = {
+      {"remoteConfig.totalTimeoutSeconds", "1e10", 20},  {"remoteConfig.readTimeoutSeconds", "1e300", 10},
+      {"remoteConfig.connectTimeoutSeconds", "0", 5},    {"remoteConfig.maxBytes", "-1", 65536},
+      {"ads.fillRate", "1.5", 1},                        {"ads.latencySeconds", "-0.5", 1},
+      {"input.lookSensitivity", "1000", 0.12},
+  };
+  std::string file = "{";
+  for (const Case& c : cases) file += std::string(file.size() > 1 ? ", " : "") + "\"" + c.key + "\": " + c.value;
+  dir.write("data/settings.json", file + "}");
+  bf::Settings s = load();
+  auto errs = errors();
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_THAT(errs[0].text, HasSubstr("settings: " + player.string() + ": using the shipped values for "));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(s.getDouble(c.key, -7), c.shipped);
+    EXPECT_THAT(errs[0].text, HasSubstr(std::string(c.key) + " ("));
+  }
+  EXPECT_THAT(errs[0].text, HasSubstr("remoteConfig.totalTimeoutSeconds (10000000000.0, outside 0.1 to 600)"));
+  EXPECT_EQ(s.getInt("remoteConfig.maxBytes", 7), 65536);
+
+  // Within range the player's value holds; with no shipped value an outside one leaves the fallback.
+  dir.write("data/settings.json", R"({"remoteConfig.totalTimeoutSeconds": 600, "ads.fillRate": 0})");
+  bf::Settings edges = load();
+  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(edges.getDouble("remoteConfig.totalTimeoutSeconds", -7), 600);
+  EXPECT_EQ(edges.getDouble("ads.fillRate", -7), 0);
+  dir.write("game/settings.json", "{}");
+  dir.write("data/settings.json", R"({"ads.latencySeconds": 1e9})");
+  EXPECT_EQ(load().getDouble("ads.latencySeconds", 1.25), 1.25);
+}
+
 TEST_F(SettingsTest, SetWritesThePlayersFileAtomicallyAndSurvivesAReload) {
   {
     bf::Settings s = load();

@@ -424,6 +424,98 @@ TEST_F(StoreTest, SecondOpenOfTheDirectoryFails) {
   EXPECT_EQ(reopen().getInt("Cash"), 2);
 }
 
+// The lock does not hang on the lock file's name: whatever happens to that file while the first
+// program runs, a second one is refused, and the first keeps its writes.
+TEST_F(StoreTest, SecondOpenIsRefusedWhateverHappenedToTheLockFile) {
+  const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> mishaps = {
+      {"deleted", [](const fs::path& lock) { fs::remove(lock); }},
+      {"renamed away", [](const fs::path& lock) { fs::rename(lock, lock.string() + ".old"); }},
+      {"replaced by another file",
+       [](const fs::path& lock) {
+         fs::remove(lock);
+         writeFile(lock, "");
+       }},
+  };
+  for (const auto& [name, mishap] : mishaps) {
+    SCOPED_TRACE(name);
+    store_.reset();
+    fs::remove_all(dir_);
+    Store& first = reopen();
+    ASSERT_TRUE(fs::exists(dir_ / "brackenfell.lock"));
+    mishap(dir_ / "brackenfell.lock");
+
+    Store::OpenResult second = Store::open(dir_, log_);
+    EXPECT_EQ(second.store, nullptr);
+    EXPECT_EQ(second.error,
+              "another Brackenfell is already running on the data directory " + dir_.string());
+    EXPECT_TRUE(first.setInt("Cash", 7));
+    EXPECT_EQ(reopen().getInt("Cash"), 7);
+  }
+}
+
+// A journal is read a piece at a time: one that claims far more bytes than the store needs (here
+// a sparse gigabyte after its records) is replayed up to its damage without being read whole.
+TEST_F(StoreTest, LongJournalIsReadInPieces) {
+  pid_t writer = forkChild([&] {
+    Log log;
+    log.setEcho(false);
+    Store::OpenResult result = Store::open(dir_, log);
+    if (!result.store) _exit(2);
+    // Records longer than a piece, so that some are read across the pieces' seams.
+    for (int i = 0; i < 12; ++i) result.store->setString("Key" + std::to_string(i % 3), std::string(100000 + i, 'a' + i));
+    raise(SIGKILL);
+  });
+  ASSERT_EQ(waitSignal(writer), SIGKILL);
+  fs::path journal;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    if (entry.path().filename().string().starts_with("brackenfell.db-writes-")) journal = entry.path();
+  }
+  ASSERT_FALSE(journal.empty());
+  const auto records = fs::file_size(journal);
+  fs::resize_file(journal, records + (std::uintmax_t{1} << 30));
+
+  // Opened in a child, whose peak resident size tells what the open read into memory.
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_t reader = forkChild([&] {
+    auto peakKiB = [] {
+      std::ifstream status("/proc/self/status");
+      std::string line;
+      while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+      }
+      return -1L;
+    };
+    long before = peakKiB();
+    Log log;
+    log.setEcho(false);
+    Store::OpenResult result = Store::open(dir_, log);
+    long grown = peakKiB() - before;
+    std::string line = std::to_string(grown) + " " + (result.store ? result.store->getString("Key2") : "none");
+    if (write(report[1], line.data(), line.size()) < 0) _exit(3);
+    _exit(0);
+  });
+  close(report[1]);
+  std::string answer;
+  char buf[256];
+  for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) answer.append(buf, static_cast<std::size_t>(n));
+  close(report[0]);
+  waitSignal(reader);
+  const auto space = answer.find(' ');
+  ASSERT_NE(space, std::string::npos) << answer;
+  EXPECT_EQ(answer.substr(space + 1), std::string(100011, 'a' + 11));
+  EXPECT_LT(std::stol(answer.substr(0, space)), 64 * 1024) << "KiB more at peak after opening";
+
+  Store& store = reopen();
+  EXPECT_EQ(store.getString("Key0"), std::string(100009, 'a' + 9));
+  EXPECT_EQ(store.getString("Key1"), std::string(100010, 'a' + 10));
+  bool torn = false;
+  for (const bf::LogLine& line : log_.take()) {
+    torn |= line.text.find("ends in a torn or damaged record at byte " + std::to_string(records)) != std::string::npos;
+  }
+  EXPECT_TRUE(torn) << "the damage after the records is found where it starts";
+}
+
 TEST_F(StoreTest, KilledOwnerReleasesTheDirectoryAtOnce) {
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
@@ -488,6 +580,15 @@ TEST_F(StoreTest, DamagedFileIsSetAsideAndAFreshStoreStarts) {
                                       "CREATE TABLE journal(id INTEGER PRIMARY KEY CHECK(id = 0), applied INTEGER NOT NULL);"
                                       "INSERT INTO journal VALUES(0, -1); PRAGMA user_version=1;"); },
        "its journal table holds the impossible sequence number -1"},
+      // The next write would wrap its sequence number.
+      {"largest sequence number",
+       [&] { return sqliteFile(root_, "CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL,"
+                                      " int_value INTEGER, float_value REAL, string_value TEXT) WITHOUT ROWID;"
+                                      "CREATE TABLE journal(id INTEGER PRIMARY KEY CHECK(id = 0), applied INTEGER NOT NULL);"
+                                      "INSERT INTO journal VALUES(0, 9223372036854775807); PRAGMA user_version=1;"); },
+       "its journal table holds the impossible sequence number 9223372036854775807"},
+      // SQLite would take it for a new database; the store never leaves one empty.
+      {"empty file", [] { return std::string(); }, "the file is empty (0 bytes)"},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.name);

@@ -13,6 +13,8 @@
 #include "app/drive.h"
 #include "app/program.h"
 #include "platform/engine.h"
+#include "platform/gfx/pointer.h"
+#include "platform/input.h"
 #include "platform/registry.h"
 #include "platform/scene_loader.h"
 #include "platform/ui.h"
@@ -531,6 +533,29 @@ TEST_F(UiWidgetsTest, LinkUnderAPixelComesFromWhereItWasDrawn) {
 
 // --- toggle and slider --------------------------------------------------------------------------
 
+// The button under a held pointer is the input layer's to know (the interface only draws it
+// pressed): it follows the pointer while it is held and is gone once it lifts.
+TEST_F(UiWidgetsTest, TheInputLayerKnowsTheButtonUnderTheHeldPointer) {
+  ASSERT_TRUE(load(canvas(R"({"name": "Play", "components": [{"type": "UiRect", "sizeDelta": [200, 100]},
+      {"type": "Image"}, {"type": "Button", "onClick": [{"call": "/Game:Probe.On"}]}]})") +
+                   R"(, {"name": "Game", "components": [{"type": "Probe"}]})"));
+  auto* button = get<bf::Button>("/Canvas/Play");
+  const glm::vec2 centre = (rect("/Canvas/Play").min + rect("/Canvas/Play").max) * 0.5f;
+  bf::gfx::Pointer pointer;
+  pointer.down(*engine, centre);
+  ASSERT_NE(bf::inputOf(*engine), nullptr);
+  EXPECT_EQ(bf::inputOf(*engine)->heldControl(), button);
+  pointer.move(*engine, {10, 10});
+  EXPECT_EQ(bf::inputOf(*engine)->heldControl(), nullptr) << "held beside it";
+  pointer.move(*engine, centre + glm::vec2(20, 10));
+  EXPECT_EQ(bf::inputOf(*engine)->heldControl(), button);
+  frame();
+  EXPECT_EQ(bf::inputOf(*engine)->heldControl(), button) << "held across frames, drawn or not";
+  pointer.up(*engine, centre);
+  EXPECT_EQ(bf::inputOf(*engine)->heldControl(), nullptr);
+  EXPECT_THAT(get<Probe>("/Game")->calls, ElementsAre("On"));
+}
+
 TEST_F(UiWidgetsTest, ToggleRunsItsBindingsOnlyWhenItsStateChanges) {
   ASSERT_TRUE(load(canvas(R"({"name": "Music", "components": [{"type": "UiRect"},
       {"type": "Toggle", "isOn": true, "graphic": "./Check",
@@ -730,7 +755,7 @@ class WidgetDriveTest : public ::testing::Test {
        "children": [{"name": "Content", "components": [
          {"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 0]},
          {"type": "VerticalLayoutGroup", "spacing": 0}], "children": [)" + rows + R"(]}]},
-      {"name": "Music", "components": [{"type": "UiRect"}, {"type": "Toggle",
+      {"name": "Music", "components": [{"type": "UiRect", "anchoredPosition": [-400, 200]}, {"type": "Toggle",
         "onTurnedOn": [{"call": "/Canvas/Panel.SetActive", "args": [true]}],
         "onTurnedOff": [{"call": "/Canvas/Panel.SetActive", "args": [false]}]}]},
       {"name": "Panel", "components": [{"type": "UiRect"}]},
@@ -739,7 +764,10 @@ class WidgetDriveTest : public ::testing::Test {
       {"name": "Mirror", "components": [{"type": "UiRect"}, {"type": "Slider", "maxValue": 100, "value": 100}]},
       {"name": "Terms", "components": [{"type": "UiRect"},
         {"type": "RichText", "text": "<link=\"terms\">Terms</link> and <link=\"privacy\">privacy</link>"}]},
-      {"name": "Hidden", "active": false, "components": [{"type": "UiRect"}, {"type": "Toggle"}]})") + "]}");
+      {"name": "Hidden", "active": false, "components": [{"type": "UiRect"}, {"type": "Toggle"}]},
+      {"name": "Under", "components": [{"type": "UiRect", "anchoredPosition": [400, 200]}, {"type": "Toggle"}]},
+      {"name": "Sheet", "components": [{"type": "UiRect", "anchoredPosition": [400, 200], "sizeDelta": [300, 300]},
+        {"type": "Image"}]})") + "]}");
     bf::ProgramOptions options;
     options.drive = true;
     options.memoryStore = true;
@@ -782,6 +810,12 @@ TEST_F(WidgetDriveTest, TapFlipsAToggleAsAPlayerWouldAndRefusesWhereAPlayerCould
   EXPECT_EQ(ask("tap /Canvas/Music"), "error the toggle of /Canvas/Music is not interactable");
   EXPECT_EQ(ask("get /Canvas/Music:Toggle.isOn"), "ok true");
   EXPECT_EQ(ask("tap /Canvas/Panel"), "error /Canvas/Panel has no button");
+  // A picture drawn over the control's centre takes the finger, as it would a player's.
+  EXPECT_EQ(ask("tap /Canvas/Under"),
+            "error a finger at the centre of /Canvas/Under would land on /Canvas/Sheet");
+  EXPECT_EQ(ask("get /Canvas/Under:Toggle.isOn"), "ok true");
+  EXPECT_EQ(ask("set /Canvas/Sheet.active false"), "ok");
+  EXPECT_EQ(ask("tap /Canvas/Under"), "ok");
   // The operation, unlike a press, needs no interactable control.
   EXPECT_EQ(ask("call /Canvas/Music:Toggle.setIsOn false"), "ok");
   EXPECT_EQ(ask("get /Canvas/Panel.active"), "ok false");

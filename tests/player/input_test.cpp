@@ -359,7 +359,7 @@ TEST_F(InputTest, DriveCommandsCheckTheirWordsAndThePlayer) {
       {{"input", "aimat", "1", "2", "3"}, "error no player is active*"},
       {{"input", "move", "1.5", "0"}, "error \"1.5\" is out of the movement range (-1 to 1)"},
       {{"input", "move", "1", "1e50"}, "error \"1e50\" is out of the float range*"},
-      {{"input", "move", "1", "-1"}, "ok"},
+      {{"input", "move", "1", "-1"}, "error no player is active*"},
       {{"input", "key", "space"}, "error no key \"space\" (the keys are back and pause)"},
       {{"input", "key", "\"back\""}, "ok"},
       {{"input", "zoom", "maybe"}, "error \"maybe\" is neither on nor off"},
@@ -373,15 +373,17 @@ TEST_F(InputTest, DriveCommandsCheckTheirWordsAndThePlayer) {
     }
   };
   for (const Case& c : before) check(c);
-  EXPECT_EQ(input.move(), glm::vec2(1, -1));
+  EXPECT_EQ(input.move(), glm::vec2(0, 0)) << "a refused movement is not held for later";
   rig();
   frames(1);
   const Case with[] = {
+      {{"input", "move", "1", "-1"}, "ok"},
       {{"input", "zoom", "on"}, "error /Rig has no scope"},
       {{"input", "aimat", "0", "1.6", "50"}, "ok"},
       {{"input", "fire"}, "ok"},
   };
   for (const Case& c : with) check(c);
+  EXPECT_EQ(input.move(), glm::vec2(1, -1));
   frames(1);
   EXPECT_EQ(gun->shotsFired, 1);
   EXPECT_NEAR(glm::dot(input.activeView()->viewGun()->aimDirection(), glm::vec3(0, 0, 1)), 1.0f,

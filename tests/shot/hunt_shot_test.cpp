@@ -192,8 +192,10 @@ TEST_F(HuntShotTest, ASniperShotAtASpawnedDeerIsShownByTheActionCameraInSlowMoti
   ASSERT_NE(gun, nullptr);
   view->lookAt(gun->aimPoint(now, velocity));
   state.log.take();
-  ASSERT_TRUE(gun->Fire());
   ActionCamera* action = actionCamera();
+  action->randomPreset = false;  // the bullet-follow preset: the scene lets each bullet draw one
+  action->presetIndex = 0;
+  ASSERT_TRUE(gun->Fire());
   EXPECT_TRUE(action->inAction) << "the first look-ahead found the deer";
   EXPECT_EQ(engine.time().timeScale, 0.5);
   frames(1);
@@ -217,7 +219,7 @@ TEST_F(HuntShotTest, ASniperShotAtASpawnedDeerIsShownByTheActionCameraInSlowMoti
 
 // The wheel steps through the scope's levels, each narrower than the last, and out of it.
 TEST_F(HuntShotTest, TheWheelStepsTheScopeInAndOut) {
-  loadHunt(1);
+  loadHunt(1, {}, 0, false);
   GameObject* chute = at("/Parashoot");
   for (int i = 0; i < 40 * kFps && chute->activeSelf(); ++i) frames(1);
   GameObject* view = at("/SniperPlayer/Camera");

@@ -10,6 +10,7 @@
 #include "platform/render.h"
 #include "story/DialogCreatorObjSecript.h"
 #include "story/GameSceneManager.h"
+#include "level/HuntLevelScript.h"
 #include "story/Level1ManagerScript.h"
 #include "tests/support/hunt.h"
 
@@ -60,7 +61,7 @@ class HuntIntroTest : public bf::test::HuntTest {
 TEST_F(HuntIntroTest, EveryLevelsDescentLandsTheHunterOnTheGroundAtItsStartPoint) {
   for (int k = 0; k < bf::test::kSniperLevels; ++k) {
     SCOPED_TRACE("level index " + std::to_string(k));
-    ASSERT_NO_FATAL_FAILURE(loadHunt(k));
+    ASSERT_NO_FATAL_FAILURE(loadHunt(k, {}, 0, false));
     EXPECT_EQ(intro().LevelText->text, "LEVEL " + std::to_string(k + 1));
     EXPECT_TRUE(shown("/IntroScenery/Level" + std::to_string(k + 1)));
     if (k == 0) {
@@ -87,7 +88,7 @@ TEST_F(HuntIntroTest, EveryLevelsDescentLandsTheHunterOnTheGroundAtItsStartPoint
 }
 
 TEST_F(HuntIntroTest, TheFirstLevelsStoryPlaysItsConversationThenTheJumpStartsTheDescent) {
-  ASSERT_NO_FATAL_FAILURE(loadHunt(0));
+  ASSERT_NO_FATAL_FAILURE(loadHunt(0, {}, 0, false));
   EXPECT_EQ(camera(), at("/AeroPlane/StoryCamera"));
   ASSERT_GE(until([&] { return shown("/AeroPlane/StoryCanvas/PlayButton"); }, 60), 0);
   EXPECT_FALSE(shown("/AeroPlane/StoryCanvas/SkipButton"));
@@ -121,7 +122,7 @@ TEST_F(HuntIntroTest, TheFirstLevelsStoryPlaysItsConversationThenTheJumpStartsTh
 TEST_F(HuntIntroTest, EachLaterLevelTypesItsObjectiveAndIsDoneBeforeTheLanding) {
   for (int k = 1; k < bf::test::kSniperLevels; ++k) {
     SCOPED_TRACE("level index " + std::to_string(k));
-    ASSERT_NO_FATAL_FAILURE(loadHunt(k));
+    ASSERT_NO_FATAL_FAILURE(loadHunt(k, {}, 0, false));
     const std::string briefing = "/IntroScenery/Level" + std::to_string(k + 1) + "/Briefing";
     auto& script = *at(briefing)->getComponent<Level1ManagerScript>();
     const std::string objective = "Hunt " + std::to_string(level().enemycount) + " deer in " +
@@ -133,6 +134,66 @@ TEST_F(HuntIntroTest, EachLaterLevelTypesItsObjectiveAndIsDoneBeforeTheLanding) 
         << "the briefing ended while the hunter came down";
     EXPECT_EQ(script.ObjectiveText->text, script.ObjectiveTextString);
     EXPECT_EQ(script.ObjectiveTextString, objective);
+    leave();
+  }
+}
+
+// The story and the descent leave the level alone: no deer, no clock, no markers and no controls
+// until the hunter lands, and then the level starts once, with its whole clock.
+TEST_F(HuntIntroTest, TheLevelBeginsWhenTheHunterLandsWithTheWholeClock) {
+  struct Case {
+    int mode;
+    int level;
+    double waitBeforeSkip;  // seconds on the story's screens before skipping (level index 0)
+  };
+  for (const Case c : {Case{0, 0, 70}, Case{0, 3, 0}, Case{1, 0, 70}, Case{1, 5, 0}}) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + ", level index " + std::to_string(c.level));
+    ASSERT_NO_FATAL_FAILURE(loadHunt(c.level, {}, c.mode, false));
+    const bool sniper = c.mode == 0;
+    const std::string path = (sniper ? "/Levels/SniperLevels/Sniper" : "/Levels/AssaultLevels/Assault") +
+                             std::to_string(c.level + 1);
+    auto& hunt = *at(path)->getComponent<HuntLevelScript>();
+    const int clock = hunt.LevelTimer;
+    auto held = [&](const char* when) {
+      SCOPED_TRACE(when);
+      EXPECT_TRUE(shown(path)) << "the level's ground shows";
+      EXPECT_FALSE(hunt.levelStarted);
+      EXPECT_EQ(hunt.counter, 0) << "no deer before the landing";
+      EXPECT_EQ(hunt.LevelTimer, clock) << "the clock waits for the landing";
+      EXPECT_FALSE(shown(path + "/ControlCanvas"));
+      EXPECT_FALSE(shown("/Canvas/SniperController"));
+      EXPECT_FALSE(shown("/Canvas/AssaultController"));
+      EXPECT_FALSE(shown(sniper ? "/SniperPlayer" : "/AssaultPlayer"));
+      EXPECT_FALSE(shown("/Canvas/LevelFail"));
+      EXPECT_EQ(engine.findObjectOfType<DearAiScript>(), nullptr);
+    };
+    held("at load");
+    if (c.level == 0) {
+      seconds(c.waitBeforeSkip);
+      held("on the story's screens");
+      const bool jump = shown("/AeroPlane/StoryCanvas/PlayButton");
+      press(jump ? "/AeroPlane/StoryCanvas/PlayButton" : "/AeroPlane/StoryCanvas/SkipButton");
+      seconds(2);  // the jump
+    }
+    seconds(3);
+    held("during the descent");
+    descend();
+    EXPECT_TRUE(hunt.levelStarted);
+    EXPECT_EQ(hunt.LevelTimer, clock) << "the hunter lands with the whole clock";
+    EXPECT_TRUE(shown(path + "/ControlCanvas"));
+    EXPECT_EQ(shown("/Canvas/SniperController"), sniper) << "each mode shows its own controls only";
+    EXPECT_EQ(shown("/Canvas/AssaultController"), !sniper);
+    seconds(1.05);
+    EXPECT_EQ(hunt.LevelTimer, clock - 1);
+    manager().ActivatePause();
+    manager().DeActivatePause();
+    EXPECT_EQ(shown("/Canvas/SniperController"), sniper) << "after a pause too";
+    EXPECT_EQ(shown("/Canvas/AssaultController"), !sniper);
+    // A second landing call (a second descent) starts nothing again.
+    intro().parachootReached();
+    seconds(1);
+    EXPECT_EQ(hunt.LevelTimer, clock - 2);
+    EXPECT_THAT(errors(), ::testing::IsEmpty());
     leave();
   }
 }

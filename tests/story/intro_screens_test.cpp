@@ -1,18 +1,15 @@
 // The intro's screens at the two phone sizes the interface is laid out for (1280x720 and the
 // wider, shorter 2400x1080): the story's list between the cinema bars and clear of its buttons,
 // each row's portrait beside its bubble with room for two lines, and the objective panel on
-// screen clear of its skip control. With BF_INTRO_SHOTS=DIR it also renders the screens at
-// 2400x1080 there as PNG files (intro-*-2400x1080.png), for people to look at: drive mode's window
-// has the one size, 1280x720, and tools/intro_shots.sh takes those from the drive protocol.
+// screen clear of its skip control. The same screens drawn at 2400x1080 are
+// tests/gfx/intro_pictures_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "platform/renderer.h"
 #include "platform/ui_widgets.h"
-#include "platform/window.h"
 #include "tests/support/hunt.h"
 
 namespace {
@@ -44,7 +41,7 @@ class IntroScreensTest : public bf::test::HuntTest {
   }
   // The story's list with every row in it, placed as the renderer places them.
   void storyToTheEnd() {
-    ASSERT_NO_FATAL_FAILURE(loadHunt(0));
+    ASSERT_NO_FATAL_FAILURE(loadHunt(0, {}, 0, false));
     for (int f = 0; f < 60 * bf::test::kFps && !shown("/AeroPlane/StoryCanvas/PlayButton"); ++f)
       frames(1);
     ASSERT_TRUE(shown("/AeroPlane/StoryCanvas/PlayButton"));
@@ -97,7 +94,7 @@ TEST_F(IntroScreensTest, TheStorysListAndButtonsFitBetweenTheBarsOnBothScreens) 
 }
 
 TEST_F(IntroScreensTest, TheObjectivePanelIsOnScreenBelowTheBarAndClearOfItsSkip) {
-  ASSERT_NO_FATAL_FAILURE(loadHunt(3));
+  ASSERT_NO_FATAL_FAILURE(loadHunt(3, {}, 0, false));
   const std::string panel = "/IntroScenery/Level4/Briefing/BriefingCamera/ObjectiveCanvas/Panel";
   for (glm::vec2 screen : kScreens) {
     SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)));
@@ -106,57 +103,6 @@ TEST_F(IntroScreensTest, TheObjectivePanelIsOnScreenBelowTheBarAndClearOfItsSkip
     EXPECT_TRUE(inside(box, {{0, 0}, {screen.x, top.min.y}})) << describe(box);
     EXPECT_TRUE(apart(rectOf(panel + "/Objective", screen), rectOf(panel + "/SkipButton", screen)));
     EXPECT_TRUE(inside(rectOf(panel + "/SkipButton", screen), box));
-  }
-}
-
-// Pictures of the intro for people, not a check: only with BF_INTRO_SHOTS set.
-TEST_F(IntroScreensTest, Pictures) {
-  const char* dir = std::getenv("BF_INTRO_SHOTS");
-  if (!dir || !*dir) GTEST_SKIP() << "set BF_INTRO_SHOTS=DIR to render the intro's screens";
-  for (glm::vec2 screen : {kScreens[1]}) {
-    bf::WindowOptions opts;
-    opts.width = static_cast<int>(screen.x);
-    opts.height = static_cast<int>(screen.y);
-    opts.vsync = false;
-    std::string error;
-    auto window = bf::Window::open(engine, opts, error);
-    ASSERT_NE(window, nullptr) << error;
-    auto renderer = std::make_unique<bf::Renderer>(engine);
-    ASSERT_TRUE(renderer->ok()) << renderer->error();
-    const std::string size = std::to_string(opts.width) + "x" + std::to_string(opts.height);
-    auto shoot = [&](const std::string& name) {
-      frames(1);
-      renderer->drawFrame();
-      std::string why;
-      EXPECT_TRUE(
-          renderer->writeScreenshot(std::string(dir) + "/intro-" + name + "-" + size + ".png", why))
-          << why;
-      window->swap();
-    };
-    ASSERT_NO_FATAL_FAILURE(loadHunt(0));
-    seconds(3);
-    shoot("story");
-    seconds(17);
-    shoot("conversation");
-    for (int f = 0; f < 60 * bf::test::kFps && !shown("/AeroPlane/StoryCanvas/PlayButton"); ++f)
-      frames(1);
-    seconds(0.5);
-    shoot("play");
-    press("/AeroPlane/StoryCanvas/PlayButton");
-    seconds(0.55);
-    shoot("jump");
-    for (int f = 0; f < 3 * bf::test::kFps && !shown("/Parashoot"); ++f) frames(1);
-    seconds(2);
-    shoot("descent");
-    engine.loadScene(0);
-    frames(1);
-    ASSERT_NO_FATAL_FAILURE(loadHunt(3));
-    seconds(3.6);
-    shoot("briefing");
-    engine.loadScene(0);
-    frames(1);
-    renderer.reset();
-    window.reset();
   }
 }
 

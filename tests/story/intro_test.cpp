@@ -94,8 +94,8 @@ class IntroTest : public story_test::StoryScene {
   bool chatOff() {
     return !shown("/Canvas/Chat") && !the<DialogCreatorObjSecript>("/Canvas/Chat").enabled();
   }
-  // Level starts: the level manager's own at its start, then one a landing (each writes the
-  // indicator switch 0).
+  // Level starts: one a landing (each writes the indicator switch 0); the level manager holds the
+  // level at its own start.
   int levelStarts() {
     int n = 0;
     for (const auto& w : state.store.writes) n += w.key == "IndecatorsBC" && w.value == 0;
@@ -166,7 +166,7 @@ TEST_F(IntroTest, TheFirstLevelPlaysTheStoryAndWaitsForPlay) {
   run(30);
   EXPECT_FALSE(parachute().activeSelf()) << "no descent before play";
   EXPECT_TRUE(shown("/AeroPlane"));
-  EXPECT_EQ(levelStarts(), 1) << "only the level manager's own start";
+  EXPECT_EQ(levelStarts(), 0) << "the level waits for the landing";
   EXPECT_THAT(state.errors(), ::testing::IsEmpty());
 }
 
@@ -216,7 +216,7 @@ TEST_F(IntroTest, SkipGoesStraightToTheDescentAtEachPointOfTheStory) {
     EXPECT_FALSE(shown("/Canvas/Play")) << "play is never offered";
     EXPECT_FALSE(shown("/Canvas/Skip"));
     EXPECT_FALSE(parachute().activeSelf()) << "landed";
-    EXPECT_EQ(levelStarts(), 2);
+    EXPECT_EQ(levelStarts(), 1) << "the landing, and only the landing, starts the level";
     EXPECT_THAT(state.errors(), ::testing::IsEmpty());
     for (const char* root : {"/GameManager", "/Level", "/Points", "/Scenery", "/Parachute",
                              "/AeroPlane", "/Talk", "/Canvas", "/Intro"})
@@ -239,22 +239,22 @@ TEST_F(IntroTest, ADescentStartedBeforeTheSkipButtonKeepsTheStorysControlsAway) 
 
 TEST_F(IntroTest, TheLandingStartsTheLevelOnceAndPutsTheParachuteAway) {
   ASSERT_NO_FATAL_FAILURE(loadLevel(2));
-  EXPECT_EQ(levelStarts(), 0) << "the level manager starts with the first frame";
   for (int f = 1; f <= 21; ++f) {
     step();
     ASSERT_TRUE(parachute().activeSelf()) << "arrived early, on frame " << f;
   }
   EXPECT_NEAR(parachute().position().y, 100.0f - 21 * 0.5f, 1e-3);
-  EXPECT_EQ(levelStarts(), 1);
+  EXPECT_EQ(levelStarts(), 0) << "the level must wait for the landing";
+  EXPECT_TRUE(shown("/Level")) << "its ground shows during the descent";
   // A second start of the descent while it is under way (the skip's and the jump's both) does not
   // make a second landing.
   intro().StartParashoot();
   step();
   EXPECT_FALSE(parachute().activeSelf());
-  EXPECT_EQ(levelStarts(), 2);
+  EXPECT_EQ(levelStarts(), 1);
   EXPECT_TRUE(shown("/Level")) << "the level manager shows the selected level";
   run(5);
-  EXPECT_EQ(levelStarts(), 2);
+  EXPECT_EQ(levelStarts(), 1);
 }
 
 TEST_F(IntroTest, ALevelOutsideThePerLevelListsIsNamedInTheLog) {

@@ -17,6 +17,7 @@
 #include "platform/registry.h"
 #include "platform/scene_loader.h"
 #include "platform/ui.h"
+#include "story/GameSceneManager.h"
 #include "tests/support/game_state.h"
 
 namespace bf::test {
@@ -34,10 +35,11 @@ class HuntTest : public ::testing::Test {
   }
 
   // Loads the hunt with level `selected` of the mode chosen, lets `tweak` change that sniper
-  // level's scene data before anything has started, and runs the first frame, in which the level
+  // level's scene data before anything has started, lands the parachute at once (unless told not to) and runs the first frame, in which the level
   // starts.
   void loadHunt(int selected, const std::function<void(sniperLevelScript&)>& tweak = {},
-                int mode = 0) {
+                int mode = 0,
+                bool landAtOnce = true) {
     std::string error;
     ASSERT_TRUE(library.loadBuildList(error)) << error;
     GameConstants::modeSelected = mode;
@@ -51,6 +53,15 @@ class HuntTest : public ::testing::Test {
       tweak(level());
     }
     frames(1);
+    if (landAtOnce) land();
+  }
+
+  // The parachute lands at once, as if the intro were over: the level starts in the first frame.
+  void land() {
+    GameObject* intro = at("/Intro");
+    auto* g = intro ? intro->getComponent<GameSceneManager>() : nullptr;
+    ASSERT_NE(g, nullptr) << "the hunt scene has no intro to land";
+    g->parachootReached();
   }
 
   void frames(int n) {

@@ -800,7 +800,7 @@ def main():
              "components": [{"type": "Camera", "enabled": False, "fieldOfView": 40, "depth": 20,
                              "nearClipPlane": 0.05, "farClipPlane": 600},
                             {"type": "ActionCamera", "presets": ["./BulletFollow", "./CloseUp"],
-                             "presetIndex": 0, "randomPreset": True, "followLength": 14}],
+                             "presetIndex": 0, "randomPreset": True, "followLength": 12}],
              "children": [{"name": "BulletFollow",
                            "components": [{"type": "AP_BulletFollowPresetnew", "ActionCam": "..", "ZoomMulti": 1}]},
                           {"name": "CloseUp",

@@ -19,13 +19,15 @@ bool showEntry(bf::Component& self, const std::vector<bf::Ref<bf::GameObject>>& 
 void GameplayManager::onStart() {
   int mode = GameConstants::modeSelected;
   showEntry(*this, LevelTypes, mode, "LevelTypes");
+  // A selection that is no level (a damaged store's) is logged and gets no caption: its number
+  // plus one may not even be a number.
   if (mode == 0) {
     int index = GameConstants::getSniperLevelSelected();
-    showEntry(*this, SniperLevels, index, "SniperLevels");
-    if (LevelText) LevelText->text = "Sniper Level: " + std::to_string(index + 1);
+    if (showEntry(*this, SniperLevels, index, "SniperLevels") && LevelText)
+      LevelText->text = "Sniper Level: " + std::to_string(index + 1);
   } else if (mode == 1) {
     int index = GameConstants::getAssaultLevelSelected();
-    showEntry(*this, AssaultLevels, index, "AssaultLevels");
-    if (LevelText) LevelText->text = "Assault Level: " + std::to_string(index + 1);
+    if (showEntry(*this, AssaultLevels, index, "AssaultLevels") && LevelText)
+      LevelText->text = "Assault Level: " + std::to_string(index + 1);
   }
 }

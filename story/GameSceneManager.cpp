@@ -17,7 +17,8 @@ void show(const bf::Ref<bf::GameObject>& o, bool on) {
 
 void GameSceneManager::onCreate() {
   const int level = GameConstants::levelSelected;
-  if (LevelText) LevelText->text = "LEVEL " + std::to_string(level + 1);
+  // Counted in 64 bits: the selection may be any int a damaged store held.
+  if (LevelText) LevelText->text = "LEVEL " + std::to_string(static_cast<long long>(level) + 1);
   show(SkipButton, false);
   show(PlayButton, false);
   show(forLevel(LevelObjects, "LevelObjects"), true);
@@ -112,14 +113,14 @@ void GameSceneManager::StartParashoot() {
     mover->ObjectSetter(start, goal, refAs<GameSceneManager>());
   }
   engine().log().info("The parachute descent of level " +
-                      std::to_string(GameConstants::levelSelected + 1) + " begins");
+                      std::to_string(static_cast<long long>(GameConstants::levelSelected) + 1) + " begins");
   parashoot->setActive(true);
   show(AeroPlane, false);
 }
 
 void GameSceneManager::parachootReached() {
   engine().log().info("The parachute has landed: level " +
-                      std::to_string(GameConstants::levelSelected + 1) + " starts");
+                      std::to_string(static_cast<long long>(GameConstants::levelSelected) + 1) + " starts");
   if (GLMS) GLMS->StartLevel();
   show(parashoot, false);
 }

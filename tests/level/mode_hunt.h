@@ -20,7 +20,7 @@
 #include "platform/registry.h"
 #include "platform/scene_loader.h"
 #include "platform/ui.h"
-#include "story/GameSceneManager.h"
+#include "tests/support/landing.h"
 #include "tests/support/game_state.h"
 
 namespace bf::test {
@@ -40,8 +40,8 @@ class ModeHuntTest : public ::testing::TestWithParam<int> {
   }
 
   // Loads the hunt with level `selected` of the mode, lets `tweak` change that level's scene
-  // data before anything has started, lands the parachute at once (unless told not to) and runs
-  // the first frame, in which the level starts.
+  // data before anything has started, runs the first frame and lands the parachute at once (unless
+  // told not to), so that the level starts.
   void loadHunt(int selected, const std::function<void(HuntLevelScript&)>& tweak = {},
                 bool landAtOnce = true) {
     std::string error;
@@ -58,12 +58,7 @@ class ModeHuntTest : public ::testing::TestWithParam<int> {
   }
 
   // The parachute lands at once, as if the intro were over: the level starts in the first frame.
-  void land() {
-    GameObject* intro = at("/Intro");
-    auto* g = intro ? intro->getComponent<GameSceneManager>() : nullptr;
-    ASSERT_NE(g, nullptr) << "the hunt scene has no intro to land";
-    g->parachootReached();
-  }
+  void land() { landNow(engine); }
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine.frame(1.0 / kFps);

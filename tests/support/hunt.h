@@ -17,7 +17,7 @@
 #include "platform/registry.h"
 #include "platform/scene_loader.h"
 #include "platform/ui.h"
-#include "story/GameSceneManager.h"
+#include "tests/support/landing.h"
 #include "tests/support/game_state.h"
 
 namespace bf::test {
@@ -35,8 +35,8 @@ class HuntTest : public ::testing::Test {
   }
 
   // Loads the hunt with level `selected` of the mode chosen, lets `tweak` change that sniper
-  // level's scene data before anything has started, lands the parachute at once (unless told not to) and runs the first frame, in which the level
-  // starts.
+  // level's scene data before anything has started, runs the first frame and lands the parachute
+  // at once (unless told not to), so that the level starts.
   void loadHunt(int selected, const std::function<void(sniperLevelScript&)>& tweak = {},
                 int mode = 0,
                 bool landAtOnce = true) {
@@ -57,12 +57,7 @@ class HuntTest : public ::testing::Test {
   }
 
   // The parachute lands at once, as if the intro were over: the level starts in the first frame.
-  void land() {
-    GameObject* intro = at("/Intro");
-    auto* g = intro ? intro->getComponent<GameSceneManager>() : nullptr;
-    ASSERT_NE(g, nullptr) << "the hunt scene has no intro to land";
-    g->parachootReached();
-  }
+  void land() { landNow(engine); }
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine.frame(1.0 / kFps);

@@ -4,24 +4,19 @@
 
 #include <glm/geometric.hpp>
 
-#include "level/assaultLevelPlayerScript.h"
-#include "level/sniperLevelScript.h"
 #include "platform/fps.h"
 #include "platform/registry.h"
-#include "player/playerDamageHandlerScript.h"
 
-template <class Controller>
-void AttackerBehaviour<Controller>::onStart() {
-  if (auto* a = getComponent<bf::Animation>()) Anim = a->template refAs<bf::Animation>();
-  if (auto* n = getComponent<bf::NavAgent>()) NMA = n->template refAs<bf::NavAgent>();
-  if (auto* d = getComponent<bf::DamageManager>()) GDM = d->template refAs<bf::DamageManager>();
+void AttackerBehaviour::onStart() {
+  if (auto* a = getComponent<bf::Animation>()) Anim = a->refAs<bf::Animation>();
+  if (auto* n = getComponent<bf::NavAgent>()) NMA = n->refAs<bf::NavAgent>();
+  if (auto* d = getComponent<bf::DamageManager>()) GDM = d->refAs<bf::DamageManager>();
   if (auto* e = getComponent<enemyNaviagtorScript>())
-    ENS = e->template refAs<enemyNaviagtorScript>();
+    ENS = e->refAs<enemyNaviagtorScript>();
   TargetToMover();
 }
 
-template <class Controller>
-void AttackerBehaviour<Controller>::TargetToMover() {
+void AttackerBehaviour::TargetToMover() {
   if (GDM && GDM->dead) {
     if (deathcheck) return;
     if (NMA) NMA->setEnabled(false);
@@ -60,8 +55,7 @@ void AttackerBehaviour<Controller>::TargetToMover() {
   }
 }
 
-template <class Controller>
-bf::Sequence AttackerBehaviour<Controller>::strikeSequence() {
+bf::Sequence AttackerBehaviour::strikeSequence() {
   hitcheck = false;
   co_await bf::waitSeconds(kStrikeEvery);
   strike();
@@ -69,9 +63,6 @@ bf::Sequence AttackerBehaviour<Controller>::strikeSequence() {
   strike();
   hitcheck = true;
 }
-
-template class AttackerBehaviour<sniperLevelScript>;
-template class AttackerBehaviour<assaultLevelPlayerScript>;
 
 namespace {
 // The hunter's health holder: on the target object or below it.
@@ -83,7 +74,7 @@ T* healthOf(const bf::Ref<bf::GameObject>& target) {
 }  // namespace
 
 void EnemyAIScript::strike() {
-  if (auto* h = healthOf<playerDamageHandlerScript>(target)) h->DecreaseHealth(damageAmount);
+  if (auto* h = healthOf<HunterHealth>(target)) h->DecreaseHealth(damageAmount);
 }
 
 void EnemyAiAssaultScript::strike() {

@@ -8,11 +8,12 @@
 // A strike switches the navigation agent off; the chase switches it back on where the attacker
 // stands, so an attacker that came near follows a hunter who steps back beyond 10.
 //
-// One behaviour for both modes: EnemyAIScript (sniper levels) hurts the sniper rig's
-// playerDamageHandlerScript; EnemyAiAssaultScript (assault levels) the walking rig's framework
+// One behaviour for both modes: EnemyAIScript (sniper levels) hurts the sniper rig's health
+// (playerDamageHandlerScript); EnemyAiAssaultScript (assault levels) the walking rig's framework
 // damage handler, by amount.
 #include <string>
 
+#include "actors/HuntLevel.h"
 #include "actors/enemyNaviagtorScript.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
@@ -21,10 +22,6 @@
 #include "platform/sequence.h"
 #include "platform/shooter.h"
 
-class sniperLevelScript;
-class assaultLevelPlayerScript;
-
-template <class Controller>
 class AttackerBehaviour : public bf::Component {
  public:
   float damageAmount = 10.0f;
@@ -33,7 +30,7 @@ class AttackerBehaviour : public bf::Component {
   bf::Ref<bf::NavAgent> NMA;          // private
   bf::Ref<bf::DamageManager> GDM;     // private
   bf::Ref<enemyNaviagtorScript> ENS;  // private
-  bf::Ref<Controller> sLS;            // private
+  bf::Ref<HuntLevel> sLS;             // private
   bool deathcheck = false;            // private: the death has been handled
   bool hitcheck = true;               // private: no strike sequence is running
   bool deathCall = true;              // private: the kill report is still to be sent
@@ -48,7 +45,7 @@ class AttackerBehaviour : public bf::Component {
   static constexpr const char* kAttack = "Attack Boxing";
   static constexpr const char* kDeath = "Death Back";
 
-  void SetTarget1(bf::Ref<bf::GameObject> targett, bf::Ref<Controller> sLSt) {
+  void SetTarget1(bf::Ref<bf::GameObject> targett, bf::Ref<HuntLevel> sLSt) {
     sLS = sLSt;
     target = targett;
   }
@@ -68,12 +65,12 @@ class AttackerBehaviour : public bf::Component {
   bf::Sequence strikeSequence();
 };
 
-class EnemyAIScript : public AttackerBehaviour<sniperLevelScript> {
+class EnemyAIScript : public AttackerBehaviour {
  protected:
   void strike() override;
 };
 
-class EnemyAiAssaultScript : public AttackerBehaviour<assaultLevelPlayerScript> {
+class EnemyAiAssaultScript : public AttackerBehaviour {
  protected:
   void strike() override;
 };

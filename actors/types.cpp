@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actors/CiviliaAnimationScript.h"
+#include "actors/HuntLevel.h"
 #include "actors/DearAiScript.h"
 #include "actors/ScoreManager.h"
 #include "actors/attackers.h"
@@ -11,12 +12,9 @@
 #include "actors/walkingNodes.h"
 #include "actors/walkingStateScript.h"
 #include "actors/wanderers.h"
-#include "level/assaultLevelPlayerScript.h"
-#include "level/sniperLevelScript.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
-#include "story/GameSceneManager.h"
 
 namespace bf {
 
@@ -101,6 +99,8 @@ void registerNode(Registry& registry, const char* name) {
 }  // namespace
 
 void registerActorTypes(Registry& registry) {
+  // The deer's and attackers' sLS and their SetTarget1 take the level controller of either mode.
+  registry.interfaceType<HuntLevel>("HuntLevel");
   registry.component<enemyNaviagtorScript>("enemyNaviagtorScript")
       .privateField("OnScreenSprite", &enemyNaviagtorScript::OnScreenSprite)
       .privateField("OffScreenSprite", &enemyNaviagtorScript::OffScreenSprite)
@@ -173,11 +173,6 @@ void registerActorTypes(Registry& registry) {
       .op("ObjectExistCheck", &EnemySpawner::ObjectExistCheck)
       .op("DetectGround", &EnemySpawner::DetectGround);
 
-  registry.component<movetoApointScript>("movetoApointScript")
-      .field("spawnpoint", &movetoApointScript::spawnpoint)
-      .field("MoveToPoints", &movetoApointScript::MoveToPoints)
-      .field("GSM", &movetoApointScript::GSM)
-      .op("ObjectSetter", &movetoApointScript::ObjectSetter);
   registry.component<ObjectMoveToScript>("ObjectMoveToScript")
       .field("MoveToPoints", &ObjectMoveToScript::MoveToPoints)
       .privateField("counter", &ObjectMoveToScript::counter);

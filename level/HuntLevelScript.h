@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/HuntLevel.h"
 #include "level/ModeController.h"
 #include "level/gameLevelManagerScript.h"
 #include "platform/camera.h"
@@ -15,7 +16,7 @@
 #include "platform/ui.h"
 #include "platform/value.h"
 
-class HuntLevelScript : public bf::Component, public ModeController {
+class HuntLevelScript : public HuntLevel, public ModeController {
  public:
   bf::Ref<bf::GameObject> gameSpawners;
   std::vector<bf::Ref<bf::GameObject>> EnemySpawnpoint;
@@ -42,9 +43,9 @@ class HuntLevelScript : public bf::Component, public ModeController {
   int nodeCounter = 0;  // private
   bool levelStarted = false;  // private: the hunt has begun
 
-  void levelEnemyHit();
+  void levelEnemyHit() override;
   void LevelComplete();
-  void LevelFail();
+  void LevelFail() override;
   void LevelFailDeactivateController() override;
   void BeginLevel() override;
   int enemyCount() const override { return enemycount; }
@@ -83,12 +84,12 @@ class HuntLevelScript : public bf::Component, public ModeController {
   // What follows every run of the spawn sequence, with a deer or without.
   virtual void afterSpawnRun() {}
 
-  // The deer behaviour Deer on the copy, given its targets and this controller as Self; a copy
-  // without one is named in the log.
-  template <class Deer, class Self>
-  void handOverTo(bf::GameObject& deer, Self& self, const char* deerType) {
+  // The deer behaviour Deer on the copy, given its targets and this controller; a copy without one
+  // is named in the log.
+  template <class Deer>
+  void handOverTo(bf::GameObject& deer, const char* deerType) {
     if (auto* ai = deer.getComponent<Deer>()) {
-      ai->SetTarget1(player(), RunAwayNode, self.template refAs<Self>());
+      ai->SetTarget1(player(), RunAwayNode, refAs<HuntLevel>());
     } else {
       logMissing(deer, deerType);
     }

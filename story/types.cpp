@@ -6,6 +6,7 @@
 #include "story/GameSceneManager.h"
 #include "story/Level1ManagerScript.h"
 #include "story/animResponserScriptPlayer.h"
+#include "story/movetoApointScript.h"
 
 namespace bf {
 
@@ -39,6 +40,11 @@ void registerStoryTypes(Registry& registry) {
       .op("StartParashoot", &GameSceneManager::StartParashoot)
       .op("parachootReached", &GameSceneManager::parachootReached);
   validated(intro);
+  registry.component<movetoApointScript>("movetoApointScript")
+      .field("spawnpoint", &movetoApointScript::spawnpoint)
+      .field("MoveToPoints", &movetoApointScript::MoveToPoints)
+      .field("GSM", &movetoApointScript::GSM)
+      .op("ObjectSetter", &movetoApointScript::ObjectSetter);
 
   registry.component<MessageClass>("MessageClass")
       .field("Message", &MessageClass::Message)

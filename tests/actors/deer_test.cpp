@@ -130,6 +130,44 @@ TYPED_TEST(DeerTest, FirstActivationFindsItsCompanions) {
   EXPECT_EQ(this->deer->ENS.get(), this->indicator);
 }
 
+// SetTarget1 as scene data and the drive protocol call it, the level given as an object or as a
+// component: a level of either mode is taken, anything else is refused naming what is wanted.
+TYPED_TEST(DeerTest, SetTarget1TakesALevelOfEitherModeAndRefusesAnythingElse) {
+  const bf::OperationInfo* op = bf::TypeOf<typename TestFixture::Deer>::info->operation("SetTarget1", 3);
+  ASSERT_NE(op, nullptr);
+  const bf::FieldType& levelParam = op->params[2];
+  EXPECT_EQ(levelParam.describe(), "HuntLevel");
+  bf::GameObject* otherObject = this->engine.createObject("OtherMode");
+  otherObject->setActive(false);
+  bf::Component* otherLevel = bf::addComponent<sniperLevelScript>(*otherObject);
+  if (std::is_same_v<TypeParam, SniperMode>) otherLevel = bf::addComponent<assaultLevelPlayerScript>(*otherObject);
+  bf::GameObject* bare = this->point("Bare", {0, 0, 0});
+  struct Case {
+    const char* name;
+    bf::Value level;
+    bf::Component* taken;  // null: refused
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"this mode's level object", this->level->object().ref(), this->level, ""},
+      {"the other mode's level component", otherLevel->ref(), otherLevel, ""},
+      {"no level", bf::Value(), nullptr, ""},
+      {"an object without a level", bare->ref(), nullptr, "the object /Bare has no HuntLevel"},
+      {"a component that is no level", this->agent->ref(), nullptr,
+       "expected a HuntLevel, got NavAgent of /Deer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bf::Value coerced;
+    std::string error;
+    const bool ok = bf::coerceValue(levelParam, c.level, coerced, error);
+    EXPECT_EQ(error, c.refusal);
+    if (!ok) continue;
+    op->invoke(this->deer, {this->player->ref(), this->runaway->ref(), coerced});
+    EXPECT_EQ(static_cast<bf::Component*>(this->deer->sLS.get()), c.taken);
+  }
+}
+
 TYPED_TEST(DeerTest, MovementModesByExactSpeed) {
   struct Case {
     float argument;

@@ -16,22 +16,18 @@
 #include "platform/sequence.h"
 #include "platform/shooter.h"
 
+namespace bf {
+class Registry;
+}
+
 class DeerBehaviour : public bf::Component {
  public:
-  bf::Ref<bf::Animation> Anim;         // private
   bf::Ref<bf::GameObject> target;
   bf::Ref<bf::GameObject> runawayTarget;
-  bf::Ref<bf::NavAgent> NMA;           // private
-  bf::Ref<bf::DamageManager> GDM;      // private
-  bf::Ref<enemyNaviagtorScript> ENS;   // private
-  bf::Ref<HuntLevel> sLS;              // private
-  bool check = false;                  // private: the death has been handled
-  bool deathCall = true;               // private: the kill report is still to be sent
   std::string WalkAnimation;
   std::string RunAnimation;
   std::string IdleAnimation;
   std::string DeathAnimation;
-  bf::Ref<bf::GameObject> tempTarget;  // private
 
   // Movement modes, by an exact comparison: 1.5 walks, 0 stops, anything else runs.
   static constexpr float kWalk = 1.5f;
@@ -46,15 +42,37 @@ class DeerBehaviour : public bf::Component {
   // The death pose without a report; a later death is then neither handled nor reported.
   void CallDeath();
 
+  // What it found beside it at its first activation, the level it reports to, and whether its
+  // death has been handled.
+  bf::Animation* animation() const { return Anim.get(); }
+  bf::NavAgent* agent() const { return NMA.get(); }
+  bf::DamageManager* damage() const { return GDM.get(); }
+  enemyNaviagtorScript* indicator() const { return ENS.get(); }
+  HuntLevel* level() const { return sLS.get(); }
+  bool deathHandled() const { return check; }
+
   static constexpr double kRemoveAfter = 2.0;     // seconds of game time
   static constexpr double kLookEvery = 0.5;
   static constexpr double kPauseFor = 5.0;
+
+  // Registers DearAiScript and DearAiAssaultScript: names, fields in their scene order, operations
+  // (actors/types.cpp).
+  static void registerTypes(bf::Registry& registry);
 
  protected:
   void onCreate() override;
   void onUpdate() override;
 
  private:
+  bf::Ref<bf::Animation> Anim;
+  bf::Ref<bf::NavAgent> NMA;
+  bf::Ref<bf::DamageManager> GDM;
+  bf::Ref<enemyNaviagtorScript> ENS;
+  bf::Ref<HuntLevel> sLS;
+  bool check = false;      // the death has been handled
+  bool deathCall = true;   // the kill report is still to be sent
+  bf::Ref<bf::GameObject> tempTarget;
+
   void crossFade(const std::string& clip);
   // Walk and run: the destination is taken once, now; a target that moves is not followed.
   void move(const char* line, float speed, float acceleration, const std::string& clip);

@@ -2,6 +2,8 @@
 #include "actors/facing.h"
 #include "actors/types.h"
 
+#include <type_traits>
+
 #include <glm/geometric.hpp>
 
 #include "platform/fps.h"
@@ -81,41 +83,33 @@ void EnemyAiAssaultScript::strike() {
   if (auto* h = healthOf<bf::FPPlayerDamageHandler>(target)) h->Damage(damageAmount);
 }
 
-namespace bf {
-
-namespace {
-
-template <class D>
-void registerAttacker(Registry& registry, const char* name) {
-  registry.component<D>(name)
-      .field("damageAmount", memberOf<D>(&D::damageAmount))
-      .privateField("Anim", memberOf<D>(&D::Anim))
-      .field("target", memberOf<D>(&D::target))
-      .privateField("NMA", memberOf<D>(&D::NMA))
-      .privateField("GDM", memberOf<D>(&D::GDM))
-      .privateField("ENS", memberOf<D>(&D::ENS))
-      .privateField("sLS", memberOf<D>(&D::sLS))
-      .privateField("deathcheck", memberOf<D>(&D::deathcheck))
-      .privateField("hitcheck", memberOf<D>(&D::hitcheck))
-      .privateField("deathCall", memberOf<D>(&D::deathCall))
-      .op("TargetToMover", memberOf<D>(&D::TargetToMover))
-      .op("SetTarget1", memberOf<D>(&D::SetTarget1))
-      .info()
-      .validate = [](const Component& c) -> std::string {
-    // Found on its own object at its first activation; it cannot move, die or strike without them.
-    const GameObject& o = c.object();
-    std::string missing = missingCompanions({{o.getComponent<NavAgent>(), "NavAgent"},
-                                             {o.getComponent<DamageManager>(), "DamageManager"},
-                                             {o.getComponent<Animation>(), "Animation"}});
-    return missing.empty() ? "" : "the attacker needs beside it on its object: " + missing;
+void AttackerBehaviour::registerTypes(bf::Registry& registry) {
+  using namespace bf;
+  auto registerAs = [&registry](auto type, const char* name) {
+    using D = typename decltype(type)::type;
+    registry.component<D>(name)
+        .field("damageAmount", memberOf<D>(&D::damageAmount))
+        .privateField("Anim", memberOf<D>(&D::Anim))
+        .field("target", memberOf<D>(&D::target))
+        .privateField("NMA", memberOf<D>(&D::NMA))
+        .privateField("GDM", memberOf<D>(&D::GDM))
+        .privateField("ENS", memberOf<D>(&D::ENS))
+        .privateField("sLS", memberOf<D>(&D::sLS))
+        .privateField("deathcheck", memberOf<D>(&D::deathcheck))
+        .privateField("hitcheck", memberOf<D>(&D::hitcheck))
+        .privateField("deathCall", memberOf<D>(&D::deathCall))
+        .op("TargetToMover", memberOf<D>(&D::TargetToMover))
+        .op("SetTarget1", memberOf<D>(&D::SetTarget1))
+        .info()
+        .validate = [](const Component& c) -> std::string {
+      // Found on its own object at its first activation; it cannot move, die or strike without them.
+      const GameObject& o = c.object();
+      std::string missing = missingCompanions({{o.getComponent<NavAgent>(), "NavAgent"},
+                                               {o.getComponent<DamageManager>(), "DamageManager"},
+                                               {o.getComponent<Animation>(), "Animation"}});
+      return missing.empty() ? "" : "the attacker needs beside it on its object: " + missing;
+    };
   };
+  registerAs(std::type_identity<EnemyAIScript>{}, "EnemyAIScript");
+  registerAs(std::type_identity<EnemyAiAssaultScript>{}, "EnemyAiAssaultScript");
 }
-
-}  // namespace
-
-void registerAttackerTypes(Registry& registry) {
-  registerAttacker<EnemyAIScript>(registry, "EnemyAIScript");
-  registerAttacker<EnemyAiAssaultScript>(registry, "EnemyAiAssaultScript");
-}
-
-}  // namespace bf

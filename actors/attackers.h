@@ -22,18 +22,14 @@
 #include "platform/sequence.h"
 #include "platform/shooter.h"
 
+namespace bf {
+class Registry;
+}
+
 class AttackerBehaviour : public bf::Component {
  public:
   float damageAmount = 10.0f;
-  bf::Ref<bf::Animation> Anim;  // private
   bf::Ref<bf::GameObject> target;
-  bf::Ref<bf::NavAgent> NMA;          // private
-  bf::Ref<bf::DamageManager> GDM;     // private
-  bf::Ref<enemyNaviagtorScript> ENS;  // private
-  bf::Ref<HuntLevel> sLS;             // private
-  bool deathcheck = false;            // private: the death has been handled
-  bool hitcheck = true;               // private: no strike sequence is running
-  bool deathCall = true;              // private: the kill report is still to be sent
 
   static constexpr float kChaseBeyond = 10.0f;
   static constexpr float kStrikeWithin = 6.0f;
@@ -52,6 +48,14 @@ class AttackerBehaviour : public bf::Component {
 
   void TargetToMover();
 
+  // Whether its death has been handled, and whether a strike sequence is running.
+  bool deathHandled() const { return deathcheck; }
+  bool striking() const { return !hitcheck; }
+
+  // Registers EnemyAIScript and EnemyAiAssaultScript: names, fields in their scene order,
+  // operations (actors/attackers.cpp).
+  static void registerTypes(bf::Registry& registry);
+
  protected:
   void onStart() override;
   void onUpdate() override { TargetToMover(); }
@@ -59,6 +63,15 @@ class AttackerBehaviour : public bf::Component {
   virtual void strike() = 0;
 
  private:
+  bf::Ref<bf::Animation> Anim;
+  bf::Ref<bf::NavAgent> NMA;
+  bf::Ref<bf::DamageManager> GDM;
+  bf::Ref<enemyNaviagtorScript> ENS;
+  bf::Ref<HuntLevel> sLS;
+  bool deathcheck = false;  // the death has been handled
+  bool hitcheck = true;     // no strike sequence is running
+  bool deathCall = true;    // the kill report is still to be sent
+
   void crossFade(const char* clip) {
     if (Anim) Anim->CrossFade(clip);
   }
@@ -74,8 +87,3 @@ class EnemyAiAssaultScript : public AttackerBehaviour {
  protected:
   void strike() override;
 };
-
-namespace bf {
-class Registry;
-void registerAttackerTypes(Registry& registry);
-}  // namespace bf

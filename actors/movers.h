@@ -8,6 +8,10 @@
 
 #include "platform/object.h"
 
+namespace bf {
+class Registry;
+}
+
 // Moves by at most `step` towards `goal`, never past it.
 glm::vec3 moveTowards(glm::vec3 from, glm::vec3 goal, float step);
 
@@ -15,14 +19,21 @@ glm::vec3 moveTowards(glm::vec3 from, glm::vec3 goal, float step);
 class ObjectMoveToScript : public bf::Component {
  public:
   std::vector<bf::Ref<bf::GameObject>> MoveToPoints;
-  int counter = 0;  // private: the waypoint being approached
 
   static constexpr float kReached = 10.0f;
   static constexpr float kStep = 1.0f;
 
+  // The waypoint being approached.
+  int waypoint() const { return counter; }
+
+  static void registerType(bf::Registry& registry);  // in actors/types.cpp
+
  protected:
   void onCreate() override;
   void onUpdate() override;
+
+ private:
+  int counter = 0;
 };
 
 class roateAlongZScript : public bf::Component {

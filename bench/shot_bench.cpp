@@ -74,7 +74,7 @@ struct Hunt {
     level->enemycount = kDeer;
     level->LevelTimer = 100000;  // the clock must not end the level while measuring
     level->spawnmin = level->spawnMax = 1;
-    for (int i = 0; i < 60 * 45 && level->counter < kDeer; ++i) engine->frame(kFrame);
+    for (int i = 0; i < 60 * 45 && level->spawned() < kDeer; ++i) engine->frame(kFrame);
     for (int i = 0; i < 60 * 2; ++i) engine->frame(kFrame);
     engine->visit([&](bf::GameObject& o) { deer += o.getComponent<DearAiScript>() ? 1 : 0; });
     if (deer < kDeer) return fail("fewer than 30 deer came out");

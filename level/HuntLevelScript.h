@@ -16,14 +16,16 @@
 #include "platform/ui.h"
 #include "platform/value.h"
 
+namespace bf {
+class Registry;
+}
+
 class HuntLevelScript : public HuntLevel, public ModeController {
  public:
   bf::Ref<bf::GameObject> gameSpawners;
   std::vector<bf::Ref<bf::GameObject>> EnemySpawnpoint;
   std::vector<bf::TemplateRef> gorillaEnemy;
   int enemycount = 0;
-  int counter = 0;   // private: deer spawned
-  int counter1 = 0;  // private: deer killed
   int LevelTimer = 100;
   bf::Ref<bf::Text> timerText;
   bf::Ref<gameLevelManagerScript> GLMS;
@@ -38,10 +40,7 @@ class HuntLevelScript : public HuntLevel, public ModeController {
   bf::Ref<bf::GameObject> controlCanvas;
   float LevelCompleteCoins = 0.0f;
   bf::Ref<bf::Text> LevelEnemyCounterText;
-  bool enemystatecheck = true;  // private
   bf::Ref<bf::GameObject> RunAwayNode;
-  int nodeCounter = 0;  // private
-  bool levelStarted = false;  // private: the hunt has begun
 
   void levelEnemyHit() override;
   void LevelComplete();
@@ -53,6 +52,16 @@ class HuntLevelScript : public HuntLevel, public ModeController {
 
   // The mode's player object field (playersniper, playerassault).
   virtual const bf::Ref<bf::GameObject>& player() const = 0;
+
+  // Deer spawned and killed, whether the last pause is still to be shortened, and whether the
+  // hunt has begun.
+  int spawned() const { return counter; }
+  int killed() const { return counter1; }
+  bool speedUpPending() const { return enemystatecheck; }
+  bool hasBegun() const { return levelStarted; }
+
+  // Registers sniperLevelScript and assaultLevelPlayerScript (level/types.cpp).
+  static void registerTypes(bf::Registry& registry);
 
   // Scene-data checks made when the level is loaded; playerField names the player's field. Spawn
   // points must stand on the level's navigation mesh.
@@ -96,6 +105,12 @@ class HuntLevelScript : public HuntLevel, public ModeController {
   }
 
  private:
+  int counter = 0;   // deer spawned
+  int counter1 = 0;  // deer killed
+  bool enemystatecheck = true;
+  int nodeCounter = 0;
+  bool levelStarted = false;  // the hunt has begun
+
   bf::Sequence spawnSequence();
   bf::Sequence timerSequence();
   void spawnOne();

@@ -124,10 +124,10 @@ class DeerTest : public ::testing::Test {
 TYPED_TEST_SUITE(DeerTest, Modes, ModeNames);
 
 TYPED_TEST(DeerTest, FirstActivationFindsItsCompanions) {
-  EXPECT_EQ(this->deer->NMA.get(), this->agent);
-  EXPECT_EQ(this->deer->Anim.get(), this->anim);
-  EXPECT_EQ(this->deer->GDM.get(), this->damage);
-  EXPECT_EQ(this->deer->ENS.get(), this->indicator);
+  EXPECT_EQ(this->deer->agent(), this->agent);
+  EXPECT_EQ(this->deer->animation(), this->anim);
+  EXPECT_EQ(this->deer->damage(), this->damage);
+  EXPECT_EQ(this->deer->indicator(), this->indicator);
 }
 
 // SetTarget1 as scene data and the drive protocol call it, the level given as an object or as a
@@ -164,7 +164,7 @@ TYPED_TEST(DeerTest, SetTarget1TakesALevelOfEitherModeAndRefusesAnythingElse) {
     EXPECT_EQ(error, c.refusal);
     if (!ok) continue;
     op->invoke(this->deer, {this->player->ref(), this->runaway->ref(), coerced});
-    EXPECT_EQ(static_cast<bf::Component*>(this->deer->sLS.get()), c.taken);
+    EXPECT_EQ(static_cast<bf::Component*>(this->deer->level()), c.taken);
   }
 }
 
@@ -275,8 +275,8 @@ TYPED_TEST(DeerTest, DeathIsHandledAndReportedOnceAndEndsTheFlight) {
   this->damage->hitPoints = 0;  // dead at the receiver's next step, which comes first in the frame
   this->frames(1);
   this->frames(1);
-  EXPECT_TRUE(this->deer->check);
-  EXPECT_EQ(this->level->counter1, 1);
+  EXPECT_TRUE(this->deer->deathHandled());
+  EXPECT_EQ(this->level->killed(), 1);
   EXPECT_FALSE(this->agent->isActiveAndEnabled());
   EXPECT_EQ(this->anim->clip, "Death");
   EXPECT_FALSE(this->indicator->enabled());
@@ -286,7 +286,7 @@ TYPED_TEST(DeerTest, DeathIsHandledAndReportedOnceAndEndsTheFlight) {
   EXPECT_NE(this->engine.findByPath("/Deer"), nullptr);
   this->frames(10);
   EXPECT_EQ(this->engine.findByPath("/Deer"), nullptr) << "removed 2 s after the death";
-  EXPECT_EQ(this->level->counter1, 1);
+  EXPECT_EQ(this->level->killed(), 1);
 }
 
 TYPED_TEST(DeerTest, DeathPoseWithoutReportBlocksALaterKill) {
@@ -295,7 +295,7 @@ TYPED_TEST(DeerTest, DeathPoseWithoutReportBlocksALaterKill) {
   EXPECT_EQ(this->anim->clip, "Death");
   this->damage->ApplyDamage(1000, {}, 10, 0);
   this->frames(200);
-  EXPECT_EQ(this->level->counter1, 0);
+  EXPECT_EQ(this->level->killed(), 0);
   EXPECT_TRUE(this->indicator->enabled());
   EXPECT_NE(this->engine.findByPath("/Deer"), nullptr);
 }
@@ -348,7 +348,7 @@ TYPED_TEST(NodeTest, EachKindSendsItsTargetAndMessage) {
     this->node->onTriggerEnter(*this->deerCollider);
     EXPECT_EQ(this->deer->target ? this->deer->target->name() : "none",
               *c.sent ? c.sent : "Player");
-    EXPECT_EQ(this->node->tempTrans.get(), c.forward ? this->next : this->previous)
+    EXPECT_EQ(this->node->chosen(), c.forward ? this->next : this->previous)
         << "for every kind";
   }
 }

@@ -40,11 +40,11 @@ TEST_F(MoversTest, PatrolLoopsThroughItsWaypointsAndHoldsStillOnASwitch) {
   std::vector<int> visits = {0};
   for (int f = 0; f < 400; ++f) {
     glm::vec3 before = bird->position();
-    int was = patrol->counter;
+    int was = patrol->waypoint();
     frames(1);
     float moved = glm::distance(before, bird->position());
-    if (patrol->counter != was) {
-      visits.push_back(patrol->counter);
+    if (patrol->waypoint() != was) {
+      visits.push_back(patrol->waypoint());
       EXPECT_FLOAT_EQ(moved, 0.0f) << "moved on the frame it switched, frame " << f;
     } else {
       EXPECT_NEAR(moved, 1.0f, 1e-4) << "frame " << f;
@@ -60,7 +60,7 @@ TEST_F(MoversTest, PatrolWithOneWaypointStopsWithinReach) {
   auto* patrol = bf::addComponent<ObjectMoveToScript>(*bird);
   patrol->MoveToPoints = {a->ref()};
   frames(100);
-  EXPECT_EQ(patrol->counter, 0);
+  EXPECT_EQ(patrol->waypoint(), 0);
   EXPECT_NEAR(glm::distance(bird->position(), a->position()), 10.0f, 1.0f);
   glm::vec3 held = bird->position();
   frames(10);

@@ -190,8 +190,8 @@ TEST_F(HuntShotTest, ADeersMarkerSitsOnItThroughTheScopeAndTheBulletCamera) {
   GameObject* target = deer().front();
   auto* ens = target->getComponent<enemyNaviagtorScript>();
   ASSERT_NE(ens, nullptr);
-  ASSERT_TRUE(ens->OnScreenSprite && ens->go);
-  GameObject& marker = ens->OnScreenSprite->object();
+  ASSERT_TRUE(ens->onScreenMarker() && ens->go);
+  GameObject& marker = ens->onScreenMarker()->object();
   auto strayPixels = [&] {
     const Camera* drawn = Camera::active(engine);
     glm::vec3 seen = drawn->worldToScreenPoint(ens->go->position());

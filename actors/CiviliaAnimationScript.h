@@ -8,10 +8,6 @@
 #include "platform/object.h"
 #include "platform/sequence.h"
 
-namespace bf {
-class Registry;
-}
-
 class CiviliaAnimationScript : public bf::Component {
  public:
   static constexpr double kRefresh = 0.3;

@@ -16,10 +16,6 @@
 #include "platform/sequence.h"
 #include "platform/shooter.h"
 
-namespace bf {
-class Registry;
-}
-
 class DeerBehaviour : public bf::Component {
  public:
   bf::Ref<bf::GameObject> target;

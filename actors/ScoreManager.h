@@ -9,10 +9,6 @@
 #include "platform/object.h"
 #include "platform/shooter.h"
 
-namespace bf {
-class Registry;
-}
-
 class ScoreManager : public bf::Component, public bf::KillScoreSink {
  public:
   std::string skin;  // optional look of the labels, by name

@@ -22,10 +22,6 @@
 #include "platform/sequence.h"
 #include "platform/shooter.h"
 
-namespace bf {
-class Registry;
-}
-
 class AttackerBehaviour : public bf::Component {
  public:
   float damageAmount = 10.0f;

@@ -4,10 +4,6 @@
 #include "platform/object.h"
 #include "platform/ui.h"
 
-namespace bf {
-class Registry;
-}
-
 class enemyNaviagtorScript : public bf::Component {
  public:
   bf::Ref<bf::GameObject> go;

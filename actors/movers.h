@@ -8,10 +8,6 @@
 
 #include "platform/object.h"
 
-namespace bf {
-class Registry;
-}
-
 // Moves by at most `step` towards `goal`, never past it.
 glm::vec3 moveTowards(glm::vec3 from, glm::vec3 goal, float step);
 

@@ -12,10 +12,6 @@
 #include "platform/object.h"
 #include "platform/physics.h"
 
-namespace bf {
-class Registry;
-}
-
 template <class Deer>
 class WalkingNode : public bf::Component, public bf::TriggerListener {
  public:

@@ -11,7 +11,6 @@
 
 namespace bf {
 class CharacterController;
-class Registry;
 }
 
 // Now and then picks a random spot and runs there, or stands idle for a while; stops moving while

@@ -16,10 +16,6 @@
 #include "platform/ui.h"
 #include "platform/value.h"
 
-namespace bf {
-class Registry;
-}
-
 class HuntLevelScript : public HuntLevel, public ModeController {
  public:
   bf::Ref<bf::GameObject> gameSpawners;

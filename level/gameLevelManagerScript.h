@@ -9,10 +9,6 @@
 #include "platform/sequence.h"
 #include "platform/ui.h"
 
-namespace bf {
-class Registry;
-}
-
 class gameLevelManagerScript : public bf::Component {
  public:
   std::vector<bf::Ref<bf::GameObject>> leveObjSniper;

@@ -9,6 +9,27 @@
 #include "player/PlayerGunCheckPlayerScript.h"
 #include "player/playerDamageHandlerScript.h"
 
+void PlayerBulletAddScript::registerType(bf::Registry& registry) {
+  using B = PlayerBulletAddScript;
+  registry.component<B>("PlayerBulletAddScript")
+      .privateField("m_Inventory", &B::m_Inventory)
+      .privateField("theInventory", &B::theInventory)
+      .field("AmmoAmountText", &B::AmmoAmountText)
+      .field("AmmoLessAdsButton", &B::AmmoLessAdsButton)
+      .field("PlayerController", &B::PlayerController)
+      .field("AmmoPopup", &B::AmmoPopup)
+      .field("check", &B::check)
+      .privateField("m_FPPlayer", &B::m_FPPlayer)
+      .privateField("CheckB1", &B::CheckB1)
+      .privateField("CheckB2", &B::CheckB2)
+      .privateField("CheckH1", &B::CheckH1)
+      .privateField("CheckH2", &B::CheckH2)
+      .op("getRewardedVideo", &B::getRewardedVideo)
+      .op("AddAmmo", &B::AddAmmo)
+      .op("ShowBulletPopup", &B::ShowBulletPopup)
+      .op("SetCheck", &B::SetCheck);
+}
+
 namespace bf {
 
 void registerPlayerTypes(Registry& registry) {
@@ -33,24 +54,7 @@ void registerPlayerTypes(Registry& registry) {
       .field("HealthSlider", &A::HealthSlider)
       .op("checkCurrentHealth", &A::checkCurrentHealth);
 
-  using B = PlayerBulletAddScript;
-  registry.component<B>("PlayerBulletAddScript")
-      .privateField("m_Inventory", &B::m_Inventory)
-      .privateField("theInventory", &B::theInventory)
-      .field("AmmoAmountText", &B::AmmoAmountText)
-      .field("AmmoLessAdsButton", &B::AmmoLessAdsButton)
-      .field("PlayerController", &B::PlayerController)
-      .field("AmmoPopup", &B::AmmoPopup)
-      .field("check", &B::check)
-      .privateField("m_FPPlayer", &B::m_FPPlayer)
-      .privateField("CheckB1", &B::CheckB1)
-      .privateField("CheckB2", &B::CheckB2)
-      .privateField("CheckH1", &B::CheckH1)
-      .privateField("CheckH2", &B::CheckH2)
-      .op("getRewardedVideo", &B::getRewardedVideo)
-      .op("AddAmmo", &B::AddAmmo)
-      .op("ShowBulletPopup", &B::ShowBulletPopup)
-      .op("SetCheck", &B::SetCheck);
+  PlayerBulletAddScript::registerType(registry);
 
   using G = PlayerGunCheckPlayerScript;
   registry.component<G>("PlayerGunCheckPlayerScript")

@@ -48,7 +48,7 @@ void registerPlayerTypes(Registry& registry) {
 
   using A = playerDamageHandlerAssaultScript;
   auto assault = registry.component<A>("playerDamageHandlerAssaultScript");
-  damageHandlerFields(assault)
+  FPPlayerDamageHandler::registerFields(assault)
       .field("GLMS", &A::GLMS)
       .field("EffectBlood", &A::EffectBlood)
       .field("HealthSlider", &A::HealthSlider)

@@ -207,9 +207,9 @@ TEST_F(AttackerTest, AnAssaultAttackerLowersTheWalkingHuntersHealthAndFailsHisLe
   auto* a = attackerAt<EnemyAiAssaultScript>(0.0f, rig.root);
   animal->setPosition({2, 0, 50});
   a->damageAmount = 25.0f;
-  auto read = [&] { return assaultHealth->CurrentHealth; };
+  auto read = [&] { return assaultHealth->currentHealth(); };
   EXPECT_EQ(strikeFrames(125, read), (std::vector<int>{31, 61, 92, 122}));
-  EXPECT_FLOAT_EQ(assaultHealth->CurrentHealth, 0.0f);
+  EXPECT_FLOAT_EQ(assaultHealth->currentHealth(), 0.0f);
   EXPECT_TRUE(failPanel->activeSelf());
 }
 

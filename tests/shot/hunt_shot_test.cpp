@@ -205,7 +205,7 @@ TEST_F(HuntShotTest, ADeersMarkerSitsOnItThroughTheScopeAndTheBulletCamera) {
   ASSERT_NE(input, nullptr);
   for (int i = 0; i < kFps; ++i) {
     input->AimAt(target->position());
-    input->SetLook(input->yaw + 4.0f, input->pitch);  // the deer left of the middle
+    input->SetLook(input->yawDegrees() + 4.0f, input->pitchDegrees());  // the deer left of the middle
     frames(1);
   }
   ASSERT_EQ(Camera::active(engine), view->getComponent<Camera>());

@@ -75,7 +75,7 @@ void registerShotTypes(Registry& registry) {
   addPresetMembers(closeUp).field("ZoomMulti", &NewCameraEffectScript::ZoomMulti);
 
   auto body = registry.component<Hit_Body>("Hit_Body");
-  addReceiverMembers(body)
+  BulletHitReceiver::registerFields(body)
       .field("Suffix", &Hit_Body::Suffix)
       .field("DamageMult", &Hit_Body::DamageMult)
       .field("damageManage", &Hit_Body::damageManage)

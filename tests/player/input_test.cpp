@@ -223,8 +223,8 @@ TEST_F(InputTest, OnlyTheLastLiveViewTakesTheInputAndThePointerIsCapturedWhileIt
   EXPECT_EQ(input.activeView(), second);
   input.pressFire();
   frames(1);
-  EXPECT_EQ(gun->shotsFired, 1);
-  EXPECT_EQ(firstGun->shotsFired, 0);
+  EXPECT_EQ(gun->shots(), 1);
+  EXPECT_EQ(firstGun->shots(), 0);
   EXPECT_TRUE(input.wantsPointerCaptured());
   auto* cross = bf::addComponent<bf::Crosshair>(second->object());
   cross->setEnabled(false);
@@ -243,7 +243,7 @@ TEST_F(InputTest, OnlyTheLastLiveViewTakesTheInputAndThePointerIsCapturedWhileIt
   EXPECT_EQ(input.activeView(), first);
   input.pressFire();
   frames(1);
-  EXPECT_EQ(firstGun->shotsFired, 1);
+  EXPECT_EQ(firstGun->shots(), 1);
 }
 
 // A target on a kinematic-free body moving sideways at 8 m/s, 90 m off: the aim leads it.
@@ -267,7 +267,7 @@ class LeadTest : public InputTest {
   int shootAndCount() {
     input.pressFire();
     frames(60);
-    return receiver->hits;
+    return receiver->hitCount();
   }
   bf::GameObject* target = nullptr;
   bf::Rigidbody* body = nullptr;
@@ -385,7 +385,7 @@ TEST_F(InputTest, DriveCommandsCheckTheirWordsAndThePlayer) {
   for (const Case& c : with) check(c);
   EXPECT_EQ(input.move(), glm::vec2(1, -1));
   frames(1);
-  EXPECT_EQ(gun->shotsFired, 1);
+  EXPECT_EQ(gun->shots(), 1);
   EXPECT_NEAR(glm::dot(input.activeView()->viewGun()->aimDirection(), glm::vec3(0, 0, 1)), 1.0f,
               1e-5f);
 }

@@ -10,11 +10,6 @@
 
 class CiviliaAnimationScript : public bf::Component {
  public:
-  bf::Ref<bf::GameObject> target;      // private
-  bf::Ref<bf::GameObject> tempTarget;  // private
-  bf::Ref<bf::NavAgent> NMG;           // private
-  bool check = false;                  // private: dead
-
   static constexpr double kRefresh = 0.3;
 
   void setAgentSpeed(float speed);
@@ -23,10 +18,20 @@ class CiviliaAnimationScript : public bf::Component {
   void SetTarget(bf::Ref<bf::GameObject> t) { target = t; }
   void CallDeath();
 
+  // Whom it follows.
+  bf::GameObject* following() const { return target.get(); }
+
+  static void registerType(bf::Registry& registry);  // in actors/types.cpp
+
  protected:
   void onCreate() override;
 
  private:
+  bf::Ref<bf::GameObject> target;
+  bf::Ref<bf::GameObject> tempTarget;
+  bf::Ref<bf::NavAgent> NMG;
+  bool check = false;  // dead
+
   void setAnim(int value);
   bf::Sequence refreshSequence();
   bf::Sequence lookAtSequence();

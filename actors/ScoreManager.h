@@ -14,10 +14,6 @@ class ScoreManager : public bf::Component, public bf::KillScoreSink {
   std::string skin;  // optional look of the labels, by name
   int Score = 0;
   float BestDistance = 0.0f;
-  float lastestDistance = 0.0f;  // private
-  float timeTemp = 0.0f;         // private: game time of the last kill
-  bool showdistance = false;     // private
-  int scorePlus = 0;             // private
 
   static constexpr double kShowSeconds = 3.0;
 
@@ -32,9 +28,21 @@ class ScoreManager : public bf::Component, public bf::KillScoreSink {
   };
   std::vector<Label> labels() const;
 
+  // The points the last kill added, and whether it still shows in the middle.
+  int lastAdded() const { return scorePlus; }
+  bool showingLastKill() const { return showdistance; }
+
+  static void registerType(bf::Registry& registry);  // in actors/types.cpp
+
  protected:
   void onStart() override;
   void onUpdate() override;
   // Puts this frame's labels on the screen, after every update has had its say.
   void onLateUpdate() override;
+
+ private:
+  float lastestDistance = 0.0f;
+  float timeTemp = 0.0f;  // game time of the last kill
+  bool showdistance = false;
+  int scorePlus = 0;
 };

@@ -2,26 +2,23 @@
 #include "actors/facing.h"
 #include "actors/types.h"
 
+#include <type_traits>
+
 #include <glm/geometric.hpp>
 
-#include "level/assaultLevelPlayerScript.h"
-#include "level/sniperLevelScript.h"
 #include "platform/fps.h"
 #include "platform/registry.h"
-#include "player/playerDamageHandlerScript.h"
 
-template <class Controller>
-void AttackerBehaviour<Controller>::onStart() {
-  if (auto* a = getComponent<bf::Animation>()) Anim = a->template refAs<bf::Animation>();
-  if (auto* n = getComponent<bf::NavAgent>()) NMA = n->template refAs<bf::NavAgent>();
-  if (auto* d = getComponent<bf::DamageManager>()) GDM = d->template refAs<bf::DamageManager>();
+void AttackerBehaviour::onStart() {
+  if (auto* a = getComponent<bf::Animation>()) Anim = a->refAs<bf::Animation>();
+  if (auto* n = getComponent<bf::NavAgent>()) NMA = n->refAs<bf::NavAgent>();
+  if (auto* d = getComponent<bf::DamageManager>()) GDM = d->refAs<bf::DamageManager>();
   if (auto* e = getComponent<enemyNaviagtorScript>())
-    ENS = e->template refAs<enemyNaviagtorScript>();
+    ENS = e->refAs<enemyNaviagtorScript>();
   TargetToMover();
 }
 
-template <class Controller>
-void AttackerBehaviour<Controller>::TargetToMover() {
+void AttackerBehaviour::TargetToMover() {
   if (GDM && GDM->dead) {
     if (deathcheck) return;
     if (NMA) NMA->setEnabled(false);
@@ -60,8 +57,7 @@ void AttackerBehaviour<Controller>::TargetToMover() {
   }
 }
 
-template <class Controller>
-bf::Sequence AttackerBehaviour<Controller>::strikeSequence() {
+bf::Sequence AttackerBehaviour::strikeSequence() {
   hitcheck = false;
   co_await bf::waitSeconds(kStrikeEvery);
   strike();
@@ -69,9 +65,6 @@ bf::Sequence AttackerBehaviour<Controller>::strikeSequence() {
   strike();
   hitcheck = true;
 }
-
-template class AttackerBehaviour<sniperLevelScript>;
-template class AttackerBehaviour<assaultLevelPlayerScript>;
 
 namespace {
 // The hunter's health holder: on the target object or below it.
@@ -83,48 +76,40 @@ T* healthOf(const bf::Ref<bf::GameObject>& target) {
 }  // namespace
 
 void EnemyAIScript::strike() {
-  if (auto* h = healthOf<playerDamageHandlerScript>(target)) h->DecreaseHealth(damageAmount);
+  if (auto* h = healthOf<HunterHealth>(target)) h->DecreaseHealth(damageAmount);
 }
 
 void EnemyAiAssaultScript::strike() {
   if (auto* h = healthOf<bf::FPPlayerDamageHandler>(target)) h->Damage(damageAmount);
 }
 
-namespace bf {
-
-namespace {
-
-template <class D>
-void registerAttacker(Registry& registry, const char* name) {
-  registry.component<D>(name)
-      .field("damageAmount", memberOf<D>(&D::damageAmount))
-      .privateField("Anim", memberOf<D>(&D::Anim))
-      .field("target", memberOf<D>(&D::target))
-      .privateField("NMA", memberOf<D>(&D::NMA))
-      .privateField("GDM", memberOf<D>(&D::GDM))
-      .privateField("ENS", memberOf<D>(&D::ENS))
-      .privateField("sLS", memberOf<D>(&D::sLS))
-      .privateField("deathcheck", memberOf<D>(&D::deathcheck))
-      .privateField("hitcheck", memberOf<D>(&D::hitcheck))
-      .privateField("deathCall", memberOf<D>(&D::deathCall))
-      .op("TargetToMover", memberOf<D>(&D::TargetToMover))
-      .op("SetTarget1", memberOf<D>(&D::SetTarget1))
-      .info()
-      .validate = [](const Component& c) -> std::string {
-    // Found on its own object at its first activation; it cannot move, die or strike without them.
-    const GameObject& o = c.object();
-    std::string missing = missingCompanions({{o.getComponent<NavAgent>(), "NavAgent"},
-                                             {o.getComponent<DamageManager>(), "DamageManager"},
-                                             {o.getComponent<Animation>(), "Animation"}});
-    return missing.empty() ? "" : "the attacker needs beside it on its object: " + missing;
+void AttackerBehaviour::registerTypes(bf::Registry& registry) {
+  using namespace bf;
+  auto registerAs = [&registry](auto type, const char* name) {
+    using D = typename decltype(type)::type;
+    registry.component<D>(name)
+        .field("damageAmount", memberOf<D>(&D::damageAmount))
+        .privateField("Anim", memberOf<D>(&D::Anim))
+        .field("target", memberOf<D>(&D::target))
+        .privateField("NMA", memberOf<D>(&D::NMA))
+        .privateField("GDM", memberOf<D>(&D::GDM))
+        .privateField("ENS", memberOf<D>(&D::ENS))
+        .privateField("sLS", memberOf<D>(&D::sLS))
+        .privateField("deathcheck", memberOf<D>(&D::deathcheck))
+        .privateField("hitcheck", memberOf<D>(&D::hitcheck))
+        .privateField("deathCall", memberOf<D>(&D::deathCall))
+        .op("TargetToMover", memberOf<D>(&D::TargetToMover))
+        .op("SetTarget1", memberOf<D>(&D::SetTarget1))
+        .info()
+        .validate = [](const Component& c) -> std::string {
+      // Found on its own object at its first activation; it cannot move, die or strike without them.
+      const GameObject& o = c.object();
+      std::string missing = missingCompanions({{o.getComponent<NavAgent>(), "NavAgent"},
+                                               {o.getComponent<DamageManager>(), "DamageManager"},
+                                               {o.getComponent<Animation>(), "Animation"}});
+      return missing.empty() ? "" : "the attacker needs beside it on its object: " + missing;
+    };
   };
+  registerAs(std::type_identity<EnemyAIScript>{}, "EnemyAIScript");
+  registerAs(std::type_identity<EnemyAiAssaultScript>{}, "EnemyAiAssaultScript");
 }
-
-}  // namespace
-
-void registerAttackerTypes(Registry& registry) {
-  registerAttacker<EnemyAIScript>(registry, "EnemyAIScript");
-  registerAttacker<EnemyAiAssaultScript>(registry, "EnemyAiAssaultScript");
-}
-
-}  // namespace bf

@@ -8,11 +8,12 @@
 // A strike switches the navigation agent off; the chase switches it back on where the attacker
 // stands, so an attacker that came near follows a hunter who steps back beyond 10.
 //
-// One behaviour for both modes: EnemyAIScript (sniper levels) hurts the sniper rig's
-// playerDamageHandlerScript; EnemyAiAssaultScript (assault levels) the walking rig's framework
+// One behaviour for both modes: EnemyAIScript (sniper levels) hurts the sniper rig's health
+// (playerDamageHandlerScript); EnemyAiAssaultScript (assault levels) the walking rig's framework
 // damage handler, by amount.
 #include <string>
 
+#include "actors/HuntLevel.h"
 #include "actors/enemyNaviagtorScript.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
@@ -21,22 +22,10 @@
 #include "platform/sequence.h"
 #include "platform/shooter.h"
 
-class sniperLevelScript;
-class assaultLevelPlayerScript;
-
-template <class Controller>
 class AttackerBehaviour : public bf::Component {
  public:
   float damageAmount = 10.0f;
-  bf::Ref<bf::Animation> Anim;  // private
   bf::Ref<bf::GameObject> target;
-  bf::Ref<bf::NavAgent> NMA;          // private
-  bf::Ref<bf::DamageManager> GDM;     // private
-  bf::Ref<enemyNaviagtorScript> ENS;  // private
-  bf::Ref<Controller> sLS;            // private
-  bool deathcheck = false;            // private: the death has been handled
-  bool hitcheck = true;               // private: no strike sequence is running
-  bool deathCall = true;              // private: the kill report is still to be sent
 
   static constexpr float kChaseBeyond = 10.0f;
   static constexpr float kStrikeWithin = 6.0f;
@@ -48,12 +37,20 @@ class AttackerBehaviour : public bf::Component {
   static constexpr const char* kAttack = "Attack Boxing";
   static constexpr const char* kDeath = "Death Back";
 
-  void SetTarget1(bf::Ref<bf::GameObject> targett, bf::Ref<Controller> sLSt) {
+  void SetTarget1(bf::Ref<bf::GameObject> targett, bf::Ref<HuntLevel> sLSt) {
     sLS = sLSt;
     target = targett;
   }
 
   void TargetToMover();
+
+  // Whether its death has been handled, and whether a strike sequence is running.
+  bool deathHandled() const { return deathcheck; }
+  bool striking() const { return !hitcheck; }
+
+  // Registers EnemyAIScript and EnemyAiAssaultScript: names, fields in their scene order,
+  // operations (actors/attackers.cpp).
+  static void registerTypes(bf::Registry& registry);
 
  protected:
   void onStart() override;
@@ -62,23 +59,27 @@ class AttackerBehaviour : public bf::Component {
   virtual void strike() = 0;
 
  private:
+  bf::Ref<bf::Animation> Anim;
+  bf::Ref<bf::NavAgent> NMA;
+  bf::Ref<bf::DamageManager> GDM;
+  bf::Ref<enemyNaviagtorScript> ENS;
+  bf::Ref<HuntLevel> sLS;
+  bool deathcheck = false;  // the death has been handled
+  bool hitcheck = true;     // no strike sequence is running
+  bool deathCall = true;    // the kill report is still to be sent
+
   void crossFade(const char* clip) {
     if (Anim) Anim->CrossFade(clip);
   }
   bf::Sequence strikeSequence();
 };
 
-class EnemyAIScript : public AttackerBehaviour<sniperLevelScript> {
+class EnemyAIScript : public AttackerBehaviour {
  protected:
   void strike() override;
 };
 
-class EnemyAiAssaultScript : public AttackerBehaviour<assaultLevelPlayerScript> {
+class EnemyAiAssaultScript : public AttackerBehaviour {
  protected:
   void strike() override;
 };
-
-namespace bf {
-class Registry;
-void registerAttackerTypes(Registry& registry);
-}  // namespace bf

@@ -6,11 +6,7 @@
 
 class enemyNaviagtorScript : public bf::Component {
  public:
-  bf::Ref<bf::Image> OnScreenSprite;   // private
-  bf::Ref<bf::Image> OffScreenSprite;  // private
   bf::Ref<bf::GameObject> go;
-  bf::Ref<bf::Camera> CC;  // private
-  bool check = true;       // private
 
   // Hands over the two marker copies and the camera they are placed against.
   void setIndicators(bf::Ref<bf::GameObject> aa, bf::Ref<bf::GameObject> bb, bf::Ref<bf::Camera> cc);
@@ -19,6 +15,19 @@ class enemyNaviagtorScript : public bf::Component {
   void PlaceIndicators();
   void PlaceOffscreen(glm::vec3 screenpos);
 
+  // The two markers and the camera it was handed.
+  bf::Image* onScreenMarker() const { return OnScreenSprite.get(); }
+  bf::Image* offScreenMarker() const { return OffScreenSprite.get(); }
+  bf::Camera* markerCamera() const { return CC.get(); }
+
+  static void registerType(bf::Registry& registry);  // in actors/types.cpp
+
  protected:
   void onUpdate() override;
+
+ private:
+  bf::Ref<bf::Image> OnScreenSprite;
+  bf::Ref<bf::Image> OffScreenSprite;
+  bf::Ref<bf::Camera> CC;
+  bool check = true;
 };

@@ -3,7 +3,6 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/engine.h"
-#include "story/GameSceneManager.h"
 
 namespace {
 
@@ -17,38 +16,13 @@ glm::quat lookRotation(glm::vec3 from, glm::vec3 to, glm::quat fallback) {
   return bf::quatFromEuler({glm::degrees(pitch), glm::degrees(yaw), 0.0f});
 }
 
-// Moves by at most `step` towards `goal`, never past it.
+}  // namespace
+
 glm::vec3 moveTowards(glm::vec3 from, glm::vec3 goal, float step) {
   glm::vec3 d = goal - from;
   float distance = glm::length(d);
   if (distance <= step || distance < 1e-6f) return goal;
   return from + d / distance * step;
-}
-
-}  // namespace
-
-void movetoApointScript::ObjectSetter(bf::Ref<bf::GameObject> spawnpointt,
-                                      bf::Ref<bf::GameObject> MoveToPointst,
-                                      bf::Ref<GameSceneManager> GSMt) {
-  spawnpoint = spawnpointt;
-  MoveToPoints = MoveToPointst;
-  GSM = GSMt;
-}
-
-void movetoApointScript::onCreate() {
-  if (!spawnpoint) return;
-  object().setPosition(spawnpoint->position());
-  object().setRotation(spawnpoint->rotation());
-}
-
-void movetoApointScript::onUpdate() {
-  if (!MoveToPoints) return;
-  glm::vec3 goal = MoveToPoints->position();
-  if (glm::distance(object().position(), goal) <= kArrival) {
-    if (GSM) GSM->parachootReached();
-    return;
-  }
-  object().setPosition(moveTowards(object().position(), goal, kStep));
 }
 
 void ObjectMoveToScript::onCreate() {

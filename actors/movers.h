@@ -1,43 +1,35 @@
 #pragma once
-// Small components that move or spin scene objects on their own: the parachute's point mover, a
-// waypoint patrol and three one-axis spinners. The movers' speeds are units per frame, as the
-// intro's timing was tuned by frames; the spinners' are degrees per second of game time.
+// Small components that move or spin scene objects on their own: a waypoint patrol and three
+// one-axis spinners. The patrol's speed is units per frame; the spinners' are degrees per second of
+// game time.
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "platform/object.h"
 
-class GameSceneManager;
-
-// Flies its object from a start point straight to a goal, then tells the intro it has arrived.
-class movetoApointScript : public bf::Component {
- public:
-  bf::Ref<bf::GameObject> spawnpoint;
-  bf::Ref<bf::GameObject> MoveToPoints;
-  bf::Ref<GameSceneManager> GSM;
-
-  static constexpr float kArrival = 30.0f;  // units from the goal that count as arrived
-  static constexpr float kStep = 0.5f;      // units a frame
-
-  void ObjectSetter(bf::Ref<bf::GameObject> spawnpointt, bf::Ref<bf::GameObject> MoveToPointst,
-                    bf::Ref<GameSceneManager> GSMt);
-
- protected:
-  void onCreate() override;
-  void onUpdate() override;
-};
+// Moves by at most `step` towards `goal`, never past it.
+glm::vec3 moveTowards(glm::vec3 from, glm::vec3 goal, float step);
 
 // A closed-loop patrol through its waypoints, turning smoothly towards the next one.
 class ObjectMoveToScript : public bf::Component {
  public:
   std::vector<bf::Ref<bf::GameObject>> MoveToPoints;
-  int counter = 0;  // private: the waypoint being approached
 
   static constexpr float kReached = 10.0f;
   static constexpr float kStep = 1.0f;
 
+  // The waypoint being approached.
+  int waypoint() const { return counter; }
+
+  static void registerType(bf::Registry& registry);  // in actors/types.cpp
+
  protected:
   void onCreate() override;
   void onUpdate() override;
+
+ private:
+  int counter = 0;
 };
 
 class roateAlongZScript : public bf::Component {

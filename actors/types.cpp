@@ -1,9 +1,11 @@
 #include "actors/types.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "actors/CiviliaAnimationScript.h"
 #include "actors/DearAiScript.h"
+#include "actors/HuntLevel.h"
 #include "actors/ScoreManager.h"
 #include "actors/attackers.h"
 #include "actors/enemyNaviagtorScript.h"
@@ -11,53 +13,13 @@
 #include "actors/walkingNodes.h"
 #include "actors/walkingStateScript.h"
 #include "actors/wanderers.h"
-#include "level/assaultLevelPlayerScript.h"
-#include "level/sniperLevelScript.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/registry.h"
-#include "story/GameSceneManager.h"
 
 namespace bf {
 
 namespace {
-
-template <class D>
-void registerDeer(Registry& registry, const char* name) {
-  registry.component<D>(name)
-      .privateField("Anim", memberOf<D>(&D::Anim))
-      .field("target", memberOf<D>(&D::target))
-      .field("runawayTarget", memberOf<D>(&D::runawayTarget))
-      .privateField("NMA", memberOf<D>(&D::NMA))
-      .privateField("GDM", memberOf<D>(&D::GDM))
-      .privateField("ENS", memberOf<D>(&D::ENS))
-      .privateField("sLS", memberOf<D>(&D::sLS))
-      .privateField("check", memberOf<D>(&D::check))
-      .privateField("deathCall", memberOf<D>(&D::deathCall))
-      .field("WalkAnimation", memberOf<D>(&D::WalkAnimation))
-      .field("RunAnimation", memberOf<D>(&D::RunAnimation))
-      .field("IdleAnimation", memberOf<D>(&D::IdleAnimation))
-      .field("DeathAnimation", memberOf<D>(&D::DeathAnimation))
-      .privateField("tempTarget", memberOf<D>(&D::tempTarget))
-      .op("SetTarget1", memberOf<D>(&D::SetTarget1))
-      .op("messageFromNodeToTarget", memberOf<D>(&D::messageFromNodeToTarget))
-      .op("setAgentSpeed", memberOf<D>(&D::setAgentSpeed))
-      .op("DeathCall", memberOf<D>(&D::DeathCall))
-      .op("RunAwayCall", memberOf<D>(&D::RunAwayCall))
-      .op("SetTarget", memberOf<D>(&D::SetTarget))
-      .op("CallDeath", memberOf<D>(&D::CallDeath))
-      .info()
-      .validate = [](const Component& c) -> std::string {
-    // The deer finds these on its own object at its first activation and cannot do without them.
-    const GameObject& o = c.object();
-    std::string missing = missingCompanions({{o.getComponent<NavAgent>(), "NavAgent"},
-                                             {o.getComponent<DamageManager>(), "DamageManager"},
-                                             {o.getComponent<Animation>(), "Animation"},
-                                             {o.getComponent<enemyNaviagtorScript>(), "enemyNaviagtorScript"},
-                                             {o.getComponent<walkingStateScript>(), "walkingStateScript"}});
-    return missing.empty() ? "" : "the deer needs beside it on its object: " + missing;
-  };
-}
 
 // How far the ground may lie above or below a walking node: as far as its trigger volumes reach
 // (the levels lay their nodes at height 0 over rolling ground, in triggers 80 m tall), so that a
@@ -79,8 +41,56 @@ NavMeshReach nodeReach(const GameObject& node) {
   return reach;
 }
 
+}  // namespace
+
+}  // namespace bf
+
+void DeerBehaviour::registerTypes(bf::Registry& registry) {
+  using namespace bf;
+  auto registerAs = [&registry](auto type, const char* name) {
+    using D = typename decltype(type)::type;
+    registry.component<D>(name)
+        .privateField("Anim", memberOf<D>(&D::Anim))
+        .field("target", memberOf<D>(&D::target))
+        .field("runawayTarget", memberOf<D>(&D::runawayTarget))
+        .privateField("NMA", memberOf<D>(&D::NMA))
+        .privateField("GDM", memberOf<D>(&D::GDM))
+        .privateField("ENS", memberOf<D>(&D::ENS))
+        .privateField("sLS", memberOf<D>(&D::sLS))
+        .privateField("check", memberOf<D>(&D::check))
+        .privateField("deathCall", memberOf<D>(&D::deathCall))
+        .field("WalkAnimation", memberOf<D>(&D::WalkAnimation))
+        .field("RunAnimation", memberOf<D>(&D::RunAnimation))
+        .field("IdleAnimation", memberOf<D>(&D::IdleAnimation))
+        .field("DeathAnimation", memberOf<D>(&D::DeathAnimation))
+        .privateField("tempTarget", memberOf<D>(&D::tempTarget))
+        .op("SetTarget1", memberOf<D>(&D::SetTarget1))
+        .op("messageFromNodeToTarget", memberOf<D>(&D::messageFromNodeToTarget))
+        .op("setAgentSpeed", memberOf<D>(&D::setAgentSpeed))
+        .op("DeathCall", memberOf<D>(&D::DeathCall))
+        .op("RunAwayCall", memberOf<D>(&D::RunAwayCall))
+        .op("SetTarget", memberOf<D>(&D::SetTarget))
+        .op("CallDeath", memberOf<D>(&D::CallDeath))
+        .info()
+        .validate = [](const Component& c) -> std::string {
+      // The deer finds these on its own object at its first activation and cannot do without them.
+      const GameObject& o = c.object();
+      std::string missing = missingCompanions({{o.getComponent<NavAgent>(), "NavAgent"},
+                                               {o.getComponent<DamageManager>(), "DamageManager"},
+                                               {o.getComponent<Animation>(), "Animation"},
+                                               {o.getComponent<enemyNaviagtorScript>(), "enemyNaviagtorScript"},
+                                               {o.getComponent<walkingStateScript>(), "walkingStateScript"}});
+      return missing.empty() ? "" : "the deer needs beside it on its object: " + missing;
+    };
+  };
+  registerAs(std::type_identity<DearAiScript>{}, "DearAiScript");
+  registerAs(std::type_identity<DearAiAssaultScript>{}, "DearAiAssaultScript");
+}
+
+template <class Deer>
 template <class N>
-void registerNode(Registry& registry, const char* name) {
+void WalkingNode<Deer>::registerAs(bf::Registry& registry, const char* name) {
+  using namespace bf;
   auto b = registry.component<N>(name);
   b.field("State", memberOf<N>(&N::State))
       .field("NextNode", memberOf<N>(&N::NextNode))
@@ -98,9 +108,7 @@ void registerNode(Registry& registry, const char* name) {
   info.validate = [](const Component& c) { return offNavMesh(c.object(), nodeReach(c.object())); };
 }
 
-}  // namespace
-
-void registerActorTypes(Registry& registry) {
+void enemyNaviagtorScript::registerType(bf::Registry& registry) {
   registry.component<enemyNaviagtorScript>("enemyNaviagtorScript")
       .privateField("OnScreenSprite", &enemyNaviagtorScript::OnScreenSprite)
       .privateField("OffScreenSprite", &enemyNaviagtorScript::OffScreenSprite)
@@ -112,14 +120,9 @@ void registerActorTypes(Registry& registry) {
       .op("SetNaviagtiojnON", &enemyNaviagtorScript::SetNaviagtiojnON)
       .op("PlaceIndicators", &enemyNaviagtorScript::PlaceIndicators)
       .op("PlaceOffscreen", &enemyNaviagtorScript::PlaceOffscreen);
-  registry.component<walkingStateScript>("walkingStateScript")
-      .field("walkState", &walkingStateScript::walkState)
-      .op("ChangeState", &walkingStateScript::ChangeState)
-      .op("GetWalkingState", &walkingStateScript::GetWalkingState);
-  registerDeer<DearAiScript>(registry, "DearAiScript");
-  registerDeer<DearAiAssaultScript>(registry, "DearAiAssaultScript");
-  registerNode<CivilianWalkingNodeScript>(registry, "CivilianWalkingNodeScript");
-  registerNode<civilianwalkingNodeAssaultScript>(registry, "civilianwalkingNodeAssaultScript");
+}
+
+void CiviliaAnimationScript::registerType(bf::Registry& registry) {
   registry.component<CiviliaAnimationScript>("CiviliaAnimationScript")
       .privateField("target", &CiviliaAnimationScript::target)
       .privateField("tempTarget", &CiviliaAnimationScript::tempTarget)
@@ -130,9 +133,9 @@ void registerActorTypes(Registry& registry) {
       .op("RunAwayCall", &CiviliaAnimationScript::RunAwayCall)
       .op("SetTarget", &CiviliaAnimationScript::SetTarget)
       .op("CallDeath", &CiviliaAnimationScript::CallDeath);
+}
 
-  registerAttackerTypes(registry);
-
+void ScoreManager::registerType(bf::Registry& registry) {
   registry.component<ScoreManager>("ScoreManager")
       .field("skin", &ScoreManager::skin)
       .field("Score", &ScoreManager::Score)
@@ -142,7 +145,9 @@ void registerActorTypes(Registry& registry) {
       .privateField("showdistance", &ScoreManager::showdistance)
       .privateField("scorePlus", &ScoreManager::scorePlus)
       .op("AddScore", &ScoreManager::AddScore);
+}
 
+void Enemy::registerType(bf::Registry& registry) {
   registry.component<Enemy>("Enemy")
       .field("GravityMult", &Enemy::GravityMult)
       .field("Slip", &Enemy::Slip)
@@ -159,6 +164,9 @@ void registerActorTypes(Registry& registry) {
       .field("DistanceToGround", &Enemy::DistanceToGround)
       .privateField("isGrounded", &Enemy::isGrounded)
       .op("GroundChecking", &Enemy::GroundChecking);
+}
+
+void EnemySpawner::registerType(bf::Registry& registry) {
   registry.component<EnemySpawner>("EnemySpawner")
       .field("Objectman", &EnemySpawner::Objectman)
       .field("TimeSpawn", &EnemySpawner::TimeSpawn)
@@ -172,15 +180,38 @@ void registerActorTypes(Registry& registry) {
       .privateField("ObjectsNumber", &EnemySpawner::ObjectsNumber)
       .op("ObjectExistCheck", &EnemySpawner::ObjectExistCheck)
       .op("DetectGround", &EnemySpawner::DetectGround);
+}
 
-  registry.component<movetoApointScript>("movetoApointScript")
-      .field("spawnpoint", &movetoApointScript::spawnpoint)
-      .field("MoveToPoints", &movetoApointScript::MoveToPoints)
-      .field("GSM", &movetoApointScript::GSM)
-      .op("ObjectSetter", &movetoApointScript::ObjectSetter);
+void ObjectMoveToScript::registerType(bf::Registry& registry) {
   registry.component<ObjectMoveToScript>("ObjectMoveToScript")
       .field("MoveToPoints", &ObjectMoveToScript::MoveToPoints)
       .privateField("counter", &ObjectMoveToScript::counter);
+}
+
+namespace bf {
+
+void registerActorTypes(Registry& registry) {
+  // The deer's and attackers' sLS and their SetTarget1 take the level controller of either mode.
+  registry.interfaceType<HuntLevel>("HuntLevel");
+  enemyNaviagtorScript::registerType(registry);
+  registry.component<walkingStateScript>("walkingStateScript")
+      .field("walkState", &walkingStateScript::walkState)
+      .op("ChangeState", &walkingStateScript::ChangeState)
+      .op("GetWalkingState", &walkingStateScript::GetWalkingState);
+  DeerBehaviour::registerTypes(registry);
+  CivilianWalkingNodeScript::registerAs<CivilianWalkingNodeScript>(registry, "CivilianWalkingNodeScript");
+  civilianwalkingNodeAssaultScript::registerAs<civilianwalkingNodeAssaultScript>(
+      registry, "civilianwalkingNodeAssaultScript");
+  CiviliaAnimationScript::registerType(registry);
+
+  AttackerBehaviour::registerTypes(registry);
+
+  ScoreManager::registerType(registry);
+
+  Enemy::registerType(registry);
+  EnemySpawner::registerType(registry);
+
+  ObjectMoveToScript::registerType(registry);
   registry.component<roateAlongZScript>("roateAlongZScript")
       .field("rotateSpeedz", &roateAlongZScript::rotateSpeedz);
   registry.component<rotatealongYScript>("rotatealongYScript")

@@ -16,6 +16,6 @@ inline std::string missingCompanions(std::initializer_list<std::pair<bool, const
   return missing;
 }
 
-// Deer, indicators and the walking-state companion. The level types must be registered first.
+// The animals, their walking nodes and indicators, the kill score, the patrol and the spinners.
 void registerActorTypes(Registry& registry);
 }  // namespace bf

@@ -19,7 +19,6 @@ class WalkingNode : public bf::Component, public bf::TriggerListener {
   bf::Ref<bf::GameObject> NextNode;
   bf::Ref<bf::GameObject> PreviousNode;
   bf::Ref<bf::GameObject> Civilian;
-  bf::Ref<bf::GameObject> tempTrans;  // private
 
   static constexpr const char* kDeerTag = "Deer";
 
@@ -54,6 +53,13 @@ class WalkingNode : public bf::Component, public bf::TriggerListener {
     deer->messageFromNodeToTarget(send, State);
   }
 
+  // The neighbour the last deer's walking direction chose (kinds 3 and 10 send it).
+  bf::GameObject* chosen() const { return tempTrans.get(); }
+
+  // Registers Node, the mode's node type, under its name (actors/types.cpp).
+  template <class Node>
+  static void registerAs(bf::Registry& registry, const char* name);
+
   // What a node of this kind lacks, or "" when it has what it needs.
   static std::string missing(const WalkingNode& node) {
     switch (node.State) {
@@ -64,6 +70,9 @@ class WalkingNode : public bf::Component, public bf::TriggerListener {
       default: return "";
     }
   }
+
+ private:
+  bf::Ref<bf::GameObject> tempTrans;
 };
 
 class CivilianWalkingNodeScript : public WalkingNode<DearAiScript> {};

@@ -19,24 +19,31 @@ class Enemy : public bf::Component {
  public:
   float GravityMult = 1.0f;
   float Slip = 10.0f;
-  float fallvelocity = 0.0f;            // private
-  glm::vec3 moveDirection{0.0f};        // private
   bf::Ref<bf::GameObject> Myself;
   float Speed = 3.0f;
   glm::vec3 targetPosition{0.0f};
   int timethink = 0;
   std::string RunPose = "Run";
   std::string IdlePose = "Idle";
-  int state = 0;                        // private: 0 run to the target, 1 stand idle
-  bf::Ref<bf::CharacterController> characterController;  // private
   float DistanceToGround = 0.1f;
-  bool isGrounded = false;              // private
 
   bool GroundChecking();
+
+  // The character controller found beside it at creation.
+  bf::CharacterController* controller() const { return characterController.get(); }
+
+  static void registerType(bf::Registry& registry);  // in actors/types.cpp
 
  protected:
   void onCreate() override;
   void onUpdate() override;
+
+ private:
+  float fallvelocity = 0.0f;
+  glm::vec3 moveDirection{0.0f};
+  int state = 0;  // 0 run to the target, 1 stand idle
+  bf::Ref<bf::CharacterController> characterController;
+  bool isGrounded = false;
 };
 
 // Keeps up to MaxObject creatures alive: one copy of a random template every TimeSpawn seconds, at
@@ -49,20 +56,27 @@ class EnemySpawner : public bf::Component {
   int MaxObject = 10;
   std::string PlayerTag = "Player";
   bool PlayerEnter = true;
-  float timetemp = 0.0f;                        // private
-  int indexSpawn = 0;                           // private
-  std::vector<bf::Ref<bf::GameObject>> spawnList;  // private: every copy made
   bool OnActive = false;
-  int ObjectsNumber = 0;                        // private
 
   int ObjectExistCheck();
   glm::vec3 DetectGround(glm::vec3 point);
+
+  // Every copy made (a copy gone reads null), and how many were alive at the last update's count.
+  const std::vector<bf::Ref<bf::GameObject>>& copies() const { return spawnList; }
+  int aliveAtLastCount() const { return ObjectsNumber; }
+
+  static void registerType(bf::Registry& registry);  // in actors/types.cpp
 
  protected:
   void onCreate() override;
   void onUpdate() override;
 
  private:
+  float timetemp = 0.0f;
+  int indexSpawn = 0;
+  std::vector<bf::Ref<bf::GameObject>> spawnList;
+  int ObjectsNumber = 0;
+
   int pickIndex();
   int offset(float scale);
 };

@@ -50,8 +50,6 @@ class AdsPlugin : public bf::Component {
   std::shared_ptr<bf::ads::RewardedVideo> rewardedAd;
   bf::Ref<bf::GameObject> Loader;
   bf::ads::CallbackList onCompleteRewardedVideo;
-  std::string _tempid;
-  bool check = false;
 
   // Start-up.
   void initiliazePlugin(bool userConsent);
@@ -140,11 +138,21 @@ class AdsPlugin : public bf::Component {
   // attached when the manager was created.
   static bf::ads::HouseAds* service();
 
+  // The identifier of the menu interstitial last shown (its close asks for a fresh one under it),
+  // and whether an in-game interstitial has been asked for and not shown since.
+  const std::string& lastInterstitialId() const { return _tempid; }
+  bool preLoadRequested() const { return check; }
+
+  static void registerType(bf::Registry& registry);  // in ads/types.cpp
+
  protected:
   void onCreate() override;
   void onDestroy() override;
 
  private:
+  std::string _tempid;
+  bool check = false;
+
   static bool adsSwitchOn();
   bf::ads::AdRequest CreateAdRequest();
   BannerView createBannerAd(const std::string& adUnitId, AdSize size, AdPosition position);

@@ -133,7 +133,12 @@ void manualOp(TypeBuilder<T>& b, std::string name, std::vector<FieldType> params
   b.info().operations.push_back(std::move(o));
 }
 
-void registerAdsPlugin(Registry& registry) {
+}  // namespace
+
+}  // namespace bf
+
+void AdsPlugin::registerType(bf::Registry& registry) {
+  using namespace bf;
   using P = AdsPlugin;
   using Str = const std::string&;
   auto b = registry.component<P>("AdsPlugin");
@@ -231,6 +236,10 @@ void registerAdsPlugin(Registry& registry) {
               });
 }
 
+namespace bf {
+
+namespace {
+
 template <class T>
 void extraBigFields(TypeBuilder<T>& b) {
   b.field("ShowExtraBigBanner", static_cast<bool T::*>(&T::ShowExtraBigBanner))
@@ -243,7 +252,7 @@ void extraBigFields(TypeBuilder<T>& b) {
 void registerAdsTypes(Registry& registry) {
   registerMediationSettings(registry);
   registerPermissions(registry);
-  registerAdsPlugin(registry);
+  AdsPlugin::registerType(registry);
 
   using U = UserConsentManager;
   registry.component<U>("UserConsentManager")

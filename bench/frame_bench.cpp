@@ -75,7 +75,7 @@ void BM_HuntFrame30Deer(benchmark::State& state) {
   level->enemycount = 30;
   level->LevelTimer = 100000;  // the clock must not end the level while measuring
   level->spawnmin = level->spawnMax = 1;
-  for (int i = 0; i < 60 * 40 && level->counter < 30; ++i) engine.frame(1.0 / 60.0);
+  for (int i = 0; i < 60 * 40 && level->spawned() < 30; ++i) engine.frame(1.0 / 60.0);
   for (int i = 0; i < 60 * 3; ++i) engine.frame(1.0 / 60.0);
   int deer = 0;
   engine.visit([&](bf::GameObject& o) { deer += o.getComponent<DearAiScript>() ? 1 : 0; });

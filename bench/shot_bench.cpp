@@ -48,6 +48,7 @@ struct Hunt {
   bf::Engine* engine = nullptr;
   bf::GameObject* view = nullptr;  // the sniper's camera object
   bf::Gun* gun = nullptr;
+  const bf::FieldInfo* reloading = nullptr;  // the gun's private field, cut short between shots
   bf::ActionCamera* action = nullptr;
   int deer = 0;
   int attackers = 0;
@@ -74,7 +75,7 @@ struct Hunt {
     level->enemycount = kDeer;
     level->LevelTimer = 100000;  // the clock must not end the level while measuring
     level->spawnmin = level->spawnMax = 1;
-    for (int i = 0; i < 60 * 45 && level->counter < kDeer; ++i) engine->frame(kFrame);
+    for (int i = 0; i < 60 * 45 && level->spawned() < kDeer; ++i) engine->frame(kFrame);
     for (int i = 0; i < 60 * 2; ++i) engine->frame(kFrame);
     engine->visit([&](bf::GameObject& o) { deer += o.getComponent<DearAiScript>() ? 1 : 0; });
     if (deer < kDeer) return fail("fewer than 30 deer came out");
@@ -84,6 +85,8 @@ struct Hunt {
     gun = bf::activeGunOf(*player);
     action = engine->findObjectOfType<bf::ActionCamera>(false);
     if (!gun || !action) return fail("no gun or no action camera");
+    reloading = gun->type() ? gun->type()->field("reloading") : nullptr;
+    if (!reloading) return fail("the gun registers no reloading field");
     gun->fireInterval = 0.0f;
     gun->range = 900.0f;
     if (withAttackers) addAttackers(*player);
@@ -137,13 +140,13 @@ struct Hunt {
   // A bullet in flight over the deer, followed by the action camera.
   void keepABulletFlying() {
     engine->setTimeScale(1.0);
-    bf::GameObject* b = gun->lastBullet.get();
+    bf::GameObject* b = gun->lastBulletFired().get();
     if (b && !b->destroyPending()) return;
     gun->ammo = gun->magazine;
-    gun->reloading = false;
+    reloading->set(gun, false);
     view->setEulerAngles({-4.0f, 0.0f, 0.0f});
     if (!gun->Fire()) return;
-    if (bf::GameObject* fired = gun->lastBullet.get()) {
+    if (bf::GameObject* fired = gun->lastBulletFired().get()) {
       action->trackedObject = fired->ref();
       action->followMode = true;
       action->followDistanceMultiplier = 0.3f;
@@ -167,14 +170,14 @@ void BM_ShotFrame(benchmark::State& state) {
     hunt.engine->frame(kFrame);
     auto t1 = Clock::now();
     us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-    withBullet += hunt.gun->lastBullet && hunt.action->inAction ? 1 : 0;
+    withBullet += hunt.gun->lastBulletFired() && hunt.action->inAction ? 1 : 0;
   }
   state.counters["median_us"] = percentile(us, 0.5);
   state.counters["p99_us"] = percentile(us, 0.99);
   state.counters["deer"] = hunt.deer;
   state.counters["attackers"] = hunt.attackers;
   state.counters["frames_with_bullet"] = withBullet;
-  state.counters["shots"] = hunt.gun->shotsFired;
+  state.counters["shots"] = hunt.gun->shots();
   state.counters["deer_fleeing"] = GameConstants::getRunawayCall();
 }
 // Arguments: attackers (0 or 1), a bullet in flight (0 or 1). The first case is the one measured

@@ -15,7 +15,7 @@ using bf::GameObject;
 
 void HuntLevelScript::onStart() {
   // Under the intro the landing begins the hunt; without one, the first activation does.
-  if (GLMS && GLMS->heldForLanding) return;
+  if (GLMS && GLMS->holdingForLanding()) return;
   BeginLevel();
 }
 

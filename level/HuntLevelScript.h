@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "actors/HuntLevel.h"
 #include "level/ModeController.h"
 #include "level/gameLevelManagerScript.h"
 #include "platform/camera.h"
@@ -15,14 +16,12 @@
 #include "platform/ui.h"
 #include "platform/value.h"
 
-class HuntLevelScript : public bf::Component, public ModeController {
+class HuntLevelScript : public HuntLevel, public ModeController {
  public:
   bf::Ref<bf::GameObject> gameSpawners;
   std::vector<bf::Ref<bf::GameObject>> EnemySpawnpoint;
   std::vector<bf::TemplateRef> gorillaEnemy;
   int enemycount = 0;
-  int counter = 0;   // private: deer spawned
-  int counter1 = 0;  // private: deer killed
   int LevelTimer = 100;
   bf::Ref<bf::Text> timerText;
   bf::Ref<gameLevelManagerScript> GLMS;
@@ -37,14 +36,11 @@ class HuntLevelScript : public bf::Component, public ModeController {
   bf::Ref<bf::GameObject> controlCanvas;
   float LevelCompleteCoins = 0.0f;
   bf::Ref<bf::Text> LevelEnemyCounterText;
-  bool enemystatecheck = true;  // private
   bf::Ref<bf::GameObject> RunAwayNode;
-  int nodeCounter = 0;  // private
-  bool levelStarted = false;  // private: the hunt has begun
 
-  void levelEnemyHit();
+  void levelEnemyHit() override;
   void LevelComplete();
-  void LevelFail();
+  void LevelFail() override;
   void LevelFailDeactivateController() override;
   void BeginLevel() override;
   int enemyCount() const override { return enemycount; }
@@ -52,6 +48,16 @@ class HuntLevelScript : public bf::Component, public ModeController {
 
   // The mode's player object field (playersniper, playerassault).
   virtual const bf::Ref<bf::GameObject>& player() const = 0;
+
+  // Deer spawned and killed, whether the last pause is still to be shortened, and whether the
+  // hunt has begun.
+  int spawned() const { return counter; }
+  int killed() const { return counter1; }
+  bool speedUpPending() const { return enemystatecheck; }
+  bool hasBegun() const { return levelStarted; }
+
+  // Registers sniperLevelScript and assaultLevelPlayerScript (level/types.cpp).
+  static void registerTypes(bf::Registry& registry);
 
   // Scene-data checks made when the level is loaded; playerField names the player's field. Spawn
   // points must stand on the level's navigation mesh.
@@ -83,18 +89,24 @@ class HuntLevelScript : public bf::Component, public ModeController {
   // What follows every run of the spawn sequence, with a deer or without.
   virtual void afterSpawnRun() {}
 
-  // The deer behaviour Deer on the copy, given its targets and this controller as Self; a copy
-  // without one is named in the log.
-  template <class Deer, class Self>
-  void handOverTo(bf::GameObject& deer, Self& self, const char* deerType) {
+  // The deer behaviour Deer on the copy, given its targets and this controller; a copy without one
+  // is named in the log.
+  template <class Deer>
+  void handOverTo(bf::GameObject& deer, const char* deerType) {
     if (auto* ai = deer.getComponent<Deer>()) {
-      ai->SetTarget1(player(), RunAwayNode, self.template refAs<Self>());
+      ai->SetTarget1(player(), RunAwayNode, refAs<HuntLevel>());
     } else {
       logMissing(deer, deerType);
     }
   }
 
  private:
+  int counter = 0;   // deer spawned
+  int counter1 = 0;  // deer killed
+  bool enemystatecheck = true;
+  int nodeCounter = 0;
+  bool levelStarted = false;  // the hunt has begun
+
   bf::Sequence spawnSequence();
   bf::Sequence timerSequence();
   void spawnOne();

@@ -10,7 +10,7 @@ bf::GameObject* assaultLevelPlayerScript::placeDeer(const bf::TemplateRef& tmpl,
 }
 
 void assaultLevelPlayerScript::handOver(bf::GameObject& deer) {
-  handOverTo<DearAiAssaultScript>(deer, *this, "DearAiAssaultScript");
+  handOverTo<DearAiAssaultScript>(deer, "DearAiAssaultScript");
 }
 
 void assaultLevelPlayerScript::afterSpawnRun() {

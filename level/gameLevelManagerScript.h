@@ -22,15 +22,11 @@ class gameLevelManagerScript : public bf::Component {
   bf::Ref<bf::GameObject> LevelFail;
   bf::Ref<bf::GameObject> LevelPause;
   bf::Ref<bf::GameObject> ActionCamera;
-  bool levelendcheck = true;
   bf::Ref<bf::GameObject> LoadingScreen;
   bf::Ref<bf::GameObject> AssaultController;
   bf::Ref<bf::GameObject> SniperController;
   // The failure panel's line that says why the level failed.
   bf::Ref<bf::Text> LevelFailReasonText;
-  // Why the level failed, set before the failure panel shows: one of the reasons below, or ""
-  // while the level has not failed (or failed without a reason).
-  std::string failReason;
 
   static constexpr const char* kEscape = "escape";    // a deer reached a fail node
   static constexpr const char* kTime = "time";        // the clock ran out
@@ -43,7 +39,10 @@ class gameLevelManagerScript : public bf::Component {
   // The intro holds the level from the scene's load until the parachute lands: the level's
   // ground shows, but no deer, clock or controls until StartLevel runs at the landing.
   void HoldForLanding() { heldForLanding = true; }
-  bool heldForLanding = false;  // private
+  bool holdingForLanding() const { return heldForLanding; }
+  // Why the level failed, set before the failure panel shows: one of the reasons above, or ""
+  // while the level has not failed (or failed without a reason).
+  const std::string& failureReason() const { return failReason; }
   void LevelCompleteActivator(bf::Ref<bf::GameObject> point, float CoinsEarned, int EnemyObjective);
   // A failure with no reason to give (a caller outside the three failures of the hunt).
   void LevelFailActivator();
@@ -55,10 +54,16 @@ class gameLevelManagerScript : public bf::Component {
   // An in-game interstitial with its loading overlay, if the ad manager lets one through.
   void InGameInterstitialCall();
 
+  static void registerType(bf::Registry& registry);  // in level/types.cpp
+
  protected:
   void onStart() override;
 
  private:
+  bool levelendcheck = true;
+  bool heldForLanding = false;
+  std::string failReason;
+
   bf::Sequence completionSequence(float CoinsEarned, int EnemyObjective);
   // The level object of the selected mode and level, and its controller; null (logged) when the
   // selection is not one of the mode's levels.

@@ -9,5 +9,5 @@ bf::GameObject* sniperLevelScript::placeDeer(const bf::TemplateRef& tmpl, bf::Ga
 }
 
 void sniperLevelScript::handOver(bf::GameObject& deer) {
-  handOverTo<DearAiScript>(deer, *this, "DearAiScript");
+  handOverTo<DearAiScript>(deer, "DearAiScript");
 }

@@ -6,48 +6,7 @@
 #include "level/sniperLevelScript.h"
 #include "platform/registry.h"
 
-namespace bf {
-
-namespace {
-
-// A mode's level controller: its player field first, the shared fields in their order up to
-// controlCanvas, then the mode's own order of the rest (tail), and the five operations.
-template <class C, class Tail>
-void registerController(Registry& registry, const char* name, const char* playerName,
-                        Ref<GameObject> C::*playerField, Tail tail) {
-  auto b = registry.component<C>(name);
-  b.field(playerName, playerField)
-      .field("gameSpawners", memberOf<C>(&C::gameSpawners))
-      .field("EnemySpawnpoint", memberOf<C>(&C::EnemySpawnpoint))
-      .field("gorillaEnemy", memberOf<C>(&C::gorillaEnemy))
-      .field("enemycount", memberOf<C>(&C::enemycount))
-      .privateField("counter", memberOf<C>(&C::counter))
-      .privateField("counter1", memberOf<C>(&C::counter1))
-      .field("LevelTimer", memberOf<C>(&C::LevelTimer))
-      .field("timerText", memberOf<C>(&C::timerText))
-      .field("GLMS", memberOf<C>(&C::GLMS))
-      .field("spawnMax", memberOf<C>(&C::spawnMax))
-      .field("spawnmin", memberOf<C>(&C::spawnmin))
-      .field("WaveEnemySpawnerCheck", memberOf<C>(&C::WaveEnemySpawnerCheck))
-      .field("OnActive", memberOf<C>(&C::OnActive))
-      .field("OnscreenImage", memberOf<C>(&C::OnscreenImage))
-      .field("OffScreenImage", memberOf<C>(&C::OffScreenImage))
-      .field("parentOfIndicators", memberOf<C>(&C::parentOfIndicators))
-      .field("cameraPPP", memberOf<C>(&C::cameraPPP))
-      .field("controlCanvas", memberOf<C>(&C::controlCanvas))
-      .privateField("levelStarted", memberOf<C>(&C::levelStarted));
-  tail(b);
-  b.op("levelEnemyHit", memberOf<C>(&C::levelEnemyHit))
-      .op("BeginLevel", memberOf<C>(&C::BeginLevel))
-      .op("LevelComplete", memberOf<C>(&C::LevelComplete))
-      .op("LevelFail", memberOf<C>(&C::LevelFail))
-      .op("LevelFailDeactivateController", memberOf<C>(&C::LevelFailDeactivateController));
-  b.info().validate = [](const Component& c) { return C::validate(static_cast<const C&>(c)); };
-}
-
-}  // namespace
-
-void registerLevelTypes(Registry& registry) {
+void gameLevelManagerScript::registerType(bf::Registry& registry) {
   using M = gameLevelManagerScript;
   registry.component<M>("gameLevelManagerScript")
       .field("leveObjSniper", &M::leveObjSniper)
@@ -78,6 +37,70 @@ void registerLevelTypes(Registry& registry) {
       .op("HomeJump", &M::HomeJump)
       .op("LevelRestart", &M::LevelRestart)
       .op("InGameInterstitialCall", &M::InGameInterstitialCall);
+}
+
+void HuntLevelScript::registerTypes(bf::Registry& registry) {
+  using bf::memberOf;
+  // A mode's level controller: its player field first, the shared fields in their order up to
+  // controlCanvas, then the mode's own order of the rest (tail), and the five operations.
+  auto registerController = [&registry]<class C, class Tail>(const char* name, const char* playerName,
+                                                             bf::Ref<bf::GameObject> C::*playerField,
+                                                             Tail tail) {
+    auto b = registry.component<C>(name);
+    b.field(playerName, playerField)
+        .field("gameSpawners", memberOf<C>(&C::gameSpawners))
+        .field("EnemySpawnpoint", memberOf<C>(&C::EnemySpawnpoint))
+        .field("gorillaEnemy", memberOf<C>(&C::gorillaEnemy))
+        .field("enemycount", memberOf<C>(&C::enemycount))
+        .privateField("counter", memberOf<C>(&C::counter))
+        .privateField("counter1", memberOf<C>(&C::counter1))
+        .field("LevelTimer", memberOf<C>(&C::LevelTimer))
+        .field("timerText", memberOf<C>(&C::timerText))
+        .field("GLMS", memberOf<C>(&C::GLMS))
+        .field("spawnMax", memberOf<C>(&C::spawnMax))
+        .field("spawnmin", memberOf<C>(&C::spawnmin))
+        .field("WaveEnemySpawnerCheck", memberOf<C>(&C::WaveEnemySpawnerCheck))
+        .field("OnActive", memberOf<C>(&C::OnActive))
+        .field("OnscreenImage", memberOf<C>(&C::OnscreenImage))
+        .field("OffScreenImage", memberOf<C>(&C::OffScreenImage))
+        .field("parentOfIndicators", memberOf<C>(&C::parentOfIndicators))
+        .field("cameraPPP", memberOf<C>(&C::cameraPPP))
+        .field("controlCanvas", memberOf<C>(&C::controlCanvas))
+        .privateField("levelStarted", memberOf<C>(&C::levelStarted));
+    tail(b);
+    b.op("levelEnemyHit", memberOf<C>(&C::levelEnemyHit))
+        .op("BeginLevel", memberOf<C>(&C::BeginLevel))
+        .op("LevelComplete", memberOf<C>(&C::LevelComplete))
+        .op("LevelFail", memberOf<C>(&C::LevelFail))
+        .op("LevelFailDeactivateController", memberOf<C>(&C::LevelFailDeactivateController));
+    b.info().validate = [](const bf::Component& c) { return C::validate(static_cast<const C&>(c)); };
+  };
+
+  registerController("sniperLevelScript", "playersniper", &sniperLevelScript::playersniper, [](auto& b) {
+    using S = sniperLevelScript;
+    b.field("LevelCompleteCoins", memberOf<S>(&S::LevelCompleteCoins))
+        .field("LevelEnemyCounterText", memberOf<S>(&S::LevelEnemyCounterText))
+        .privateField("enemystatecheck", memberOf<S>(&S::enemystatecheck))
+        .field("RunAwayNode", memberOf<S>(&S::RunAwayNode))
+        .privateField("nodeCounter", memberOf<S>(&S::nodeCounter));
+  });
+  // The same fields, the counter text, the speed-up guard and the reward before the spawn-point
+  // index and the run-away point.
+  registerController("assaultLevelPlayerScript", "playerassault", &assaultLevelPlayerScript::playerassault,
+                     [](auto& b) {
+                       using A = assaultLevelPlayerScript;
+                       b.field("LevelEnemyCounterText", memberOf<A>(&A::LevelEnemyCounterText))
+                           .privateField("enemystatecheck", memberOf<A>(&A::enemystatecheck))
+                           .field("LevelCompleteCoins", memberOf<A>(&A::LevelCompleteCoins))
+                           .privateField("nodeCounter", memberOf<A>(&A::nodeCounter))
+                           .field("RunAwayNode", memberOf<A>(&A::RunAwayNode));
+                     });
+}
+
+namespace bf {
+
+void registerLevelTypes(Registry& registry) {
+  gameLevelManagerScript::registerType(registry);
 
   registry.component<GameplayManager>("GameplayManager")
       .field("LevelText", &GameplayManager::LevelText)
@@ -85,27 +108,7 @@ void registerLevelTypes(Registry& registry) {
       .field("SniperLevels", &GameplayManager::SniperLevels)
       .field("AssaultLevels", &GameplayManager::AssaultLevels);
 
-  registerController<sniperLevelScript>(
-      registry, "sniperLevelScript", "playersniper", &sniperLevelScript::playersniper, [](auto& b) {
-        using S = sniperLevelScript;
-        b.field("LevelCompleteCoins", memberOf<S>(&S::LevelCompleteCoins))
-            .field("LevelEnemyCounterText", memberOf<S>(&S::LevelEnemyCounterText))
-            .privateField("enemystatecheck", memberOf<S>(&S::enemystatecheck))
-            .field("RunAwayNode", memberOf<S>(&S::RunAwayNode))
-            .privateField("nodeCounter", memberOf<S>(&S::nodeCounter));
-      });
-  // The same fields, the counter text, the speed-up guard and the reward before the spawn-point
-  // index and the run-away point.
-  registerController<assaultLevelPlayerScript>(
-      registry, "assaultLevelPlayerScript", "playerassault",
-      &assaultLevelPlayerScript::playerassault, [](auto& b) {
-        using A = assaultLevelPlayerScript;
-        b.field("LevelEnemyCounterText", memberOf<A>(&A::LevelEnemyCounterText))
-            .privateField("enemystatecheck", memberOf<A>(&A::enemystatecheck))
-            .field("LevelCompleteCoins", memberOf<A>(&A::LevelCompleteCoins))
-            .privateField("nodeCounter", memberOf<A>(&A::nodeCounter))
-            .field("RunAwayNode", memberOf<A>(&A::RunAwayNode));
-      });
+  HuntLevelScript::registerTypes(registry);
 }
 
 }  // namespace bf

@@ -22,7 +22,6 @@ class UpgradeMenuController : public bf::Component {
   std::vector<bf::Ref<bf::GameObject>> AssaultRiflesArray;
   bf::Ref<bf::GameObject> UpdateButton;
   bf::Ref<bf::GameObject> maxZoom;
-  int selectedSniperGun = 0;  // private
   bf::Ref<bf::Text> SniperPower;
   bf::Ref<bf::Text> SniperRecoilTimeText;
   bf::Ref<bf::Text> SniperStabilityText;
@@ -31,7 +30,6 @@ class UpgradeMenuController : public bf::Component {
   bf::Ref<bf::Text> SniperCapacityText;
   bf::Ref<bf::Text> updateCostText;
   bf::Ref<bf::Text> LevelNumberText;
-  int selectedAssautGun = 0;  // private
   bf::Ref<bf::Text> GunName;
   bf::Ref<bf::Text> GunKind;
   std::vector<std::string> SniperGunNames;
@@ -48,11 +46,15 @@ class UpgradeMenuController : public bf::Component {
   void SelectGunType(int kind);
 
   static std::string validate(const UpgradeMenuController& c);
+  static void registerType(bf::Registry& registry);  // in menus/types.cpp
 
  protected:
   void onEnable() override;
 
  private:
+  int selectedSniperGun = 0;
+  int selectedAssautGun = 0;
+
   void showKind(bool assault);
   void fillStats(bool assault, int g);
   void upgrade(bool assault);

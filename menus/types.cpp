@@ -103,6 +103,14 @@ void registerShops(Registry& registry) {
       .op("ResetSettings", &W::ResetSettings);
   checkedBy(w);
 
+  UpgradeMenuController::registerType(registry);
+}
+
+}  // namespace
+
+}  // namespace bf
+
+void UpgradeMenuController::registerType(bf::Registry& registry) {
   using U = UpgradeMenuController;
   auto u = registry.component<U>("UpgradeMenuController");
   u.staticField("GunTypeSelected", &U::GunTypeSelected)
@@ -131,10 +139,10 @@ void registerShops(Registry& registry) {
       .op("setUpdateOfSniperPurchased", &U::setUpdateOfSniperPurchased)
       .op("setUpdateOfAssaultPurchased", &U::setUpdateOfAssaultPurchased)
       .op("SelectGunType", &U::SelectGunType);
-  checkedBy(u);
+  bf::checkedBy(u);
 }
 
-}  // namespace
+namespace bf {
 
 void registerMenuTypes(Registry& registry) {
   registerMainMenu(registry);

@@ -231,7 +231,7 @@ void FPPlayerEventHandler::onStart() {
 }
 
 float FPPlayerEventHandler::Health() {
-  return damageHandler ? damageHandler->CurrentHealth : 0.0f;
+  return damageHandler ? damageHandler->currentHealth() : 0.0f;
 }
 
 Gun* FPPlayerEventHandler::currentGun() const {
@@ -450,7 +450,7 @@ void FPInput::onUpdate() {
   ShooterInput::onUpdate();
   InputActions* in = inputOf(engine());
   FPController* walker =
-      handler ? handler->controller.get() : rigRoot(*this).getComponentInChildren<FPController>();
+      handler ? handler->walker() : rigRoot(*this).getComponentInChildren<FPController>();
   bool mine = takesInput();
   if (walker) walker->SetMoveInput(mine ? in->move() : glm::vec2(0.0f));
   if (mine && !pauseMessage.empty() && (in->keyPressed("pause") || in->keyPressed("back"))) {
@@ -461,9 +461,8 @@ void FPInput::onUpdate() {
 // --- registration
 // ----------------------------------------------------------------------------------
 
-namespace {
 template <class T>
-TypeBuilder<T>& shooterInputFields(TypeBuilder<T>& b) {
+TypeBuilder<T>& ShooterInput::registerFields(TypeBuilder<T>& b) {
   return b.field("yawObject", memberOf<T>(&ShooterInput::yawObject))
       .field("pitchObject", memberOf<T>(&ShooterInput::pitchObject))
       .field("minPitch", memberOf<T>(&ShooterInput::minPitch))
@@ -474,18 +473,22 @@ TypeBuilder<T>& shooterInputFields(TypeBuilder<T>& b) {
       .op("AimAt", memberOf<T>(&ShooterInput::AimAt))
       .op("SetLook", memberOf<T>(&ShooterInput::SetLook));
 }
-}  // namespace
 
-void registerFpsTypes(Registry& registry) {
+void ShooterInput::registerType(Registry& registry) {
   auto look = registry.component<ShooterInput>("ShooterInput");
-  shooterInputFields(look);
+  registerFields(look);
+}
+
+void FPInput::registerType(Registry& registry) {
   auto input = registry.component<FPInput>("FPInput");
-  shooterInputFields(input)
+  registerFields(input)
       .field("pauseMessage", &FPInput::pauseMessage)
       .field("startUpDelay", &FPInput::startUpDelay)
       .privateField("startedUp", &FPInput::startedUp)
       .privateField("handler", &FPInput::handler);
+}
 
+void FPPlayerEventHandler::registerType(Registry& registry) {
   using H = FPPlayerEventHandler;
   registry.component<H>("FPPlayerEventHandler")
       .field("startMessages", &H::startMessages)
@@ -504,6 +507,30 @@ void registerFpsTypes(Registry& registry) {
       .op("StopRun", &H::StopRun)
       .op("Register", &H::Register)
       .op("Unregister", &H::Unregister);
+}
+
+void FPController::registerType(Registry& registry) {
+  registry.component<FPController>("FPController")
+      .field("walkSpeed", &FPController::walkSpeed)
+      .field("runMultiplier", &FPController::runMultiplier)
+      .field("gravityScale", &FPController::gravityScale)
+      .field("running", &FPController::running)
+      .privateField("moveInput", &FPController::moveInput)
+      .privateField("fallSpeed", &FPController::fallSpeed)
+      .privateField("grounded", &FPController::grounded)
+      .privateField("characterController", &FPController::characterController)
+      .op("SetMoveInput", &FPController::SetMoveInput);
+}
+
+void FPPlayerDamageHandler::registerType(Registry& registry) {
+  auto damage = registry.component<FPPlayerDamageHandler>("FPPlayerDamageHandler");
+  registerFields(damage);
+}
+
+void registerFpsTypes(Registry& registry) {
+  ShooterInput::registerType(registry);
+  FPInput::registerType(registry);
+  FPPlayerEventHandler::registerType(registry);
 
   registry.component<FPInventory>("FPInventory")
       .field("unitTypes", &FPInventory::unitTypes)
@@ -524,19 +551,8 @@ void registerFpsTypes(Registry& registry) {
     return FPInventory::validate(static_cast<const FPInventory&>(c));
   };
 
-  registry.component<FPController>("FPController")
-      .field("walkSpeed", &FPController::walkSpeed)
-      .field("runMultiplier", &FPController::runMultiplier)
-      .field("gravityScale", &FPController::gravityScale)
-      .field("running", &FPController::running)
-      .privateField("moveInput", &FPController::moveInput)
-      .privateField("fallSpeed", &FPController::fallSpeed)
-      .privateField("grounded", &FPController::grounded)
-      .privateField("characterController", &FPController::characterController)
-      .op("SetMoveInput", &FPController::SetMoveInput);
-
-  auto damage = registry.component<FPPlayerDamageHandler>("FPPlayerDamageHandler");
-  damageHandlerFields(damage);
+  FPController::registerType(registry);
+  FPPlayerDamageHandler::registerType(registry);
 }
 
 }  // namespace bf

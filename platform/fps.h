@@ -50,9 +50,6 @@ class ShooterInput : public Component, public PlayerView {
   float minPitch = -85.0f;      // degrees, negative looks up
   float maxPitch = 85.0f;
   bool fireEnabled = true;
-  // private: the angles as last read or set (degrees; pitch positive looks down)
-  float yaw = 0.0f;
-  float pitch = 0.0f;
 
   // PlayerView.
   bool AimAt(glm::vec3 point) override;
@@ -66,6 +63,14 @@ class ShooterInput : public Component, public PlayerView {
   void SetLook(float yawDegrees, float pitchDegrees);
   GameObject* yawTarget() const;
   GameObject* pitchTarget() const;
+  // The angles as last read or set (degrees; pitch positive looks down).
+  float yawDegrees() const { return yaw; }
+  float pitchDegrees() const { return pitch; }
+
+  static void registerType(Registry& registry);
+  // The view's fields and operations, for it and for a rig's input built on it.
+  template <class T>
+  static TypeBuilder<T>& registerFields(TypeBuilder<T>& b);
 
  protected:
   void onEnable() override;
@@ -74,6 +79,11 @@ class ShooterInput : public Component, public PlayerView {
   void readAngles();
   // Whether this view takes the input this frame.
   bool takesInput() const;
+
+ private:
+  // The angles as last read or set (degrees; pitch positive looks down).
+  float yaw = 0.0f;
+  float pitch = 0.0f;
 };
 
 // A component that wants the rig's events (register with the event handler).
@@ -89,13 +99,6 @@ class FPPlayerEventHandler : public Component {
   // Operations called by name on every component of the rig's root when the handler starts
   // (the rig's start event).
   std::vector<std::string> startMessages;
-  // private, found at creation on the rig
-  Ref<FPPlayerDamageHandler> damageHandler;
-  Ref<WeaponHolder> weaponHolder;
-  Ref<FPController> controller;
-  int currentWeapon = 0;  // 1 the first gun the holder still has, 0 none
-  bool running = false;
-  std::vector<Ref<Component>> listeners;
 
   float Health();
   // Rounds loaded in the current weapon, and its spare rounds; 0 without one.
@@ -112,9 +115,27 @@ class FPPlayerEventHandler : public Component {
   // Tells every registered listener.
   void Send(const std::string& event);
 
+  // The rig's walker, the current weapon (1 the first gun the holder still has, 0 none), whether
+  // the run activity is on, and the registered listeners.
+  FPController* walker() const { return controller.get(); }
+  int weapon() const { return currentWeapon; }
+  bool runActive() const { return running; }
+  const std::vector<Ref<Component>>& eventListeners() const { return listeners; }
+
+  static void registerType(Registry& registry);
+
  protected:
   void onCreate() override;
   void onStart() override;
+
+ private:
+  // Found at creation on the rig.
+  Ref<FPPlayerDamageHandler> damageHandler;
+  Ref<WeaponHolder> weaponHolder;
+  Ref<FPController> controller;
+  int currentWeapon = 0;
+  bool running = false;
+  std::vector<Ref<Component>> listeners;
 };
 
 // Unit banks: one count per unit type, in order.
@@ -151,10 +172,6 @@ struct DamageInfo {
 class FPPlayerDamageHandler : public Component {
  public:
   float MaxHealth = 100.0f;
-  float CurrentHealth = 100.0f;  // private: MaxHealth at creation
-  bool dead = false;             // private
-  float lastDamage = 0.0f;       // private
-  Ref<GameObject> lastSource;    // private
 
   virtual void Damage(float amount);
   virtual void Damage(const DamageInfo& info);
@@ -163,10 +180,25 @@ class FPPlayerDamageHandler : public Component {
     Damage(DamageInfo{amount, std::move(source)});
   }
 
+  // Health now (MaxHealth at creation), and whether it has run out.
+  float currentHealth() const { return CurrentHealth; }
+  bool isDead() const { return dead; }
+
+  static void registerType(Registry& registry);
+  // The handler's fields and two entry points, for it and for a game's handler built on it.
+  template <class T>
+  static TypeBuilder<T>& registerFields(TypeBuilder<T>& b);
+
  protected:
   void onCreate() override;
   // The framework's part of a record: health, the hit's record, death and the rig's events.
   void applyRecord(const DamageInfo& info);
+
+ private:
+  float CurrentHealth = 100.0f;
+  bool dead = false;
+  float lastDamage = 0.0f;
+  Ref<GameObject> lastSource;
 };
 
 // Walks the CharacterController on the same object: the movement input turned by the rig's facing,
@@ -178,22 +210,25 @@ class FPController : public Component {
   float gravityScale = 2.0f;  // of the world's gravity
   bool running = false;
   glm::vec2 moveInput{0.0f};  // forward, right
-  // private
-  float fallSpeed = 0.0f;
-  bool grounded = false;
-  Ref<CharacterController> characterController;
 
   void SetMoveInput(glm::vec2 forwardRight);
   static constexpr float kStick = 1.0f;  // metres a second down while on the ground
 
   // Metres a second at full input now.
   float pace() const { return walkSpeed * (running ? runMultiplier : 1.0f); }
+  // On the ground at the last step.
+  bool onGround() const { return grounded; }
+
+  static void registerType(Registry& registry);
 
  protected:
   void onCreate() override;
   void onUpdate() override;
 
  private:
+  float fallSpeed = 0.0f;
+  bool grounded = false;
+  Ref<CharacterController> characterController;
   bool graced_ = false;
 };
 
@@ -204,8 +239,11 @@ class FPInput : public ShooterInput {
  public:
   std::string pauseMessage = "UpdatePause";  // called on the rig's root when a pause key is pressed
   float startUpDelay = 0.5f;
-  bool startedUp = false;             // private
-  Ref<FPPlayerEventHandler> handler;  // private, found at creation
+
+  // The start-up step has run.
+  bool hasStartedUp() const { return startedUp; }
+
+  static void registerType(Registry& registry);
 
  protected:
   void onCreate() override;
@@ -213,6 +251,9 @@ class FPInput : public ShooterInput {
   void onUpdate() override;
 
  private:
+  bool startedUp = false;
+  Ref<FPPlayerEventHandler> handler;  // found at creation
+
   Sequence startUp();
 };
 
@@ -229,9 +270,8 @@ AimTarget aimTargetOf(const GameObject& object);
 // the flight and drop when it moves); false with the reason when there is no active player.
 bool aimActivePlayerAt(InputActions& input, const GameObject& object, std::string& error);
 
-// The damage handler's fields and two entry points, for it and for a game's handler built on it.
 template <class T>
-TypeBuilder<T>& damageHandlerFields(TypeBuilder<T>& b) {
+TypeBuilder<T>& FPPlayerDamageHandler::registerFields(TypeBuilder<T>& b) {
   using D = FPPlayerDamageHandler;
   return b.field("MaxHealth", static_cast<float T::*>(&D::MaxHealth))
       .privateField("CurrentHealth", static_cast<float T::*>(&D::CurrentHealth))

@@ -25,6 +25,7 @@ namespace bf {
 
 class Engine;
 class Component;
+class Registry;  // where component types register themselves
 struct TypeInfo;
 
 class GameObject {

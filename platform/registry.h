@@ -324,6 +324,19 @@ class Registry {
     TypeOf<T>::info = &info;
     return TypeBuilder<T>(info);
   }
+  // An interface that registered component types implement (not a type of its own: nothing makes
+  // one, and it has no name to look up). A field or parameter of a handle to it takes any
+  // component that implements it, and is refused, naming the interface, for any other.
+  template <class T>
+    requires std::is_base_of_v<Component, T>
+  void interfaceType(std::string name) {
+    auto info = std::make_unique<TypeInfo>();
+    info->name = std::move(name);
+    info->isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+    typeSlots_.push_back({&TypeOf<T>::info, info.get(), TypeOf<T>::info});
+    TypeOf<T>::info = info.get();
+    interfaces_.push_back(std::move(info));
+  }
   // A class-wide holder: static members only.
   template <class T = Component>
   TypeBuilder<T> holder(std::string name) {
@@ -339,6 +352,7 @@ class Registry {
  private:
   TypeInfo& make(std::string name);
   std::vector<std::unique_ptr<TypeInfo>> types_;
+  std::vector<std::unique_ptr<TypeInfo>> interfaces_;
   struct NameHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }

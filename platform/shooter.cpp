@@ -112,31 +112,7 @@ void DamageManager::checkDeath() {
   }
 }
 
-void registerShooterTypes(Registry& registry) {
-  registry.component<WeaponHolder>("WeaponHolder")
-      .field("guns", &WeaponHolder::guns)
-      .field("selectedGun", &WeaponHolder::selectedGun)
-      .field("equippedKind", &WeaponHolder::equippedKind)
-      .privateField("gunShown", &WeaponHolder::gunShown)
-      .op("PutAwaySelected", &WeaponHolder::PutAwaySelected)
-      .op("BringBackSelected", &WeaponHolder::BringBackSelected)
-      .op("SelectGun", &WeaponHolder::SelectGun);
-  registry.component<Crosshair>("Crosshair").field("size", &Crosshair::size);
-  registry.component<DamageManager>("DamageManager")
-      .field("hitPoints", &DamageManager::hitPoints)
-      .field("scoreValue", &DamageManager::scoreValue)
-      .field("deathKind", &DamageManager::deathKind)
-      .field("hitDuration", &DamageManager::hitDuration)
-      .privateField("dead", &DamageManager::dead)
-      .privateField("hit", &DamageManager::hit)
-      .privateField("bodyHit", &DamageManager::bodyHit)
-      .privateField("lastDistance", &DamageManager::lastDistance)
-      .privateField("lastSuffix", &DamageManager::lastSuffix)
-      .privateField("lastForce", &DamageManager::lastForce)
-      .privateField("lastDamage", &DamageManager::lastDamage)
-      .op("ApplyDamage", &DamageManager::ApplyDamage)
-      .op("BodyHit", &DamageManager::BodyHit);
-
+void Gun::registerType(Registry& registry) {
   registry.component<Gun>("Gun")
       .field("damage", &Gun::damage)
       .field("hitForce", &Gun::hitForce)
@@ -176,23 +152,9 @@ void registerShooterTypes(Registry& registry) {
       return "statsKind must be -1 (scene stats), 0 (sniper) or 1 (assault)";
     return "";
   };
+}
 
-  registry.component<Bullet>("Bullet")
-      .field("damage", &Bullet::damage)
-      .field("hitForce", &Bullet::hitForce)
-      .field("velocity", &Bullet::velocity)
-      .field("gravity", &Bullet::gravity)
-      .field("range", &Bullet::range)
-      .field("lookAheadDistance", &Bullet::lookAheadDistance)
-      .privateField("shotOrigin", &Bullet::shotOrigin)
-      .privateField("travelled", &Bullet::travelled)
-      .privateField("targetDetected", &Bullet::targetDetected)
-      .privateField("struck", &Bullet::struck)
-      .privateField("shooter", &Bullet::shooter)
-      .privateField("actionCamera", &Bullet::actionCamera)
-      .privateField("preset", &Bullet::preset)
-      .privateField("hitPoint", &Bullet::hitPoint);
-
+void BulletHitReceiver::registerType(Registry& registry) {
   registry.component<BulletHitReceiver>("BulletHitReceiver")
       .field("rootObject", &BulletHitReceiver::rootObject)
       .field("hitSound", &BulletHitReceiver::hitSound)
@@ -200,22 +162,9 @@ void registerShooterTypes(Registry& registry) {
       .privateField("hits", &BulletHitReceiver::hits)
       .privateField("lastHitPoint", &BulletHitReceiver::lastHitPoint)
       .op("OnHit", &BulletHitReceiver::OnHitAt);
+}
 
-  registry.component<HitEffect>("HitEffect")
-      .field("kind", &HitEffect::kind)
-      .field("lifetime", &HitEffect::lifetime)
-      .field("size", &HitEffect::size)
-      .privateField("age", &HitEffect::age);
-
-  // The preset base: a preset that only does the base's work; the game's presets derive from it.
-  using Hook = void (ActionPreset::*)(Ref<GameObject>, Ref<BulletHitReceiver>, glm::vec3);
-  registry.component<ActionPreset>("ActionPreset")
-      .field("ActionCam", &ActionPreset::ActionCam)
-      .op("Shoot", &ActionPreset::Shoot)
-      .op("FirstDetected", static_cast<Hook>(&ActionPreset::FirstDetected))
-      .op("TargetDetected", static_cast<Hook>(&ActionPreset::TargetDetected))
-      .op("TargetHited", static_cast<Hook>(&ActionPreset::TargetHited));
-
+void ActionCamera::registerType(Registry& registry) {
   registry.component<ActionCamera>("ActionCamera")
       .field("presets", &ActionCamera::presets)
       .field("presetIndex", &ActionCamera::presetIndex)
@@ -261,6 +210,69 @@ void registerShooterTypes(Registry& registry) {
     if (a.followLength < 0.0f) return "followLength must not be negative";
     return "";
   };
+}
+
+void registerShooterTypes(Registry& registry) {
+  registry.component<WeaponHolder>("WeaponHolder")
+      .field("guns", &WeaponHolder::guns)
+      .field("selectedGun", &WeaponHolder::selectedGun)
+      .field("equippedKind", &WeaponHolder::equippedKind)
+      .privateField("gunShown", &WeaponHolder::gunShown)
+      .op("PutAwaySelected", &WeaponHolder::PutAwaySelected)
+      .op("BringBackSelected", &WeaponHolder::BringBackSelected)
+      .op("SelectGun", &WeaponHolder::SelectGun);
+  registry.component<Crosshair>("Crosshair").field("size", &Crosshair::size);
+  registry.component<DamageManager>("DamageManager")
+      .field("hitPoints", &DamageManager::hitPoints)
+      .field("scoreValue", &DamageManager::scoreValue)
+      .field("deathKind", &DamageManager::deathKind)
+      .field("hitDuration", &DamageManager::hitDuration)
+      .privateField("dead", &DamageManager::dead)
+      .privateField("hit", &DamageManager::hit)
+      .privateField("bodyHit", &DamageManager::bodyHit)
+      .privateField("lastDistance", &DamageManager::lastDistance)
+      .privateField("lastSuffix", &DamageManager::lastSuffix)
+      .privateField("lastForce", &DamageManager::lastForce)
+      .privateField("lastDamage", &DamageManager::lastDamage)
+      .op("ApplyDamage", &DamageManager::ApplyDamage)
+      .op("BodyHit", &DamageManager::BodyHit);
+
+  Gun::registerType(registry);
+
+  registry.component<Bullet>("Bullet")
+      .field("damage", &Bullet::damage)
+      .field("hitForce", &Bullet::hitForce)
+      .field("velocity", &Bullet::velocity)
+      .field("gravity", &Bullet::gravity)
+      .field("range", &Bullet::range)
+      .field("lookAheadDistance", &Bullet::lookAheadDistance)
+      .privateField("shotOrigin", &Bullet::shotOrigin)
+      .privateField("travelled", &Bullet::travelled)
+      .privateField("targetDetected", &Bullet::targetDetected)
+      .privateField("struck", &Bullet::struck)
+      .privateField("shooter", &Bullet::shooter)
+      .privateField("actionCamera", &Bullet::actionCamera)
+      .privateField("preset", &Bullet::preset)
+      .privateField("hitPoint", &Bullet::hitPoint);
+
+  BulletHitReceiver::registerType(registry);
+
+  registry.component<HitEffect>("HitEffect")
+      .field("kind", &HitEffect::kind)
+      .field("lifetime", &HitEffect::lifetime)
+      .field("size", &HitEffect::size)
+      .privateField("age", &HitEffect::age);
+
+  // The preset base: a preset that only does the base's work; the game's presets derive from it.
+  using Hook = void (ActionPreset::*)(Ref<GameObject>, Ref<BulletHitReceiver>, glm::vec3);
+  registry.component<ActionPreset>("ActionPreset")
+      .field("ActionCam", &ActionPreset::ActionCam)
+      .op("Shoot", &ActionPreset::Shoot)
+      .op("FirstDetected", static_cast<Hook>(&ActionPreset::FirstDetected))
+      .op("TargetDetected", static_cast<Hook>(&ActionPreset::TargetDetected))
+      .op("TargetHited", static_cast<Hook>(&ActionPreset::TargetHited));
+
+  ActionCamera::registerType(registry);
 
   registry.component<SniperScope>("SniperScope")
       .field("zoomLevels", &SniperScope::zoomLevels)

@@ -31,6 +31,8 @@
 namespace bf {
 
 class Registry;
+template <class T>
+class TypeBuilder;
 class Camera;
 class Gun;
 class Bullet;
@@ -137,10 +139,6 @@ class Gun : public Component {
   Ref<GameObject> aimFrom;         // shots start here along its forward; unset: the camera above
   Ref<ActionCamera> actionCamera;  // unset: the first active action camera of the scene
   bool useActionCamera = true;     // false: this gun's bullets are never shown by an action camera
-  // private
-  bool reloading = false;
-  int shotsFired = 0;
-  Ref<GameObject> lastBullet;
 
   // One pull of the trigger: true when a bullet left the gun (loaded, not reloading, not within
   // fireInterval of the last shot, the gun active).
@@ -170,11 +168,21 @@ class Gun : public Component {
   // kind and index at the stored upgrade level; false when it has no row.
   static inline std::function<bool(Gun& gun, int kind, int index)> statsSource;
 
+  // A reload is running; shots fired; the last bullet fired (null once it is gone).
+  bool isReloading() const { return reloading; }
+  int shots() const { return shotsFired; }
+  const Ref<GameObject>& lastBulletFired() const { return lastBullet; }
+
+  static void registerType(Registry& registry);
+
  protected:
   void onStart() override;
   void onUpdate() override;
 
  private:
+  bool reloading = false;
+  int shotsFired = 0;
+  Ref<GameObject> lastBullet;
   double nextShotAt_ = -1e9;
   double reloadDoneAt_ = 0.0;
 };
@@ -234,9 +242,6 @@ class BulletHitReceiver : public Component {
   Ref<GameObject> rootObject;  // the target; unset: the nearest object upwards with a DamageManager
   std::string hitSound;        // played at the hit point; empty: none
   float hitSoundVolume = 1.0f;
-  // private: its own hit handling's record
-  int hits = 0;
-  glm::vec3 lastHitPoint{0.0f};
 
   // The kit calls this when a bullet strikes the collider on this object.
   virtual void OnHit(const RaycastHit& hit, Bullet& bullet);
@@ -244,12 +249,26 @@ class BulletHitReceiver : public Component {
   void OnHitAt(glm::vec3 point, Ref<Bullet> bullet);
   GameObject* root() const;
 
+  // The base's own record of hits: how many, and where the last one struck.
+  int hitCount() const { return hits; }
+  glm::vec3 lastHit() const { return lastHitPoint; }
+
+  static void registerType(Registry& registry);
+  // The receiver's fields and OnHit, for it and for a game's receiver built on it, under the same
+  // names (in platform/shooter/registration.h).
+  template <class R>
+  static TypeBuilder<R>& registerFields(TypeBuilder<R>& b);
+
  protected:
   void onCreate() override;
   // The hit sound, at a point of the world.
   void PlayHitSound(glm::vec3 point);
   // The base's own handling of a hit: counts it and remembers where.
   void BaseOnHit(const RaycastHit& hit, Bullet& bullet);
+
+ private:
+  int hits = 0;
+  glm::vec3 lastHitPoint{0.0f};
 };
 
 // Where a bullet struck: a dust puff on the ground and things, blood on a target. It grows and
@@ -315,13 +334,6 @@ class ActionCamera : public Component {
   glm::vec3 goalPosition{0.0f};
   float positionEase = 6.0f;     // per real second
   float fieldOfViewEase = 4.0f;  // per real second
-  // private: the running view and slow motion, in real time
-  double actionEndsAt = 0.0;
-  float slowMotionScale = 1.0f;
-  double slowMotionUntil = 0.0;
-  bool slowMotion = false;
-  bool slowMotionEasing = false;
-  Ref<ActionPreset> currentPreset;
 
   // The preset for a new bullet (fixed entry or random), or null when the list has none.
   ActionPreset* presetForBullet();
@@ -345,12 +357,24 @@ class ActionCamera : public Component {
   // Where the camera at `eye` looks during an action view: at the look-at point, turned just
   // enough to keep all of the detected target in the picture.
   glm::vec3 framedDirection(glm::vec3 eye) const;
+  // A slow motion is running or easing back.
+  bool slowMotionOn() const { return slowMotion; }
+
+  static void registerType(Registry& registry);
 
  protected:
   void onCreate() override;
   void onLateUpdate() override;
 
  private:
+  // The running view and slow motion, in real time.
+  double actionEndsAt = 0.0;
+  float slowMotionScale = 1.0f;
+  double slowMotionUntil = 0.0;
+  bool slowMotion = false;
+  bool slowMotionEasing = false;
+  Ref<ActionPreset> currentPreset;
+
   void stepTimeScale();
   void place(glm::vec3 position, bool blend);
   void beginSlowMotion(float timeScale, float realSeconds, bool eased);

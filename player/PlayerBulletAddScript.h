@@ -8,18 +8,11 @@
 
 class PlayerBulletAddScript : public bf::Component {
  public:
-  bf::Ref<bf::FPPlayerInventory> m_Inventory;
-  bf::Ref<bf::FPInventory> theInventory;
   bf::Ref<bf::Text> AmmoAmountText;
   bf::Ref<bf::GameObject> AmmoLessAdsButton;  // not used
   bf::Ref<bf::GameObject> PlayerController;   // not used
   bf::Ref<bf::GameObject> AmmoPopup;
   bool check = false;
-  bf::Ref<bf::FPPlayerEventHandler> m_FPPlayer;  // private: looked up on first use
-  bool CheckB1 = true;                           // private: the popup may still come
-  bool CheckB2 = true;                           // private, not used
-  bool CheckH1 = true;                           // private, not used
-  bool CheckH2 = true;                           // private, not used
 
   static constexpr const char* kBankType = "Bullet";
   static constexpr int kRewardRounds = 15;
@@ -30,6 +23,8 @@ class PlayerBulletAddScript : public bf::Component {
   void ShowBulletPopup();
   void SetCheck() { check = true; }
 
+  static void registerType(bf::Registry& registry);  // in player/types.cpp
+
  protected:
   void onCreate() override;
   void onEnable() override;
@@ -37,5 +32,13 @@ class PlayerBulletAddScript : public bf::Component {
   void onUpdate() override;
 
  private:
+  bf::Ref<bf::FPPlayerInventory> m_Inventory;
+  bf::Ref<bf::FPInventory> theInventory;
+  bf::Ref<bf::FPPlayerEventHandler> m_FPPlayer;  // looked up on first use
+  bool CheckB1 = true;                           // the popup may still come
+  bool CheckB2 = true;                           // not used
+  bool CheckH1 = true;                           // not used
+  bool CheckH2 = true;                           // not used
+
   bf::FPPlayerEventHandler* player();
 };

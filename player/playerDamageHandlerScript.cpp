@@ -70,7 +70,7 @@ void playerDamageHandlerScript::checkHealth() {
 
 void playerDamageHandlerAssaultScript::Damage(float amount) {
   applyRecord(bf::DamageInfo{amount, {}});
-  setBar(HealthSlider, CurrentHealth);
+  setBar(HealthSlider, currentHealth());
   checkCurrentHealth();
 }
 
@@ -80,10 +80,10 @@ void playerDamageHandlerAssaultScript::Damage(const bf::DamageInfo& info) {
 }
 
 void playerDamageHandlerAssaultScript::checkCurrentHealth() {
-  if (CurrentHealth <= 0.0f) {
+  if (currentHealth() <= 0.0f) {
     setFilter(EffectBlood, 1.0f);
     fail(GLMS);
     return;
   }
-  if (auto band = assaultBloodBand(CurrentHealth)) setFilter(EffectBlood, *band);
+  if (auto band = assaultBloodBand(currentHealth())) setFilter(EffectBlood, *band);
 }

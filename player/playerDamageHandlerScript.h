@@ -7,6 +7,7 @@
 // 0 is death; the assault's bands include their lower bound and health at 0 is death already.
 #include <optional>
 
+#include "actors/HuntLevel.h"
 #include "level/gameLevelManagerScript.h"
 #include "platform/fps.h"
 #include "platform/object.h"
@@ -17,14 +18,14 @@
 std::optional<float> sniperBloodBand(float health);
 std::optional<float> assaultBloodBand(float health);
 
-class playerDamageHandlerScript : public bf::Component {
+class playerDamageHandlerScript : public bf::Component, public HunterHealth {
  public:
   bf::Ref<gameLevelManagerScript> GLMS;
   bf::Ref<bf::BloodHitFilter> EffectBlood;
   float health = 100.0f;
   bf::Ref<bf::Image> HealthSlider;
 
-  void DecreaseHealth(float a);
+  void DecreaseHealth(float a) override;
   void IncreaseHealth(float a);
   void checkHealth();
 };

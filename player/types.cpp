@@ -9,30 +9,7 @@
 #include "player/PlayerGunCheckPlayerScript.h"
 #include "player/playerDamageHandlerScript.h"
 
-namespace bf {
-
-void registerPlayerTypes(Registry& registry) {
-  registerInputTypes(registry);
-  registerFpsTypes(registry);
-
-  using S = playerDamageHandlerScript;
-  registry.component<S>("playerDamageHandlerScript")
-      .field("GLMS", &S::GLMS)
-      .field("EffectBlood", &S::EffectBlood)
-      .field("health", &S::health)
-      .field("HealthSlider", &S::HealthSlider)
-      .op("DecreaseHealth", &S::DecreaseHealth)
-      .op("IncreaseHealth", &S::IncreaseHealth)
-      .op("checkHealth", &S::checkHealth);
-
-  using A = playerDamageHandlerAssaultScript;
-  auto assault = registry.component<A>("playerDamageHandlerAssaultScript");
-  damageHandlerFields(assault)
-      .field("GLMS", &A::GLMS)
-      .field("EffectBlood", &A::EffectBlood)
-      .field("HealthSlider", &A::HealthSlider)
-      .op("checkCurrentHealth", &A::checkCurrentHealth);
-
+void PlayerBulletAddScript::registerType(bf::Registry& registry) {
   using B = PlayerBulletAddScript;
   registry.component<B>("PlayerBulletAddScript")
       .privateField("m_Inventory", &B::m_Inventory)
@@ -51,6 +28,33 @@ void registerPlayerTypes(Registry& registry) {
       .op("AddAmmo", &B::AddAmmo)
       .op("ShowBulletPopup", &B::ShowBulletPopup)
       .op("SetCheck", &B::SetCheck);
+}
+
+namespace bf {
+
+void registerPlayerTypes(Registry& registry) {
+  registerInputTypes(registry);
+  registerFpsTypes(registry);
+
+  using S = playerDamageHandlerScript;
+  registry.component<S>("playerDamageHandlerScript")
+      .field("GLMS", &S::GLMS)
+      .field("EffectBlood", &S::EffectBlood)
+      .field("health", &S::health)
+      .field("HealthSlider", &S::HealthSlider)
+      .op("DecreaseHealth", &S::DecreaseHealth)
+      .op("IncreaseHealth", &S::IncreaseHealth)
+      .op("checkHealth", &S::checkHealth);
+
+  using A = playerDamageHandlerAssaultScript;
+  auto assault = registry.component<A>("playerDamageHandlerAssaultScript");
+  FPPlayerDamageHandler::registerFields(assault)
+      .field("GLMS", &A::GLMS)
+      .field("EffectBlood", &A::EffectBlood)
+      .field("HealthSlider", &A::HealthSlider)
+      .op("checkCurrentHealth", &A::checkCurrentHealth);
+
+  PlayerBulletAddScript::registerType(registry);
 
   using G = PlayerGunCheckPlayerScript;
   registry.component<G>("PlayerGunCheckPlayerScript")

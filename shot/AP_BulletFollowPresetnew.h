@@ -6,7 +6,6 @@
 class AP_BulletFollowPresetnew : public bf::ActionPreset {
  public:
   float ZoomMulti = 1.0f;  // distance scale of the camera placements, in world units
-  bool detected = false;   // private: a first detection has placed the camera for this shot
 
   void Shoot(bf::Ref<bf::GameObject> bullet) override;
   void FirstDetected(bf::Ref<bf::GameObject> bullet, bf::Ref<bf::BulletHitReceiver> target,
@@ -15,4 +14,12 @@ class AP_BulletFollowPresetnew : public bf::ActionPreset {
                       glm::vec3 point) override;
   void TargetHited(bf::Ref<bf::GameObject> bullet, bf::Ref<bf::BulletHitReceiver> target,
                    glm::vec3 point) override;
+
+  // A first detection has placed the camera for this shot.
+  bool placedForShot() const { return detected; }
+
+  static void registerType(bf::Registry& registry);  // in shot/types.cpp
+
+ private:
+  bool detected = false;
 };

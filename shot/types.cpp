@@ -55,19 +55,27 @@ void installKitHooks() {
 
 }  // namespace
 
+}  // namespace bf
+
+void AP_BulletFollowPresetnew::registerType(bf::Registry& registry) {
+  auto follow = registry.component<AP_BulletFollowPresetnew>("AP_BulletFollowPresetnew");
+  bf::addPresetMembers(follow)
+      .field("ZoomMulti", &AP_BulletFollowPresetnew::ZoomMulti)
+      .privateField("detected", &AP_BulletFollowPresetnew::detected);
+}
+
+namespace bf {
+
 void registerShotTypes(Registry& registry) {
   installKitHooks();
 
-  auto follow = registry.component<AP_BulletFollowPresetnew>("AP_BulletFollowPresetnew");
-  addPresetMembers(follow)
-      .field("ZoomMulti", &AP_BulletFollowPresetnew::ZoomMulti)
-      .privateField("detected", &AP_BulletFollowPresetnew::detected);
+  AP_BulletFollowPresetnew::registerType(registry);
 
   auto closeUp = registry.component<NewCameraEffectScript>("NewCameraEffectScript");
   addPresetMembers(closeUp).field("ZoomMulti", &NewCameraEffectScript::ZoomMulti);
 
   auto body = registry.component<Hit_Body>("Hit_Body");
-  addReceiverMembers(body)
+  BulletHitReceiver::registerFields(body)
       .field("Suffix", &Hit_Body::Suffix)
       .field("DamageMult", &Hit_Body::DamageMult)
       .field("damageManage", &Hit_Body::damageManage)

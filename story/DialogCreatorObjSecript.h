@@ -24,7 +24,6 @@
 #include "platform/value.h"
 
 class GameSceneManager;
-
 // One message: what is said, by whom, and on which side (1 right, anything else left).
 class MessageClass : public bf::Component {
  public:
@@ -59,8 +58,6 @@ class DialogCreatorObjSecript : public bf::Component {
   std::vector<bf::Ref<MessageClass>> MC;
   std::string char1;
   std::string char2;
-  bf::Ref<GameSceneManager> GSM;  // private: the intro told at the end
-  bf::Ref<bf::AudioSource> AS;    // private: the source on this object
   std::string Message;
   std::string Text;
 
@@ -72,8 +69,12 @@ class DialogCreatorObjSecript : public bf::Component {
                          bf::Ref<GameSceneManager> intro);
 
   static std::string validate(const DialogCreatorObjSecript& player);
+  static void registerType(bf::Registry& registry);  // in story/types.cpp
 
  private:
+  bf::Ref<GameSceneManager> GSM;  // the intro told at the end
+  bf::Ref<bf::AudioSource> AS;    // the source on this object
+
   bf::Sequence conversation();
   // The new row of a message, shown and placed after the rows already there; null (logged) when
   // its template could not be copied.

@@ -1,11 +1,11 @@
 #include "story/GameSceneManager.h"
 
-#include "actors/movers.h"
 #include "level/gameLevelManagerScript.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "state/GameConstants.h"
 #include "story/DialogCreatorObjSecript.h"
+#include "story/movetoApointScript.h"
 
 namespace {
 

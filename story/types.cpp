@@ -6,6 +6,7 @@
 #include "story/GameSceneManager.h"
 #include "story/Level1ManagerScript.h"
 #include "story/animResponserScriptPlayer.h"
+#include "story/movetoApointScript.h"
 
 namespace bf {
 
@@ -17,6 +18,27 @@ void validated(TypeBuilder<T>& b) {
 }
 
 }  // namespace
+
+}  // namespace bf
+
+void DialogCreatorObjSecript::registerType(bf::Registry& registry) {
+  using D = DialogCreatorObjSecript;
+  auto dialog = registry.component<D>("DialogCreatorObjSecript");
+  dialog.field("RightMessageObj", &D::RightMessageObj)
+      .field("LeftMessageObj", &D::LeftMessageObj)
+      .field("contentToSetTo", &D::contentToSetTo)
+      .field("MC", &D::MC)
+      .field("char1", &D::char1)
+      .field("char2", &D::char2)
+      .privateField("GSM", &D::GSM)
+      .privateField("AS", &D::AS)
+      .field("Message", &D::Message)
+      .field("Text", &D::Text)
+      .op("StartConversation", &D::StartConversation);
+  bf::validated(dialog);
+}
+
+namespace bf {
 
 void registerStoryTypes(Registry& registry) {
   auto intro = registry.component<GameSceneManager>("GameSceneManager");
@@ -39,6 +61,11 @@ void registerStoryTypes(Registry& registry) {
       .op("StartParashoot", &GameSceneManager::StartParashoot)
       .op("parachootReached", &GameSceneManager::parachootReached);
   validated(intro);
+  registry.component<movetoApointScript>("movetoApointScript")
+      .field("spawnpoint", &movetoApointScript::spawnpoint)
+      .field("MoveToPoints", &movetoApointScript::MoveToPoints)
+      .field("GSM", &movetoApointScript::GSM)
+      .op("ObjectSetter", &movetoApointScript::ObjectSetter);
 
   registry.component<MessageClass>("MessageClass")
       .field("Message", &MessageClass::Message)
@@ -53,20 +80,7 @@ void registerStoryTypes(Registry& registry) {
       .op("GetMessageText", &messageRowSetterScript::GetMessageText)
       .op("setImage", &messageRowSetterScript::setImage);
 
-  using D = DialogCreatorObjSecript;
-  auto dialog = registry.component<D>("DialogCreatorObjSecript");
-  dialog.field("RightMessageObj", &D::RightMessageObj)
-      .field("LeftMessageObj", &D::LeftMessageObj)
-      .field("contentToSetTo", &D::contentToSetTo)
-      .field("MC", &D::MC)
-      .field("char1", &D::char1)
-      .field("char2", &D::char2)
-      .privateField("GSM", &D::GSM)
-      .privateField("AS", &D::AS)
-      .field("Message", &D::Message)
-      .field("Text", &D::Text)
-      .op("StartConversation", &D::StartConversation);
-  validated(dialog);
+  DialogCreatorObjSecript::registerType(registry);
 
   using L = Level1ManagerScript;
   auto briefing = registry.component<L>("Level1ManagerScript");

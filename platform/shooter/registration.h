@@ -24,7 +24,7 @@ TypeBuilder<P>& addPresetMembers(TypeBuilder<P>& b) {
 }
 
 template <class R>
-TypeBuilder<R>& addReceiverMembers(TypeBuilder<R>& b) {
+TypeBuilder<R>& BulletHitReceiver::registerFields(TypeBuilder<R>& b) {
   b.field("rootObject", baseMember<R>(&BulletHitReceiver::rootObject))
       .field("hitSound", baseMember<R>(&BulletHitReceiver::hitSound))
       .field("hitSoundVolume", baseMember<R>(&BulletHitReceiver::hitSoundVolume))

@@ -107,16 +107,16 @@ TEST_P(AttackerDistance, ChasesBeyondTenStrikesWithinSixAndHoldsBetween) {
     EXPECT_EQ(agent->destination(), hunter->position());
     EXPECT_EQ(anim->clip, "Run");
     EXPECT_NEAR(glm::dot(animal->forward(), glm::vec3(-1, 0, 0)), 1.0f, 1e-5f);
-    EXPECT_TRUE(a->hitcheck);
+    EXPECT_FALSE(a->striking());
   } else if (s == "strike") {
     EXPECT_FALSE(agent->enabled());
     EXPECT_EQ(anim->clip, "Attack Boxing");
-    EXPECT_FALSE(a->hitcheck);
+    EXPECT_TRUE(a->striking());
   } else {
     EXPECT_TRUE(agent->enabled());
     EXPECT_FLOAT_EQ(agent->speed, 0.0f);
     EXPECT_EQ(anim->clip, "Idle");
-    EXPECT_TRUE(a->hitcheck);
+    EXPECT_FALSE(a->striking());
   }
   frames(70);
   EXPECT_EQ(health->health, s == "strike" ? 80.0f : 100.0f);
@@ -144,15 +144,15 @@ TEST_F(AttackerTest, ASequenceStartedBeforeDeathStillStrikesAndDeathIsReportedOn
   damage->ApplyDamage(500, {0, 0, 0}, 3.0f, 0);
   std::vector<int> strikes = strikeFrames(100);
   EXPECT_EQ(strikes, (std::vector<int>{21, 51})) << "the two strikes of the running sequence";
-  EXPECT_EQ(level->counter1, 1);
+  EXPECT_EQ(level->killed(), 1);
   EXPECT_EQ(anim->clip, "Death Back");
   EXPECT_FALSE(agent->enabled());
   EXPECT_FALSE(indicator->enabled());
-  EXPECT_TRUE(a->deathcheck);
+  EXPECT_TRUE(a->deathHandled());
   bf::Ref<bf::GameObject> gone = animal->ref();
   frames(30);
   EXPECT_FALSE(gone) << "removed 2 s after its death";
-  EXPECT_EQ(level->counter1, 1);
+  EXPECT_EQ(level->killed(), 1);
 }
 
 TEST_F(AttackerTest, AnAttackerThatCameNearFollowsAHunterWhoStepsBack) {
@@ -207,9 +207,9 @@ TEST_F(AttackerTest, AnAssaultAttackerLowersTheWalkingHuntersHealthAndFailsHisLe
   auto* a = attackerAt<EnemyAiAssaultScript>(0.0f, rig.root);
   animal->setPosition({2, 0, 50});
   a->damageAmount = 25.0f;
-  auto read = [&] { return assaultHealth->CurrentHealth; };
+  auto read = [&] { return assaultHealth->currentHealth(); };
   EXPECT_EQ(strikeFrames(125, read), (std::vector<int>{31, 61, 92, 122}));
-  EXPECT_FLOAT_EQ(assaultHealth->CurrentHealth, 0.0f);
+  EXPECT_FLOAT_EQ(assaultHealth->currentHealth(), 0.0f);
   EXPECT_TRUE(failPanel->activeSelf());
 }
 

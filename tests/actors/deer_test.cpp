@@ -124,10 +124,48 @@ class DeerTest : public ::testing::Test {
 TYPED_TEST_SUITE(DeerTest, Modes, ModeNames);
 
 TYPED_TEST(DeerTest, FirstActivationFindsItsCompanions) {
-  EXPECT_EQ(this->deer->NMA.get(), this->agent);
-  EXPECT_EQ(this->deer->Anim.get(), this->anim);
-  EXPECT_EQ(this->deer->GDM.get(), this->damage);
-  EXPECT_EQ(this->deer->ENS.get(), this->indicator);
+  EXPECT_EQ(this->deer->agent(), this->agent);
+  EXPECT_EQ(this->deer->animation(), this->anim);
+  EXPECT_EQ(this->deer->damage(), this->damage);
+  EXPECT_EQ(this->deer->indicator(), this->indicator);
+}
+
+// SetTarget1 as scene data and the drive protocol call it, the level given as an object or as a
+// component: a level of either mode is taken, anything else is refused naming what is wanted.
+TYPED_TEST(DeerTest, SetTarget1TakesALevelOfEitherModeAndRefusesAnythingElse) {
+  const bf::OperationInfo* op = bf::TypeOf<typename TestFixture::Deer>::info->operation("SetTarget1", 3);
+  ASSERT_NE(op, nullptr);
+  const bf::FieldType& levelParam = op->params[2];
+  EXPECT_EQ(levelParam.describe(), "HuntLevel");
+  bf::GameObject* otherObject = this->engine.createObject("OtherMode");
+  otherObject->setActive(false);
+  bf::Component* otherLevel = bf::addComponent<sniperLevelScript>(*otherObject);
+  if (std::is_same_v<TypeParam, SniperMode>) otherLevel = bf::addComponent<assaultLevelPlayerScript>(*otherObject);
+  bf::GameObject* bare = this->point("Bare", {0, 0, 0});
+  struct Case {
+    const char* name;
+    bf::Value level;
+    bf::Component* taken;  // null: refused
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"this mode's level object", this->level->object().ref(), this->level, ""},
+      {"the other mode's level component", otherLevel->ref(), otherLevel, ""},
+      {"no level", bf::Value(), nullptr, ""},
+      {"an object without a level", bare->ref(), nullptr, "the object /Bare has no HuntLevel"},
+      {"a component that is no level", this->agent->ref(), nullptr,
+       "expected a HuntLevel, got NavAgent of /Deer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bf::Value coerced;
+    std::string error;
+    const bool ok = bf::coerceValue(levelParam, c.level, coerced, error);
+    EXPECT_EQ(error, c.refusal);
+    if (!ok) continue;
+    op->invoke(this->deer, {this->player->ref(), this->runaway->ref(), coerced});
+    EXPECT_EQ(static_cast<bf::Component*>(this->deer->level()), c.taken);
+  }
 }
 
 TYPED_TEST(DeerTest, MovementModesByExactSpeed) {
@@ -237,8 +275,8 @@ TYPED_TEST(DeerTest, DeathIsHandledAndReportedOnceAndEndsTheFlight) {
   this->damage->hitPoints = 0;  // dead at the receiver's next step, which comes first in the frame
   this->frames(1);
   this->frames(1);
-  EXPECT_TRUE(this->deer->check);
-  EXPECT_EQ(this->level->counter1, 1);
+  EXPECT_TRUE(this->deer->deathHandled());
+  EXPECT_EQ(this->level->killed(), 1);
   EXPECT_FALSE(this->agent->isActiveAndEnabled());
   EXPECT_EQ(this->anim->clip, "Death");
   EXPECT_FALSE(this->indicator->enabled());
@@ -248,7 +286,7 @@ TYPED_TEST(DeerTest, DeathIsHandledAndReportedOnceAndEndsTheFlight) {
   EXPECT_NE(this->engine.findByPath("/Deer"), nullptr);
   this->frames(10);
   EXPECT_EQ(this->engine.findByPath("/Deer"), nullptr) << "removed 2 s after the death";
-  EXPECT_EQ(this->level->counter1, 1);
+  EXPECT_EQ(this->level->killed(), 1);
 }
 
 TYPED_TEST(DeerTest, DeathPoseWithoutReportBlocksALaterKill) {
@@ -257,7 +295,7 @@ TYPED_TEST(DeerTest, DeathPoseWithoutReportBlocksALaterKill) {
   EXPECT_EQ(this->anim->clip, "Death");
   this->damage->ApplyDamage(1000, {}, 10, 0);
   this->frames(200);
-  EXPECT_EQ(this->level->counter1, 0);
+  EXPECT_EQ(this->level->killed(), 0);
   EXPECT_TRUE(this->indicator->enabled());
   EXPECT_NE(this->engine.findByPath("/Deer"), nullptr);
 }
@@ -310,7 +348,7 @@ TYPED_TEST(NodeTest, EachKindSendsItsTargetAndMessage) {
     this->node->onTriggerEnter(*this->deerCollider);
     EXPECT_EQ(this->deer->target ? this->deer->target->name() : "none",
               *c.sent ? c.sent : "Player");
-    EXPECT_EQ(this->node->tempTrans.get(), c.forward ? this->next : this->previous)
+    EXPECT_EQ(this->node->chosen(), c.forward ? this->next : this->previous)
         << "for every kind";
   }
 }

@@ -1,4 +1,4 @@
-// The parachute's point mover, the waypoint patrol and the spinners, frame by frame.
+// The waypoint patrol and the spinners, frame by frame.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -6,7 +6,6 @@
 #include "actors/movers.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
-#include "story/GameSceneManager.h"
 
 namespace {
 
@@ -27,46 +26,6 @@ class MoversTest : public ::testing::Test {
   bf::Engine engine;
 };
 
-TEST_F(MoversTest, ParachuteMovesHalfAUnitAFrameAndReportsArrivalWithin30) {
-  struct Case {
-    const char* name;
-    float distance;
-    int framesMoving;  // frames on which it moves before the frame that reports arrival
-  };
-  const Case cases[] = {
-      {"starts within the arrival distance", 29.0f, 0},
-      {"starts exactly at it", 30.0f, 0},
-      {"40.25 away: 21 frames, the last from 30.25 to 29.75", 40.25f, 21},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    bf::GameObject* start = point("Start", {0, 100, 0});
-    start->setEulerAngles({0, 90, 0});
-    bf::GameObject* goal = point("Goal", {0, 100 - c.distance, 0});
-    bf::GameObject* intro = engine.createObject("Intro");
-    auto* gsm = bf::addComponent<GameSceneManager>(*intro);
-    bf::GameObject* chute = engine.createObject("Parachute");
-    chute->setActive(false);
-    gsm->parashoot = chute->ref();
-    auto* mover = bf::addComponent<movetoApointScript>(*chute);
-    mover->ObjectSetter(start->ref(), goal->ref(), gsm->refAs<GameSceneManager>());
-    chute->setActive(true);  // first active: jumps to the start point and takes its rotation
-    EXPECT_FLOAT_EQ(chute->position().y, 100.0f);
-    EXPECT_NEAR(chute->eulerAngles().y, 90.0f, 1e-3);
-
-    for (int f = 0; f < c.framesMoving; ++f) {
-      frames(1);
-      ASSERT_TRUE(chute->activeSelf()) << "arrived early, on frame " << f + 1;
-      EXPECT_NEAR(100.0f - chute->position().y, 0.5f * (f + 1), 1e-3);
-    }
-    frames(1);  // the arrival: the parachute is put away
-    EXPECT_FALSE(chute->activeSelf());
-    EXPECT_NEAR(chute->eulerAngles().y, 90.0f, 1e-3) << "the rotation is the start point's";
-    for (bf::GameObject* o : {start, goal, intro, chute}) engine.destroy(o);
-    frames(1);
-  }
-}
-
 TEST_F(MoversTest, PatrolLoopsThroughItsWaypointsAndHoldsStillOnASwitch) {
   bf::GameObject* a = point("A", {0, 0, 20});
   bf::GameObject* b = point("B", {30, 0, 20});
@@ -81,11 +40,11 @@ TEST_F(MoversTest, PatrolLoopsThroughItsWaypointsAndHoldsStillOnASwitch) {
   std::vector<int> visits = {0};
   for (int f = 0; f < 400; ++f) {
     glm::vec3 before = bird->position();
-    int was = patrol->counter;
+    int was = patrol->waypoint();
     frames(1);
     float moved = glm::distance(before, bird->position());
-    if (patrol->counter != was) {
-      visits.push_back(patrol->counter);
+    if (patrol->waypoint() != was) {
+      visits.push_back(patrol->waypoint());
       EXPECT_FLOAT_EQ(moved, 0.0f) << "moved on the frame it switched, frame " << f;
     } else {
       EXPECT_NEAR(moved, 1.0f, 1e-4) << "frame " << f;
@@ -101,7 +60,7 @@ TEST_F(MoversTest, PatrolWithOneWaypointStopsWithinReach) {
   auto* patrol = bf::addComponent<ObjectMoveToScript>(*bird);
   patrol->MoveToPoints = {a->ref()};
   frames(100);
-  EXPECT_EQ(patrol->counter, 0);
+  EXPECT_EQ(patrol->waypoint(), 0);
   EXPECT_NEAR(glm::distance(bird->position(), a->position()), 10.0f, 1.0f);
   glm::vec3 held = bird->position();
   frames(10);

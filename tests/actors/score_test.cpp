@@ -50,7 +50,7 @@ TEST_F(ScoreTest, DistanceBonusAndTiers) {
     SCOPED_TRACE(c.distance);
     score->AddScore(10, c.distance);
     total += c.added;
-    EXPECT_EQ(score->scorePlus, c.added);
+    EXPECT_EQ(score->lastAdded(), c.added);
     EXPECT_EQ(score->Score, total);
   }
   EXPECT_FLOAT_EQ(score->BestDistance, 1600);
@@ -58,7 +58,7 @@ TEST_F(ScoreTest, DistanceBonusAndTiers) {
 
 TEST_F(ScoreTest, ScoreSaturatesInsteadOfWrapping) {
   score->AddScore(2000000000, 1e9f);
-  EXPECT_EQ(score->scorePlus, INT32_MAX);
+  EXPECT_EQ(score->lastAdded(), INT32_MAX);
   score->AddScore(1000, 3000);
   EXPECT_EQ(score->Score, INT32_MAX);
 }
@@ -77,10 +77,10 @@ TEST_F(ScoreTest, LastKillShowsForThreeSecondsOfGameTimeAndRestartsOnTheNextKill
   frames(120);
   score->AddScore(10, 123.9f);  // restarts the 3 s
   frames(150);
-  EXPECT_TRUE(score->showdistance);
+  EXPECT_TRUE(score->showingLastKill());
   EXPECT_EQ(score->labels().back().text, "123 M.\n+130");
   frames(31);
-  EXPECT_FALSE(score->showdistance);
+  EXPECT_FALSE(score->showingLastKill());
   EXPECT_EQ(score->labels().size(), 2u);
   // What the frame put on the screen: the corner labels, black, the score middle-left.
   const auto& drawn = bf::Labels::of(engine).current();

@@ -14,6 +14,7 @@
 #include "platform/registry.h"
 #include "platform/scene_loader.h"
 #include "platform/shooter.h"
+#include "tests/support/private_field.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(WanderersTest, CivilianSetsItsAnimatorAndSpeedAndFollowsItsTargetWithALag
   EXPECT_TRUE(animator->GetBool("DeathCheck"));
   bf::GameObject* away = engine.createObject("Away");
   civilian->RunAwayCall(away->ref());
-  EXPECT_EQ(civilian->target.get(), away);
+  EXPECT_EQ(civilian->following(), away);
   EXPECT_EQ(animator->GetInteger("anim"), 2) << "a dead civilian keeps its pace";
 }
 
@@ -85,13 +86,13 @@ TEST_F(WanderersTest, CreatureDecidesStopsWhenHitAndStandsIdleForItsPeriod) {
   creature->setActive(true);
   frames(1);
   EXPECT_EQ(enemy->Myself.get(), creature);
-  EXPECT_EQ(enemy->characterController.get(), cc);
+  EXPECT_EQ(enemy->controller(), cc);
   EXPECT_GE(enemy->timethink, 99);
   EXPECT_LE(enemy->timethink, 499);
   EXPECT_EQ(enemy->targetPosition.y, creature->position().y) << "heads for its own height";
 
   // Running, the creature moves; hit, it stops moving but keeps turning; dead, it does neither.
-  enemy->state = 0;
+  bf::test::setPrivateField(*enemy, "state", 0);  // runs
   enemy->timethink = 1000;
   enemy->targetPosition = {100, 0, 0};
   frames(30);
@@ -137,16 +138,16 @@ TEST_F(WanderersTest, SpawnerKeepsItsCountAndPlacesCopiesOnTheGroundWithinItsAre
 
   frames(180);
   EXPECT_FALSE(spawner->OnActive);
-  EXPECT_TRUE(spawner->spawnList.empty()) << "nobody near: no copies";
+  EXPECT_TRUE(spawner->copies().empty()) << "nobody near: no copies";
 
   bf::GameObject* player = engine.createObject("Player");
   player->setTag("Player");
   player->setPosition({0, 48, 0});
   frames(60 * 10);
   EXPECT_TRUE(spawner->OnActive);
-  ASSERT_EQ(spawner->spawnList.size(), 3u) << "at most MaxObject alive";
+  ASSERT_EQ(spawner->copies().size(), 3u) << "at most MaxObject alive";
   std::set<int> xs;
-  for (const auto& copy : spawner->spawnList) {
+  for (const auto& copy : spawner->copies()) {
     ASSERT_TRUE(copy);
     glm::vec3 p = copy->position();
     xs.insert(static_cast<int>(p.x));
@@ -155,12 +156,12 @@ TEST_F(WanderersTest, SpawnerKeepsItsCountAndPlacesCopiesOnTheGroundWithinItsAre
     EXPECT_GE(p.x, -2.0f);
     EXPECT_LE(p.x, 1.0f);
   }
-  engine.destroy(spawner->spawnList[0].get());
+  engine.destroy(spawner->copies()[0].get());
   frames(1);
   EXPECT_EQ(spawner->ObjectExistCheck(), 2);
   frames(70);
-  EXPECT_EQ(spawner->spawnList.size(), 4u) << "the next interval replaces the lost copy";
-  EXPECT_EQ(spawner->ObjectsNumber, 3);
+  EXPECT_EQ(spawner->copies().size(), 4u) << "the next interval replaces the lost copy";
+  EXPECT_EQ(spawner->aliveAtLastCount(), 3);
 }
 
 }  // namespace

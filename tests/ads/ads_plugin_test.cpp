@@ -350,7 +350,7 @@ TEST_F(AdsPluginTest, AMenuInterstitialShownBeforeItLoadedWaitsInScaledTime) {
   seconds(0.2);
   ASSERT_TRUE(service.fullScreen());
   EXPECT_EQ(service.fullScreen()->unit, "menu");
-  EXPECT_EQ(plugin->_tempid, "menu");
+  EXPECT_EQ(plugin->lastInterstitialId(), "menu");
 
   // Closing it asks for a fresh one under the identifier last shown.
   takeLog();
@@ -379,17 +379,17 @@ TEST_F(AdsPluginTest, ThePreLoadGuardPairsOneRequestWithOneShow) {
   initialise();
   adsOn();
   plugin->showInterstitialPreLoadAd("game");  // no request before it
-  EXPECT_FALSE(plugin->check);
+  EXPECT_FALSE(plugin->preLoadRequested());
   EXPECT_THAT(takeCalls(), IsEmpty());
 
   plugin->requestInterstitialPreLoadAd("game");
   plugin->requestInterstitialPreLoadAd("game");  // the guard holds: one interstitial
-  EXPECT_TRUE(plugin->check);
+  EXPECT_TRUE(plugin->preLoadRequested());
   int creates = 0;
   for (const auto& c : service.calls()) creates += c.op == "interstitial.create";
   EXPECT_EQ(creates, 1);
   plugin->showInterstitialPreLoadAd("game");
-  EXPECT_FALSE(plugin->check);
+  EXPECT_FALSE(plugin->preLoadRequested());
   plugin->showInterstitialPreLoadAd("game");  // a second show without a request: nothing more
   EXPECT_EQ(engine.runningSequences(), 1u);
 
@@ -398,9 +398,9 @@ TEST_F(AdsPluginTest, ThePreLoadGuardPairsOneRequestWithOneShow) {
   takeCalls();
   state.store.setInt("RemoteConfigCheck", 0);
   plugin->requestInterstitialPreLoadAd("game");
-  EXPECT_TRUE(plugin->check);
+  EXPECT_TRUE(plugin->preLoadRequested());
   plugin->showInterstitialPreLoadAd("game");
-  EXPECT_FALSE(plugin->check);
+  EXPECT_FALSE(plugin->preLoadRequested());
   EXPECT_THAT(takeCalls(), IsEmpty());
 }
 
@@ -467,7 +467,7 @@ TEST_F(AdsPluginTest, AFailedInGameInterstitialIsAskedForAgainOnlyAfterAShow) {
   creates = 0;
   for (const auto& c : service.calls()) creates += c.op == "interstitial.create";
   EXPECT_EQ(creates, 2);
-  EXPECT_TRUE(plugin->check);
+  EXPECT_TRUE(plugin->preLoadRequested());
 }
 
 TEST_F(AdsPluginTest, ARewardPaysEveryReceiverOnce) {

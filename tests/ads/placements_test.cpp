@@ -204,7 +204,7 @@ TEST_F(PlacementsTest, EveryInGameInterstitialEnablingIsOneRequestAndShowPair) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     member->object().setActive(true);
-    EXPECT_FALSE(plugin->check);
+    EXPECT_FALSE(plugin->preLoadRequested());
     settle();
     ASSERT_TRUE(service.fullScreen());
     EXPECT_EQ(service.fullScreen()->unit, MediationSettings::interOnGpEndAdUnitId);
@@ -222,7 +222,7 @@ TEST_F(PlacementsTest, TheLevelManagersHookShowsTheSameInGameInterstitial) {
   o->setActive(false);
   auto* manager = bf::addComponent<gameLevelManagerScript>(*o);
   manager->InGameInterstitialCall();
-  EXPECT_FALSE(plugin->check);
+  EXPECT_FALSE(plugin->preLoadRequested());
   ASSERT_TRUE(AdsPlugin::_interstitialPluginsDict1.contains(MediationSettings::rectangleAdUnitId));
   settle();
   ASSERT_TRUE(service.fullScreen());

@@ -16,7 +16,7 @@ using bf::GameObject;
 
 class FailReasonTest : public bf::test::ModeHuntTest {
  public:
-  const std::string& reason() { return manager().failReason; }
+  const std::string& reason() { return manager().failureReason(); }
   std::string reasonLine() { return text("/Canvas/LevelFail/Reason"); }
 
   // The deer of the level walking into one of its fail nodes, as the physics layer reports it.

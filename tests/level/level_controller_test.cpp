@@ -112,7 +112,7 @@ TEST(LevelControllerTypes, FieldsInTheirModesOrderWithThePrivateOnesReadOnly) {
   EXPECT_EQ(a.LevelTimer, 100);
   EXPECT_EQ(a.spawnMax, 10);
   EXPECT_EQ(a.spawnmin, 5);
-  EXPECT_TRUE(a.enemystatecheck);
+  EXPECT_TRUE(a.speedUpPending());
   EXPECT_FALSE(a.WaveEnemySpawnerCheck);
 }
 
@@ -315,7 +315,7 @@ TEST_P(AssaultAmmunitionTest, SwitchedOnAtTheEndOfEverySpawnRun) {
       EXPECT_FALSE(ammo->enabled());
       frames(1);
       EXPECT_TRUE(ammo->enabled());
-      EXPECT_EQ(level().counter, std::min(run + 1, c.deer));
+      EXPECT_EQ(level().spawned(), std::min(run + 1, c.deer));
     }
     ammo->setEnabled(false);
     seconds(5);
@@ -417,7 +417,7 @@ TEST_P(SpawnPauseTest, SpawnPausesAreWholeSecondsInTheirRange) {
     // No more deer come, however long the level runs.
     run(60 * kFps, spawns);
     EXPECT_EQ(static_cast<int>(spawns.size()), c.deer);
-    EXPECT_EQ(level.counter, c.deer);
+    EXPECT_EQ(level.spawned(), c.deer);
     EXPECT_THAT(state.errors(), ::testing::IsEmpty());
     engine.destroy(level.gameObject());
     engine.destroy(engine.findByPath("/Player"));

@@ -80,7 +80,7 @@ TEST_F(LevelFlowTest, PauseStopsTheHuntAndResumeRestartsIt) {
   ASSERT_NO_FATAL_FAILURE(loadHunt(0, [](sniperLevelScript& l) { l.LevelTimer = 50; }));
   seconds(3.5);
   ASSERT_EQ(level().LevelTimer, 47);
-  const int spawned = level().counter;
+  const int spawned = level().spawned();
   const double gameTime = engine.time().time;
 
   ASSERT_NO_FATAL_FAILURE(press("/Canvas/SniperController/PauseButton"));
@@ -95,7 +95,7 @@ TEST_F(LevelFlowTest, PauseStopsTheHuntAndResumeRestartsIt) {
   seconds(30);
   EXPECT_EQ(engine.time().time, gameTime);
   EXPECT_EQ(level().LevelTimer, 47);
-  EXPECT_EQ(level().counter, spawned);
+  EXPECT_EQ(level().spawned(), spawned);
 
   ASSERT_NO_FATAL_FAILURE(press("/Canvas/LevelPause/ResumeButton"));
   EXPECT_EQ(engine.time().timeScale, 1.0);
@@ -157,8 +157,8 @@ TEST_F(LevelFlowTest, HomeAndRestartRestoreTimeAndLoadTheirSceneNextFrame) {
   frames(1);
   ASSERT_NO_FATAL_FAILURE(land());
   EXPECT_TRUE(shown(levelPath()));
-  EXPECT_EQ(level().counter, 0);
-  EXPECT_EQ(level().counter1, 0);
+  EXPECT_EQ(level().spawned(), 0);
+  EXPECT_EQ(level().killed(), 0);
   EXPECT_FALSE(shown("/Canvas/LoadingScreen"));
   const int clock = level().LevelTimer;
   seconds(1);
@@ -300,7 +300,7 @@ TEST_P(HuntLevelTest, LastPauseIsShortenedOnceByTheModesAmounts) {
     EXPECT_EQ(spawns[0].frame, 5 * kFps);
     EXPECT_EQ(level().spawnmin, c.spawnmin);
     EXPECT_EQ(level().spawnMax, c.spawnMax);
-    EXPECT_EQ(level().enemystatecheck, c.wave) << "the guard is spent by the speed-up";
+    EXPECT_EQ(level().speedUpPending(), c.wave) << "the guard is spent by the speed-up";
     at(playerPath())->setActive(false);
     frames(c.lastPause * kFps - 1);
     EXPECT_FALSE(shown(playerPath()));
@@ -343,11 +343,11 @@ TEST_P(HuntLevelTest, SpawnPointsAreUsedInTurnAndEachDeerIsHandedItsTargets) {
     EXPECT_EQ(h.runaway, l.RunAwayNode.get());
     EXPECT_EQ(h.controller, &l);
     auto* marker = d->getComponent<enemyNaviagtorScript>();
-    ASSERT_TRUE(marker->OnScreenSprite);
-    ASSERT_TRUE(marker->OffScreenSprite);
-    EXPECT_EQ(marker->OnScreenSprite->object().parent(), indicators);
-    EXPECT_EQ(marker->OffScreenSprite->object().parent(), indicators);
-    EXPECT_EQ(marker->CC.get(), l.cameraPPP.get());
+    ASSERT_TRUE(marker->onScreenMarker());
+    ASSERT_TRUE(marker->offScreenMarker());
+    EXPECT_EQ(marker->onScreenMarker()->object().parent(), indicators);
+    EXPECT_EQ(marker->offScreenMarker()->object().parent(), indicators);
+    EXPECT_EQ(marker->markerCamera(), l.cameraPPP.get());
   }
 }
 
@@ -407,7 +407,7 @@ TEST_P(HuntLevelTest, EachSpawnRunShowsThePlayerAgain) {
   at(playerPath())->setActive(false);
   seconds(1);
   EXPECT_TRUE(shown(playerPath()));
-  EXPECT_EQ(level().counter, 1);
+  EXPECT_EQ(level().spawned(), 1);
 }
 
 TEST_P(HuntLevelTest, KillsCompleteTheLevelOnlyAtEquality) {
@@ -452,10 +452,10 @@ TEST_P(HuntLevelTest, DeerReportTheirKillsAndFailNodesFailTheLevel) {
   GameObject* first = deer()[0];
   first->getComponent<bf::DamageManager>()->hitPoints = 0;
   frames(2);
-  EXPECT_EQ(level().counter1, 1);
+  EXPECT_EQ(level().killed(), 1);
   EXPECT_EQ(counterText(), "1");
   seconds(3);
-  EXPECT_EQ(level().counter1, 1) << "reported once";
+  EXPECT_EQ(level().killed(), 1) << "reported once";
   ASSERT_EQ(deer().size(), 1u) << "the dead deer is removed";
 
   bf::TriggerListener* failNode = nodeOfKind(8);
@@ -586,7 +586,7 @@ TEST_P(HuntLevelTest, FailureBeforeTheAwardFrameTakesTheLevel) {
 TEST_P(HuntLevelTest, SecondStartLevelLeavesTheRunningLevelAlone) {
   ASSERT_NO_FATAL_FAILURE(loadHunt(0, [](HuntLevelScript& l) { l.spawnmin = l.spawnMax = 2; }));
   seconds(2.5);
-  ASSERT_EQ(level().counter, 1);
+  ASSERT_EQ(level().spawned(), 1);
   at(playerPath())->setPosition({1.0f, 2.0f, 3.0f});  // the hunter has moved since the start
   const size_t sequences = engine.runningSequences();
   const int timer = level().LevelTimer;
@@ -596,9 +596,9 @@ TEST_P(HuntLevelTest, SecondStartLevelLeavesTheRunningLevelAlone) {
   EXPECT_EQ(at(playerPath())->position(), glm::vec3(1.0f, 2.0f, 3.0f));
   seconds(1);
   EXPECT_EQ(level().LevelTimer, timer - 1);
-  EXPECT_EQ(level().counter, 1);
+  EXPECT_EQ(level().spawned(), 1);
   seconds(1);
-  EXPECT_EQ(level().counter, 2);
+  EXPECT_EQ(level().spawned(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, HuntLevelTest, ::testing::Values(0, 1), bf::test::modeName);

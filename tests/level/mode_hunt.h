@@ -112,10 +112,10 @@ class ModeHuntTest : public ::testing::TestWithParam<int> {
     // An assault deer made from the sniper deer keeps the sniper behaviour too, switched off.
     if (sniper()) {
       auto* ai = d.getComponent<DearAiScript>();
-      return {ai->target.get(), ai->runawayTarget.get(), ai->sLS.get()};
+      return {ai->target.get(), ai->runawayTarget.get(), ai->level()};
     }
     auto* ai = d.getComponent<DearAiAssaultScript>();
-    return {ai->target.get(), ai->runawayTarget.get(), ai->sLS.get()};
+    return {ai->target.get(), ai->runawayTarget.get(), ai->level()};
   }
 
   // Kills every deer of the level at once, as the deer behaviour reports them.

@@ -410,6 +410,51 @@ TEST_F(SceneLoaderTest, ComponentReferencesSurviveAShortLivedRegistry) {
               HasSubstr("/Coins has no Text"));
 }
 
+// A field that holds a handle to an interface (registered with interfaceType, no type of its own)
+// takes any component that implements it, and refuses an object without one by the interface's
+// name. The interface goes with the registry that knew it.
+class Listener : public bf::Component {
+ public:
+  virtual int heard() const = 0;
+};
+class Ear : public Listener {
+ public:
+  int heard() const override { return 1; }
+};
+class Speaker : public bf::Component {
+ public:
+  bf::Ref<Listener> to;
+};
+
+TEST_F(SceneLoaderTest, AnInterfaceFieldTakesWhatImplementsItAndRefusesTheRest) {
+  {
+    bf::Registry local;
+    bf::registerPlatformTypes(local);
+    local.component<Ear>("Ear");
+    local.component<Speaker>("Speaker").field("to", &Speaker::to);
+    local.interfaceType<Listener>("Listener");
+    EXPECT_EQ(local.find("Listener"), nullptr) << "no type a scene could make";
+    bf::Engine e(local, log);
+    bf::test::TempDir dir;
+    bf::SceneLibrary library(dir.path(), local);
+    auto doc = [](const char* target) {
+      return Json::parse(std::string(R"({"objects": [
+        {"name": "Speaker", "components": [{"type": "Speaker", "to": ")") + target + R"("}]},
+        {"name": "Ear", "components": [{"type": "Ear"}]},
+        {"name": "Label", "components": [{"type": "Text"}]}]})");
+    };
+    std::vector<std::unique_ptr<GameObject>> roots;
+    std::string error;
+    ASSERT_TRUE(library.buildDocument(e, doc("/Ear"), "probe.json", roots, error)) << error;
+    EXPECT_EQ(roots[0]->getComponent<Speaker>()->to.get(), roots[1]->getComponent<Ear>());
+    roots.clear();
+    EXPECT_FALSE(library.buildDocument(e, doc("/Label"), "probe.json", roots, error));
+    EXPECT_THAT(error, AllOf(HasSubstr("probe.json"), HasSubstr("Speaker.to"),
+                             HasSubstr("the object /Label has no Listener")));
+  }
+  EXPECT_EQ(bf::TypeOf<Listener>::info, nullptr);
+}
+
 // Controls that open and close panels: SetActive bound to an object.
 TEST_F(SceneLoaderTest, AControlShowsAndHidesTheObjectsItIsBoundTo) {
   bf::test::TempDir dir;

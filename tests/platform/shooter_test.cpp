@@ -155,16 +155,16 @@ TEST_F(ShooterTest, ShotsTakeRoundsKeepTheRateAndAnEmptyMagazineReloadsFromTheRe
   EXPECT_TRUE(gun->Fire());
   EXPECT_EQ(gun->AmmoCount(), 0);
   frames(1);
-  EXPECT_TRUE(gun->reloading) << "an empty magazine reloads by itself";
+  EXPECT_TRUE(gun->isReloading()) << "an empty magazine reloads by itself";
   EXPECT_FALSE(gun->Fire());
   engine.setTimeScale(0.5);
   frames(100);  // 0.83 s of game time
-  EXPECT_TRUE(gun->reloading) << "reloading counts game time";
+  EXPECT_TRUE(gun->isReloading()) << "reloading counts game time";
   frames(30);
-  EXPECT_FALSE(gun->reloading);
+  EXPECT_FALSE(gun->isReloading());
   EXPECT_EQ(gun->AmmoCount(), 2);
   EXPECT_EQ(gun->ClipCount(), 1);
-  EXPECT_EQ(gun->shotsFired, 2);
+  EXPECT_EQ(gun->shots(), 2);
 }
 
 TEST_F(ShooterTest, RefillAndAddedRounds) {
@@ -212,13 +212,13 @@ TEST_F(ShooterTest, BulletsTakeTheirTravelTimeInGameTimeAndDrop) {
     frames(1);
     ASSERT_TRUE(gun->Fire());
     frames(c.framesToStrike - 2);
-    EXPECT_EQ(wall->hits, 0);
+    EXPECT_EQ(wall->hitCount(), 0);
     EXPECT_EQ(bulletsInFlight(), 1);
     frames(3);
-    EXPECT_EQ(wall->hits, 1);
+    EXPECT_EQ(wall->hitCount(), 1);
     EXPECT_EQ(bulletsInFlight(), 0);
-    EXPECT_NEAR(wall->lastHitPoint.y, 1.6f - 0.5f * 9.81f * 0.3f * 0.3f, 0.02f);
-    EXPECT_NEAR(wall->lastHitPoint.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(wall->lastHit().y, 1.6f - 0.5f * 9.81f * 0.3f * 0.3f, 0.02f);
+    EXPECT_NEAR(wall->lastHit().x, 0.0f, 1e-3f);
     engine.destroy(&wall->object());
     frames(1);
   }
@@ -246,7 +246,7 @@ TEST_F(ShooterTest, TheShootersOwnCollidersAndTriggerVolumesAreNotStruck) {
   frames(1);
   ASSERT_TRUE(gun->Fire());
   frames(12);
-  EXPECT_EQ(wall->hits, 1);
+  EXPECT_EQ(wall->hitCount(), 1);
 }
 
 // --- Look-ahead and strike --------------------------------------------------------------------
@@ -291,7 +291,7 @@ TEST_F(ShooterTest, TheFlyingBulletDetectsOnlyWithinItsLookAheadDistance) {
   frames(1);
   EXPECT_EQ(preset->calls, std::vector<std::string>{"TargetDetected Far"});
   frames(2);
-  EXPECT_EQ(far->hits, 1);
+  EXPECT_EQ(far->hitCount(), 1);
   EXPECT_EQ(journal, (std::vector<std::string>{"TargetDetected Far", "OnHit Far", "TargetHited Far",
                                                "BulletRemoved"}));
 }
@@ -359,8 +359,8 @@ TEST_F(ShooterTest, BulletsPassATargetsOwnColliderToStrikeItsBodyColliders) {
   ASSERT_TRUE(gun->Fire());
   frames(10);
   EXPECT_EQ(journal, (std::vector<std::string>{"OnHit Body", "OnHit Plain"}));
-  EXPECT_NEAR(receiver->lastHitPoint.z, 19.5f, 1e-3f) << "on the body collider's face";
-  EXPECT_NEAR(onRoot->lastHitPoint.z, 18.5f, 0.05f);
+  EXPECT_NEAR(receiver->lastHit().z, 19.5f, 1e-3f) << "on the body collider's face";
+  EXPECT_NEAR(onRoot->lastHit().z, 18.5f, 0.05f);
 }
 
 // --- Aiming ----------------------------------------------------------------------------------
@@ -380,7 +380,7 @@ TEST_F(ShooterTest, TheAimPointLeadsAMovingTargetAndAllowsForTheDrop) {
     camera->lookAt(aim);
     ASSERT_TRUE(gun->Fire());
     frames(30);
-    EXPECT_EQ(deer->hits, lead ? 1 : 0);
+    EXPECT_EQ(deer->hitCount(), lead ? 1 : 0);
     EXPECT_NEAR(gun->flightTime(at), glm::length(at - gun->aimOrigin()) / 320.0f, 0.01f);
     engine.destroy(&deer->object());
     frames(1);
@@ -448,7 +448,7 @@ TEST_F(ShooterTest, SlowMotionEasesByHalvesHoldsForRealSecondsThenEasesBack) {
   EXPECT_LT(engine.time().timeScale, 1.0);
   frames(20);
   EXPECT_EQ(engine.time().timeScale, 1.0);
-  EXPECT_FALSE(action->slowMotion);
+  EXPECT_FALSE(action->slowMotionOn());
 
   // At once: the scale is there before the next frame, and game time runs at it.
   action->SlowMotionAtOnce(0.25f, 2.0f);
@@ -672,7 +672,7 @@ TEST_F(ShooterTest, ThePresetForABulletIsTheFixedEntryOrARandomOne) {
   frames(1);
   ASSERT_TRUE(gun->Fire());
   frames(10);
-  EXPECT_EQ(wall->hits, 1);
+  EXPECT_EQ(wall->hitCount(), 1);
   EXPECT_TRUE(first->calls.empty());
 }
 

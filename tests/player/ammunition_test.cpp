@@ -53,7 +53,7 @@ class AmmunitionTest : public bf::test::AdsFixture {
 };
 
 TEST_F(AmmunitionTest, TheReadOutShowsLoadedAndSpareRoundsOnceSwitchedOn) {
-  ASSERT_EQ(rig.handler->currentWeapon, 1);
+  ASSERT_EQ(rig.handler->weapon(), 1);
   frames(1);
   EXPECT_EQ(readout->text, "");
   ammo->setEnabled(true);

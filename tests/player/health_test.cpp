@@ -127,21 +127,21 @@ class AssaultHealthTest : public HealthTest {
 };
 
 TEST_F(AssaultHealthTest, AFrameworkRecordToExactlyZeroFailsTheLevel) {
-  EXPECT_FLOAT_EQ(handler->CurrentHealth, 100.0f);
+  EXPECT_FLOAT_EQ(handler->currentHealth(), 100.0f);
   handler->Damage(bf::DamageInfo{80, {}});
   EXPECT_FLOAT_EQ(filter->LightReflect, 0.8f);  // exactly 20
   EXPECT_FALSE(failed());
   handler->Damage(bf::DamageInfo{20, {}});
   EXPECT_TRUE(failed());
   EXPECT_FLOAT_EQ(filter->LightReflect, 1.0f);
-  EXPECT_TRUE(handler->dead);
+  EXPECT_TRUE(handler->isDead());
   // The record path refreshes no bar.
   EXPECT_FLOAT_EQ(bar->fillAmount, 0.77f);
 }
 
 TEST_F(AssaultHealthTest, AnAttackersAmountLowersHealthRefreshesTheBarAndRunsTheCheck) {
   handler->Damage(30.0f);
-  EXPECT_FLOAT_EQ(handler->CurrentHealth, 70.0f);
+  EXPECT_FLOAT_EQ(handler->currentHealth(), 70.0f);
   EXPECT_FLOAT_EQ(bar->fillAmount, 0.7f);
   EXPECT_FLOAT_EQ(filter->LightReflect, 0.3f);
   EXPECT_FLOAT_EQ(rig.handler->Health(), 70.0f);

@@ -191,11 +191,11 @@ TEST_F(InputTest, LookTurnsByTheSensitivityAndInvertSettingsAndPitchStopsAtItsLi
   frames(1);
   input.addLook({20, 10});  // 20 px right, 10 px down
   frames(1);
-  EXPECT_NEAR(view->yaw, 10.0f, 1e-3f);
-  EXPECT_NEAR(view->pitch, -5.0f, 1e-3f) << "inverted: moving down looks up";
+  EXPECT_NEAR(view->yawDegrees(), 10.0f, 1e-3f);
+  EXPECT_NEAR(view->pitchDegrees(), -5.0f, 1e-3f) << "inverted: moving down looks up";
   input.addLook({0, -1000});
   frames(1);
-  EXPECT_NEAR(view->pitch, view->maxPitch, 1e-3f);
+  EXPECT_NEAR(view->pitchDegrees(), view->maxPitch, 1e-3f);
   // The camera turns with both, the rig only about the up axis.
   bf::GameObject* cam = view->pitchTarget();
   EXPECT_NEAR(cam->eulerAngles().y, 10.0f, 1e-3f);
@@ -204,7 +204,7 @@ TEST_F(InputTest, LookTurnsByTheSensitivityAndInvertSettingsAndPitchStopsAtItsLi
   view->yawTarget()->setRotation(bf::quatFromEuler({0, 90, 0}));
   input.addLook({2, 0});
   frames(1);
-  EXPECT_NEAR(view->yaw, 91.0f, 1e-3f);
+  EXPECT_NEAR(view->yawDegrees(), 91.0f, 1e-3f);
 }
 
 TEST_F(InputTest, SettingsOutOfTheirUseFallBackToTheDefaults) {
@@ -223,8 +223,8 @@ TEST_F(InputTest, OnlyTheLastLiveViewTakesTheInputAndThePointerIsCapturedWhileIt
   EXPECT_EQ(input.activeView(), second);
   input.pressFire();
   frames(1);
-  EXPECT_EQ(gun->shotsFired, 1);
-  EXPECT_EQ(firstGun->shotsFired, 0);
+  EXPECT_EQ(gun->shots(), 1);
+  EXPECT_EQ(firstGun->shots(), 0);
   EXPECT_TRUE(input.wantsPointerCaptured());
   auto* cross = bf::addComponent<bf::Crosshair>(second->object());
   cross->setEnabled(false);
@@ -243,7 +243,7 @@ TEST_F(InputTest, OnlyTheLastLiveViewTakesTheInputAndThePointerIsCapturedWhileIt
   EXPECT_EQ(input.activeView(), first);
   input.pressFire();
   frames(1);
-  EXPECT_EQ(firstGun->shotsFired, 1);
+  EXPECT_EQ(firstGun->shots(), 1);
 }
 
 // A target on a kinematic-free body moving sideways at 8 m/s, 90 m off: the aim leads it.
@@ -267,7 +267,7 @@ class LeadTest : public InputTest {
   int shootAndCount() {
     input.pressFire();
     frames(60);
-    return receiver->hits;
+    return receiver->hitCount();
   }
   bf::GameObject* target = nullptr;
   bf::Rigidbody* body = nullptr;
@@ -298,9 +298,9 @@ TEST_F(InputTest, TheWalkerGoesWhereHeFacesAtTheRunPaceAndStandsOnTheGround) {
   EXPECT_NEAR(rig.root->position().y, 0.0f, 0.05f) << "fell to the ground";
   for (int i = 0; i < 4; ++i) {
     frames(1);
-    EXPECT_TRUE(rig.walker->grounded) << "frame " << i;
+    EXPECT_TRUE(rig.walker->onGround()) << "frame " << i;
   }
-  EXPECT_TRUE(rig.handler->running) << "the start-up step started the run";
+  EXPECT_TRUE(rig.handler->runActive()) << "the start-up step started the run";
   glm::vec3 from = rig.root->position();
   input.setMove({1, 0});
   frames(60);
@@ -323,16 +323,16 @@ TEST_F(InputTest, TheAssaultInputRegistersSetsWeaponOneAndRunsHalfASecondAfterIt
   auto rig = bf::test::AssaultRig::build(engine, 3);
   rig.root->setActive(true);
   frames(30);
-  EXPECT_FALSE(rig.input->startedUp);
-  EXPECT_EQ(rig.handler->currentWeapon, 0);
-  EXPECT_TRUE(rig.handler->listeners.empty());
+  EXPECT_FALSE(rig.input->hasStartedUp());
+  EXPECT_EQ(rig.handler->weapon(), 0);
+  EXPECT_TRUE(rig.handler->eventListeners().empty());
   frames(1);
-  EXPECT_TRUE(rig.input->startedUp);
-  EXPECT_EQ(rig.handler->currentWeapon, 1);
+  EXPECT_TRUE(rig.input->hasStartedUp());
+  EXPECT_EQ(rig.handler->weapon(), 1);
   EXPECT_EQ(rig.handler->currentGun(), rig.guns[0]);
-  EXPECT_TRUE(rig.handler->running);
-  ASSERT_EQ(rig.handler->listeners.size(), 1u);
-  EXPECT_EQ(rig.handler->listeners[0].get(), rig.input);
+  EXPECT_TRUE(rig.handler->runActive());
+  ASSERT_EQ(rig.handler->eventListeners().size(), 1u);
+  EXPECT_EQ(rig.handler->eventListeners()[0].get(), rig.input);
   // Weapons count among the guns the holder still has.
   engine.destroy(rig.gunObjects[0]);
   frames(1);
@@ -385,7 +385,7 @@ TEST_F(InputTest, DriveCommandsCheckTheirWordsAndThePlayer) {
   for (const Case& c : with) check(c);
   EXPECT_EQ(input.move(), glm::vec2(1, -1));
   frames(1);
-  EXPECT_EQ(gun->shotsFired, 1);
+  EXPECT_EQ(gun->shots(), 1);
   EXPECT_NEAR(glm::dot(input.activeView()->viewGun()->aimDirection(), glm::vec3(0, 0, 1)), 1.0f,
               1e-5f);
 }

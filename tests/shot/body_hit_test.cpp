@@ -110,7 +110,7 @@ TEST_F(BodyHitTest, DamageIsTheMultiplierTimesTheBulletsDamageTruncatedAndLogged
     EXPECT_EQ(d->lastSuffix, 7);
     EXPECT_EQ(d->lastForce, glm::vec3(0, 0, 80)) << "the bullet's forward times its hit force";
     EXPECT_EQ(infos(), std::vector<std::string>{"damage body " + std::to_string(c.applied)});
-    EXPECT_EQ(body->hits, 1) << "the base's own handling runs after";
+    EXPECT_EQ(body->hitCount(), 1) << "the base's own handling runs after";
     engine.destroy(body->object().parent());
     z += 10;
   }
@@ -132,7 +132,7 @@ TEST_F(BodyHitTest, WithoutADamageReceiverTheHitStillCountsButHarmsNothing) {
   state.log.take();
   ASSERT_TRUE(gun->Fire());
   frames(6);
-  EXPECT_EQ(body->hits, 1);
+  EXPECT_EQ(body->hitCount(), 1);
   EXPECT_TRUE(infos().empty()) << "no damage line";
 }
 

@@ -260,8 +260,8 @@ TEST_F(HuntShotTest, ADeersMarkerSitsOnItThroughTheScopeAndTheBulletCamera) {
   GameObject* target = deer().front();
   auto* ens = target->getComponent<enemyNaviagtorScript>();
   ASSERT_NE(ens, nullptr);
-  ASSERT_TRUE(ens->OnScreenSprite && ens->go);
-  GameObject& marker = ens->OnScreenSprite->object();
+  ASSERT_TRUE(ens->onScreenMarker() && ens->go);
+  GameObject& marker = ens->onScreenMarker()->object();
   auto strayPixels = [&] {
     const Camera* drawn = Camera::active(engine);
     glm::vec3 seen = drawn->worldToScreenPoint(ens->go->position());
@@ -275,7 +275,7 @@ TEST_F(HuntShotTest, ADeersMarkerSitsOnItThroughTheScopeAndTheBulletCamera) {
   ASSERT_NE(input, nullptr);
   for (int i = 0; i < kFps; ++i) {
     input->AimAt(target->position());
-    input->SetLook(input->yaw + 4.0f, input->pitch);  // the deer left of the middle
+    input->SetLook(input->yawDegrees() + 4.0f, input->pitchDegrees());  // the deer left of the middle
     frames(1);
   }
   ASSERT_EQ(Camera::active(engine), view->getComponent<Camera>());

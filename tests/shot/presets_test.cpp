@@ -13,6 +13,7 @@
 #include "shot/AP_BulletFollowPresetnew.h"
 #include "shot/NewCameraEffectScript.h"
 #include "tests/support/game_state.h"
+#include "tests/support/private_field.h"
 
 namespace {
 
@@ -123,11 +124,11 @@ class PresetTest : public ::testing::Test {
 // --- The bullet-follow preset ------------------------------------------------------------------
 
 TEST_F(PresetTest, BulletFollowShotThatHitsNothingPlacesTheCameraAboveAndOpensNoView) {
-  follow->detected = true;
+  bf::test::setPrivateField(*follow, "detected", true);  // as a shot before this one left it
   cam->inAction = true;
   follow->Shoot(b());
   EXPECT_EQ(take(), Ops{"place (0,1,0) at once"});
-  EXPECT_FALSE(follow->detected);
+  EXPECT_FALSE(follow->placedForShot());
   EXPECT_EQ(cam->targetFieldOfView, 30.0f);
   EXPECT_FALSE(cam->inAction);
   EXPECT_EQ(cam->trackedObject.get(), bullet);
@@ -165,7 +166,7 @@ TEST_F(PresetTest, BulletFollowWholeShotRunsEachHookInTurn) {
     if (hook == "TargetHited") follow->TargetHited(b(), r(head), {0, 1, 30});
     EXPECT_EQ(take(), s.ops);
     if (hook == "FirstDetected head") {
-      EXPECT_TRUE(follow->detected);
+      EXPECT_TRUE(follow->placedForShot());
       EXPECT_TRUE(cam->followMode);
       EXPECT_EQ(cam->followDistanceMultiplier, 0.2f);
       EXPECT_EQ(cam->cameraOffset, glm::vec3(1, 0, 0));

@@ -157,8 +157,8 @@ TEST_F(HuntIntroTest, TheLevelBeginsWhenTheHunterLandsWithTheWholeClock) {
     auto held = [&](const char* when) {
       SCOPED_TRACE(when);
       EXPECT_TRUE(shown(path)) << "the level's ground shows";
-      EXPECT_FALSE(hunt.levelStarted);
-      EXPECT_EQ(hunt.counter, 0) << "no deer before the landing";
+      EXPECT_FALSE(hunt.hasBegun());
+      EXPECT_EQ(hunt.spawned(), 0) << "no deer before the landing";
       EXPECT_EQ(hunt.LevelTimer, clock) << "the clock waits for the landing";
       EXPECT_FALSE(shown(path + "/ControlCanvas"));
       EXPECT_FALSE(shown("/Canvas/SniperController"));
@@ -178,7 +178,7 @@ TEST_F(HuntIntroTest, TheLevelBeginsWhenTheHunterLandsWithTheWholeClock) {
     seconds(3);
     held("during the descent");
     descend();
-    EXPECT_TRUE(hunt.levelStarted);
+    EXPECT_TRUE(hunt.hasBegun());
     EXPECT_EQ(hunt.LevelTimer, clock) << "the hunter lands with the whole clock";
     EXPECT_TRUE(shown(path + "/ControlCanvas"));
     EXPECT_EQ(shown("/Canvas/SniperController"), sniper) << "each mode shows its own controls only";

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "actors/movers.h"
 #include "platform/animation.h"
 #include "state/GameConstants.h"
 #include "story/DialogCreatorObjSecript.h"
 #include "story/GameSceneManager.h"
+#include "story/movetoApointScript.h"
 #include "tests/story/story_scene.h"
 
 namespace {

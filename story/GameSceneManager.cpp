@@ -7,14 +7,6 @@
 #include "state/GameConstants.h"
 #include "story/DialogCreatorObjSecript.h"
 
-namespace {
-
-void show(const bf::Ref<bf::GameObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
-
-}  // namespace
-
 void GameSceneManager::onCreate() {
   const int level = GameConstants::levelSelected;
   if (LevelText) LevelText->text = "LEVEL " + std::to_string(level + 1);

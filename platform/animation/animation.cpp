@@ -207,31 +207,13 @@ void AnimatedBase::fireEvents(const Clip& clip, double from, double to, bool fre
       passes = 1;
     }
     for (int p = 0; p < passes; ++p) {
-      // The operation may change the object's components; call on a snapshot of them.
-      std::vector<Ref<Component>> targets;
-      for (const auto& c : object().components()) targets.push_back(c->ref());
-      bool called = false;
-      for (const Ref<Component>& r : targets) {
-        Component* c = r.get();
-        if (!c || !c->type()) continue;
-        const OperationInfo* op = c->type()->operation(e.operation, e.args.size());
-        if (!op) continue;
-        std::vector<Value> args;
-        std::string error;
-        if (!e.args.empty()) {
-          Value v;
-          if (!coerceValue(op->params[0], e.args[0], v, error)) {
-            logOnce("arg" + std::to_string(i), "event " + e.operation + " of clip \"" + clip.name +
-                                                   "\": its argument does not suit " +
-                                                   c->typeName() + "." + e.operation + ": " + error);
-            continue;
-          }
-          args.push_back(std::move(v));
-        }
-        called = true;
-        op->invoke(c, args);
-      }
-      if (!called)
+      auto refused = [&](const Component& c, const std::string& error) {
+        logOnce("arg" + std::to_string(i), "event " + e.operation + " of clip \"" + clip.name +
+                                               "\": its argument does not suit " + c.typeName() +
+                                               "." + e.operation + ": " + error);
+      };
+      int called = sendMessage(object(), e.operation, e.args, refused);
+      if (called == 0)
         logOnce("none" + std::to_string(i),
                 "event " + e.operation + " of clip \"" + clip.name + "\" has no receiver: no " +
                     "component of the object has a public operation " + e.operation + " with " +

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <thread>
 
 #include "platform/gfx/pointer.h"
 #include "platform/ui.h"
@@ -342,13 +341,9 @@ std::string Drive::cmdSync(const std::vector<std::string>& w) {
     return err(jsonQuote(w.size() == 2 ? w[1] : "10") + " s is past the limit of " + formatDouble(syncLimitSeconds) +
                " s for sync");
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
-  while (engine_.backgroundTasks() > 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return err(std::to_string(engine_.backgroundTasks()) + " background task(s) still running after " +
-                 formatDouble(limit) + " s");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (!engine_.mainThread().waitUntilIdle(std::chrono::duration<double>(limit))) {
+    return err(std::to_string(engine_.backgroundTasks()) + " background task(s) still running after " +
+               formatDouble(limit) + " s");
   }
   advance();
   return ok();

@@ -53,13 +53,16 @@ bool fits(const Drive::Command& c, size_t args) {
   std::string_view u = c.usage;
   for (size_t at = u.find(' '); at != std::string_view::npos; at = u.find(' ', at + 1)) {
     std::string_view word = u.substr(at + 1, u.find(' ', at + 1) - at - 1);
-    if (word.ends_with("...")) open = true;
-    else if (!word.starts_with('[')) ++least;
+    if (word.ends_with("..."))
+      open = true;
+    else if (!word.starts_with('['))
+      ++least;
     ++most;
   }
   return args >= least && (open || args <= most);
 }
 
+// Whether `sub` is the name a form's sub-command has, or one of its names a|b|c.
 bool namesSub(std::string_view subs, std::string_view sub) {
   for (size_t from = 0;;) {
     size_t bar = subs.find('|', from);
@@ -104,6 +107,7 @@ bool wordText(const std::string& word, std::string& out, std::string& error) {
   return unquote(word, out, error);
 }
 
+// One row a form, in the order `help` lists them.
 const Drive::Command Drive::kCommands[] = {
     {"get EXPR", &Drive::cmdGet},
     {"set EXPR VALUE", &Drive::cmdSet},
@@ -169,9 +173,9 @@ std::string usageError(std::string_view command, std::string_view sub) {
 }
 
 bool isSubCommand(std::string_view command, std::string_view sub) {
-  return std::any_of(std::begin(Drive::kCommands), std::end(Drive::kCommands), [&](const Drive::Command& c) {
-    return nameOf(c) == command && namesSub(subOf(c), sub);
-  });
+  return std::any_of(
+      std::begin(Drive::kCommands), std::end(Drive::kCommands),
+      [&](const Drive::Command& c) { return nameOf(c) == command && namesSub(subOf(c), sub); });
 }
 
 std::string checkWords(const std::vector<std::string>& words, std::string_view command,
@@ -277,7 +281,8 @@ std::string Drive::cmdCall(const std::vector<std::string>& w) {
   std::vector<Value> args;
   for (size_t i = 2; i < w.size(); ++i) {
     Value v;
-    if (!expr_.parseArgument(w[i], v, error)) return err("argument " + std::to_string(i - 1) + ": " + error);
+    if (!expr_.parseArgument(w[i], v, error))
+      return err("argument " + std::to_string(i - 1) + ": " + error);
     args.push_back(std::move(v));
   }
   Value result;
@@ -333,7 +338,8 @@ std::string Drive::cmdRun(const std::vector<std::string>& w) {
 }
 
 std::string Drive::cmdScene(const std::vector<std::string>&) {
-  return ok(std::to_string(engine_.activeSceneIndex()) + " " + jsonQuote(engine_.activeSceneName()));
+  return ok(std::to_string(engine_.activeSceneIndex()) + " " +
+            jsonQuote(engine_.activeSceneName()));
 }
 
 std::string Drive::cmdLoad(const std::vector<std::string>& w) {
@@ -345,8 +351,8 @@ std::string Drive::cmdLoad(const std::vector<std::string>& w) {
   if (Number n = readInt(arg, index); numeric && n != Number::NotANumber) {
     int count = engine_.sceneLibrary()->sceneCount();
     if (n == Number::OutOfRange || index < 0 || index >= count) {
-      return err("no scene with build index " + arg + " (the build list has " + std::to_string(count) +
-                 ", 0 to " + std::to_string(count - 1) + ")");
+      return err("no scene with build index " + arg + " (the build list has " +
+                 std::to_string(count) + ", 0 to " + std::to_string(count - 1) + ")");
     }
     loaded = engine_.loadScene(static_cast<int>(index));
   } else {
@@ -360,7 +366,8 @@ std::string Drive::cmdLoad(const std::vector<std::string>& w) {
 
 std::string Drive::cmdTime(const std::vector<std::string>&) {
   const Time& t = engine_.time();
-  return ok(formatDouble(t.timeScale) + " " + formatDouble(t.time) + " " + formatDouble(t.realtimeSinceStartup));
+  return ok(formatDouble(t.timeScale) + " " + formatDouble(t.time) + " " +
+            formatDouble(t.realtimeSinceStartup));
 }
 
 std::string Drive::cmdScreenshot(const std::vector<std::string>& w) {
@@ -391,12 +398,14 @@ std::string Drive::cmdFind(const std::vector<std::string>& w) {
   ValueList paths;
   // Depth first, children in order, roots in order: scene order.
   std::vector<const GameObject*> stack;
-  for (auto it = engine_.roots().rbegin(); it != engine_.roots().rend(); ++it) stack.push_back(it->get());
+  for (auto it = engine_.roots().rbegin(); it != engine_.roots().rend(); ++it)
+    stack.push_back(it->get());
   while (!stack.empty()) {
     const GameObject* o = stack.back();
     stack.pop_back();
     if (o->name().find(text) != std::string::npos) paths.push_back(o->path());
-    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(it->get());
+    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
+      stack.push_back(it->get());
   }
   return ok(formatValue(paths));
 }
@@ -458,8 +467,8 @@ std::string Drive::cmdSync(const std::vector<std::string>& w) {
                " s for sync");
   }
   if (!engine_.mainThread().waitUntilIdle(std::chrono::duration<double>(limit))) {
-    return err(std::to_string(engine_.backgroundTasks()) + " background task(s) still running after " +
-               formatDouble(limit) + " s");
+    return err(std::to_string(engine_.backgroundTasks()) +
+               " background task(s) still running after " + formatDouble(limit) + " s");
   }
   advance();
   return ok();

@@ -93,7 +93,8 @@ std::string Animator::parse(const Animator& a, const Rig* rig, Machine& m) {
                      : "no rig has a clip \"" + s.clipName + "\"");
     m.states.push_back(s);
   }
-  if (m.states.empty() && !a.transitions().empty()) return "states: none, but transitions name some";
+  if (m.states.empty() && !a.transitions().empty())
+    return "states: none, but transitions name some";
 
   auto stateIndex = [&](const std::string& name) {
     for (size_t i = 0; i < m.states.size(); ++i) {

@@ -51,11 +51,13 @@ TEST_F(DrawOrderTest, LiveDrawablesReadInSceneOrderWhateverOrderTheyCameOn) {
   auto* herdMesh = addComponent<MeshRenderer>(*herd);
   addComponent<Terrain>(*ground);
   auto* levelMesh = addComponent<MeshRenderer>(*level);
-  EXPECT_EQ(drawn(), (Names{"Level:Mesh", "Ground:Ground", "Herd:Props", "Herd:Mesh", "Deer:Mesh"}));
+  EXPECT_EQ(drawn(),
+            (Names{"Level:Mesh", "Ground:Ground", "Herd:Props", "Herd:Mesh", "Deer:Mesh"}));
 
   levelMesh->setEnabled(false);
   herd->setActive(false);
-  EXPECT_EQ(drawn(), (Names{"Ground:Ground"})) << "a disabled one and an inactive subtree are left out";
+  EXPECT_EQ(drawn(), (Names{"Ground:Ground"}))
+      << "a disabled one and an inactive subtree are left out";
   EXPECT_EQ(engine->liveDrawables.size(), 1u);
   herd->setActive(true);
   levelMesh->setEnabled(true);
@@ -64,7 +66,8 @@ TEST_F(DrawOrderTest, LiveDrawablesReadInSceneOrderWhateverOrderTheyCameOn) {
 
   // A move in the hierarchy, with nothing switched on or off.
   deer->setParent(level);
-  EXPECT_EQ(drawn(), (Names{"Level:Mesh", "Ground:Ground", "Deer:Mesh", "Herd:Props", "Herd:Mesh"}));
+  EXPECT_EQ(drawn(),
+            (Names{"Level:Mesh", "Ground:Ground", "Deer:Mesh", "Herd:Props", "Herd:Mesh"}));
 
   engine->destroy(herdMesh);
   engine->destroy(ground);

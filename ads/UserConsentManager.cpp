@@ -5,12 +5,6 @@
 #include "platform/engine.h"
 #include "platform/store.h"
 
-namespace {
-void show(const bf::Ref<bf::GameObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
-}  // namespace
-
 void UserConsentManager::onCreate() {
   if (engine().activeSceneIndex() != 0) {
     show(Background, false);

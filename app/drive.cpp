@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <thread>
 
 #include "platform/gfx/pointer.h"
 #include "platform/ui.h"
@@ -28,34 +27,50 @@ using Number = NumberText;
 Number readInt(const std::string& s, long long& out) { return readInteger(s, out); }
 Number readDouble(const std::string& s, double& out) { return readReal(s, out); }
 
-// The text of a word: a JSON-quoted word is decoded, any other stands for itself.
-bool wordText(const std::string& word, std::string& out, std::string& error) {
-  if (word.empty() || word[0] != '"') {
-    out = word;
-    return true;
-  }
-  return unquote(word, out, error);
-}
-
-// The commands this build answers, as `help` lists them.
-const char* const kCommands[] = {
-    "get EXPR",        "set EXPR VALUE",  "call EXPR ARG...",
-    "tap EXPR",        "link EXPR NAME",  "slide EXPR VALUE",
-    "drag EXPR DX DY", "wheel EXPR NOTCHES",
-    "step [N]",        "run SECONDS",
-    "until EXPR VALUE [SECONDS]",         "sync [SECONDS]",
-    "scene",           "load INDEX|NAME", "time",
-    "pref get|getf|gets|has|del KEY",     "pref set|setf|sets KEY VALUE",
-    "log",             "screenshot FILE", "help",
-    "ads fill on|off", "ads latency SECONDS", "ads showing", "ads watch", "ads close",
-    "remote set KEY VALUE", "remote unset KEY", "remote mode ok|error|throttle|slow",
-    "input aim EXPR", "input aimat X Y Z", "input fire", "input zoom on|off",
-    "input move FORWARD RIGHT", "input key NAME",
-    "key NAME down|up", "find TEXT",
-    "quit",
-};
 std::string widgetCommand(Expressions& expr, Engine& engine, const std::string& cmd,
                           const std::vector<std::string>& w);
+
+// The command a form is of: its first word.
+std::string_view nameOf(const Drive::Command& c) {
+  std::string_view u = c.usage;
+  return u.substr(0, u.find(' '));
+}
+
+// A form's sub-command, the word after the name: one name, or several written a|b|c.
+std::string_view subOf(const Drive::Command& c) {
+  std::string_view u = c.usage;
+  size_t from = u.find(' ');
+  if (from == std::string_view::npos) return {};
+  ++from;
+  return u.substr(from, u.find(' ', from) - from);
+}
+
+// Whether a line of that many words after the command's name fits the form: every word of it
+// but a [WORD] must be there, and a WORD... stands for any number, none included.
+bool fits(const Drive::Command& c, size_t args) {
+  size_t least = 0, most = 0;
+  bool open = false;
+  std::string_view u = c.usage;
+  for (size_t at = u.find(' '); at != std::string_view::npos; at = u.find(' ', at + 1)) {
+    std::string_view word = u.substr(at + 1, u.find(' ', at + 1) - at - 1);
+    if (word.ends_with("..."))
+      open = true;
+    else if (!word.starts_with('['))
+      ++least;
+    ++most;
+  }
+  return args >= least && (open || args <= most);
+}
+
+// Whether `sub` is the name a form's sub-command has, or one of its names a|b|c.
+bool namesSub(std::string_view subs, std::string_view sub) {
+  for (size_t from = 0;;) {
+    size_t bar = subs.find('|', from);
+    if (subs.substr(from, bar - from) == sub) return true;
+    if (bar == std::string_view::npos) return false;
+    from = bar + 1;
+  }
+}
 }  // namespace
 
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error) {
@@ -82,6 +97,103 @@ bool splitWords(const std::string& line, std::vector<std::string>& words, std::s
     words.push_back(line.substr(start, i - start));
   }
   return true;
+}
+
+bool wordText(const std::string& word, std::string& out, std::string& error) {
+  if (word.empty() || word[0] != '"') {
+    out = word;
+    return true;
+  }
+  return unquote(word, out, error);
+}
+
+// One row a form, in the order `help` lists them.
+const Drive::Command Drive::kCommands[] = {
+    {"get EXPR", &Drive::cmdGet},
+    {"set EXPR VALUE", &Drive::cmdSet},
+    {"call EXPR ARG...", &Drive::cmdCall},
+    {"tap EXPR", &Drive::cmdTap},
+    {"link EXPR NAME", &Drive::cmdWidget},
+    {"slide EXPR VALUE", &Drive::cmdWidget},
+    {"drag EXPR DX DY", &Drive::cmdWidget},
+    {"wheel EXPR NOTCHES", &Drive::cmdWidget},
+    {"step [N]", &Drive::cmdStep},
+    {"run SECONDS", &Drive::cmdRun},
+    {"until EXPR VALUE [SECONDS]", &Drive::cmdUntil},
+    {"sync [SECONDS]", &Drive::cmdSync},
+    {"scene", &Drive::cmdScene},
+    {"load INDEX|NAME", &Drive::cmdLoad},
+    {"time", &Drive::cmdTime},
+    {"pref get|getf|gets|has|del KEY", &Drive::cmdPref},
+    {"pref set|setf|sets KEY VALUE", &Drive::cmdPref},
+    {"log", &Drive::cmdLog},
+    {"screenshot FILE", &Drive::cmdScreenshot},
+    {"help", &Drive::cmdHelp},
+    {"ads fill on|off", &Drive::cmdServices},
+    {"ads latency SECONDS", &Drive::cmdServices},
+    {"ads showing", &Drive::cmdServices},
+    {"ads watch", &Drive::cmdServices},
+    {"ads close", &Drive::cmdServices},
+    {"remote set KEY VALUE", &Drive::cmdServices},
+    {"remote unset KEY", &Drive::cmdServices},
+    {"remote mode ok|error|throttle|slow", &Drive::cmdServices},
+    {"input aim EXPR", &Drive::cmdInput},
+    {"input aimat X Y Z", &Drive::cmdInput},
+    {"input fire", &Drive::cmdInput},
+    {"input zoom on|off", &Drive::cmdInput},
+    {"input move FORWARD RIGHT", &Drive::cmdInput},
+    {"input key NAME", &Drive::cmdInput},
+    {"key NAME down|up", &Drive::cmdKey},
+    {"find TEXT", &Drive::cmdFind},
+    {"quit", &Drive::cmdQuit},
+};
+
+namespace {
+size_t formsOf(std::string_view command) {
+  return std::count_if(std::begin(Drive::kCommands), std::end(Drive::kCommands),
+                       [&](const Drive::Command& c) { return nameOf(c) == command; });
+}
+}  // namespace
+
+std::string usageError(std::string_view command, std::string_view sub) {
+  std::string forms;
+  for (const Drive::Command& c : Drive::kCommands) {
+    if (nameOf(c) != command) continue;
+    if (sub.empty()) {
+      forms += (forms.empty() ? "" : ", ") + std::string(c.usage);
+    } else if (namesSub(subOf(c), sub)) {
+      // Of a group of sub-commands, the one given: "pref get KEY".
+      std::string_view u = c.usage;
+      size_t at = command.size() + 1;
+      return err("usage: " + std::string(u.substr(0, at)) + std::string(sub) +
+                 std::string(u.substr(at + subOf(c).size())));
+    }
+  }
+  return err("usage: " + forms);
+}
+
+bool isSubCommand(std::string_view command, std::string_view sub) {
+  return std::any_of(
+      std::begin(Drive::kCommands), std::end(Drive::kCommands),
+      [&](const Drive::Command& c) { return nameOf(c) == command && namesSub(subOf(c), sub); });
+}
+
+std::string checkWords(const std::vector<std::string>& words, std::string_view command,
+                       std::string_view sub) {
+  for (const Drive::Command& c : Drive::kCommands) {
+    if (nameOf(c) == command && namesSub(subOf(c), sub))
+      return fits(c, words.size() - 1) ? std::string() : usageError(command, sub);
+  }
+  return unknownSubCommand(command, sub);
+}
+
+std::string unknownSubCommand(std::string_view command, std::string_view sub) {
+  std::string subs;
+  for (const Drive::Command& c : Drive::kCommands) {
+    if (nameOf(c) == command) subs += (subs.empty() ? "" : ", ") + std::string(subOf(c));
+  }
+  return err("unknown " + std::string(command) + " command " + jsonQuote(std::string(sub)) + " (" +
+             subs + ")");
 }
 
 Drive::Drive(Program& program, double frameStep)
@@ -134,162 +246,176 @@ bool Drive::framesFor(const std::string& word, double seconds, long long& out, s
   return true;
 }
 
-std::string Drive::dispatch(const std::vector<std::string>& w) {
+std::string Drive::dispatch(std::vector<std::string>& w) {
   std::string error;
   std::string cmd;
   if (!wordText(w[0], cmd, error)) return err(error);
   if (cmd.empty()) return err("the command is empty");
-  // Every command refuses missing and extra words alike.
-  auto argc = [&](size_t min, size_t max, const char* usage) -> std::optional<std::string> {
-    if (w.size() - 1 < min || w.size() - 1 > max) return err(std::string("usage: ") + usage);
-    return std::nullopt;
-  };
-  if (cmd == "get") {
-    if (auto e = argc(1, 1, "get EXPR")) return *e;
-    Value v;
-    if (!expr_.get(w[1], v, error)) return err(error);
-    return ok(formatValue(v));
-  }
-  if (cmd == "set") {
-    if (auto e = argc(2, 2, "set EXPR VALUE")) return *e;
-    Value v;
-    if (!expr_.parseArgument(w[2], v, error)) return err(error);
-    if (!expr_.set(w[1], v, error)) return err(error);
-    return ok();
-  }
-  if (cmd == "call") {
-    if (w.size() < 2) return err("usage: call EXPR ARG...");
-    std::vector<Value> args;
-    for (size_t i = 2; i < w.size(); ++i) {
-      Value v;
-      if (!expr_.parseArgument(w[i], v, error)) return err("argument " + std::to_string(i - 1) + ": " + error);
-      args.push_back(std::move(v));
-    }
-    Value result;
-    bool hasResult = false;
-    if (!expr_.call(w[1], args, result, hasResult, error)) return err(error);
-    return hasResult ? ok(formatValue(result)) : ok();
-  }
-  if (cmd == "tap") {
-    if (auto e = argc(1, 1, "tap EXPR")) return *e;
-    GameObject* o = nullptr;
-    if (!expr_.object(w[1], o, error)) return err(error);
-    // Where the control could be pressed at all, a finger at its centre must reach it: not under
-    // an open dialog or a full-screen ad.
-    auto reached = [&](const Component& c, bool pressable) {
-      return !pressable || gfx::fingerReaches(engine_, c, error);
-    };
-    if (auto* button = o->getComponent<Button>()) {
-      if (!reached(*button, o->activeInHierarchy() && button->interactable && button->enabled()))
-        return err(error);
-      if (!button->press(error)) return err(error);
-      return ok();
-    }
-    // A toggle is pressed as a button is: it flips.
-    if (auto* toggle = o->getComponent<Toggle>()) {
-      if (!reached(*toggle, o->activeInHierarchy() && toggle->interactable && toggle->enabled()))
-        return err(error);
-      if (!toggle->press(error)) return err(error);
-      return ok();
-    }
-    return err(o->path() + " has no button");
-  }
-  if (cmd == "link" || cmd == "slide" || cmd == "drag" || cmd == "wheel") return widgetCommand(expr_, engine_, cmd, w);
-  if (cmd == "step") {
-    if (auto e = argc(0, 1, "step [N]")) return *e;
-    long long n = 1;
-    if (w.size() == 2 && !parseFrameCount(w[1], n, error)) return err(error);
-    for (long long i = 0; i < n && !quit_; ++i) advance();
-    return ok();
-  }
-  if (cmd == "run") {
-    if (auto e = argc(1, 1, "run SECONDS")) return *e;
-    double s;
-    long long frames;
-    if (!parseSeconds(w[1], s, error) || !framesFor(w[1], s, frames, error)) return err(error);
-    for (long long i = 0; i < frames && !quit_; ++i) advance();
-    return ok();
-  }
-  if (cmd == "until") return cmdUntil(w);
-  if (cmd == "sync") return cmdSync(w);
-  if (cmd == "scene") {
-    if (auto e = argc(0, 0, "scene")) return *e;
-    return ok(std::to_string(engine_.activeSceneIndex()) + " " + jsonQuote(engine_.activeSceneName()));
-  }
-  if (cmd == "load") {
-    if (auto e = argc(1, 1, "load INDEX|NAME")) return *e;
-    long long index;
-    bool ok1;
-    const std::string& arg = w[1];
-    bool numeric = arg.find_first_not_of("-0123456789") == std::string::npos;
-    if (Number n = readInt(arg, index); numeric && n != Number::NotANumber) {
-      int count = engine_.sceneLibrary()->sceneCount();
-      if (n == Number::OutOfRange || index < 0 || index >= count) {
-        return err("no scene with build index " + arg + " (the build list has " + std::to_string(count) +
-                   ", 0 to " + std::to_string(count - 1) + ")");
-      }
-      ok1 = engine_.loadScene(static_cast<int>(index));
-    } else {
-      std::string name;
-      if (!wordText(arg, name, error)) return err(error);
-      if (engine_.sceneLibrary()->indexOf(name) < 0) return err("no scene named " + jsonQuote(name));
-      ok1 = engine_.loadScene(name);
-    }
-    return ok1 ? ok() : err("the scene load was refused");
-  }
-  if (cmd == "time") {
-    if (auto e = argc(0, 0, "time")) return *e;
-    const Time& t = engine_.time();
-    return ok(formatDouble(t.timeScale) + " " + formatDouble(t.time) + " " + formatDouble(t.realtimeSinceStartup));
-  }
-  if (cmd == "pref") return cmdPref(w);
-  if (cmd == "log") {
-    if (auto e = argc(0, 0, "log")) return *e;
-    return cmdLog();
-  }
-  if (cmd == "screenshot") {
-    if (auto e = argc(1, 1, "screenshot FILE")) return *e;
-    if (!screenshot) return err("screenshot needs the game window: start with --drive --window");
-    std::string file;
-    if (!wordText(w[1], file, error)) return err(error);
-    if (!screenshot(file, error)) return err(error);
-    return ok();
-  }
-  if (cmd == "help") {
-    if (auto e = argc(0, 0, "help")) return *e;
-    ValueList commands;
-    for (const char* c : kCommands) commands.push_back(c);
-    return ok(formatValue(commands));
-  }
-  if (cmd == "ads" || cmd == "remote") return driveServiceCommand(cmd, w);
-  if (cmd == "input") return driveInputCommand(engine_, expr_, w);
-  if (cmd == "key") return cmdKey(w);
-  if (cmd == "find") {
-    if (auto e = argc(1, 1, "find TEXT")) return *e;
-    std::string text;
-    if (!wordText(w[1], text, error)) return err(error);
-    ValueList paths;
-    // Depth first, children in order, roots in order: scene order.
-    std::vector<const GameObject*> stack;
-    for (auto it = engine_.roots().rbegin(); it != engine_.roots().rend(); ++it) stack.push_back(it->get());
-    while (!stack.empty()) {
-      const GameObject* o = stack.back();
-      stack.pop_back();
-      if (o->name().find(text) != std::string::npos) paths.push_back(o->path());
-      for (auto it = o->children().rbegin(); it != o->children().rend(); ++it) stack.push_back(it->get());
-    }
-    return ok(formatValue(paths));
-  }
-  if (cmd == "quit") {
-    if (auto e = argc(0, 0, "quit")) return *e;
-    quit_ = true;
-    return ok();
+  w[0] = cmd;
+  for (const Command& c : kCommands) {
+    if (nameOf(c) != cmd) continue;
+    // Every command refuses missing and extra words alike.
+    if (formsOf(cmd) == 1 && !fits(c, w.size() - 1)) return usageError(cmd);
+    return (this->*c.run)(w);
   }
   return err("unknown command " + jsonQuote(cmd));
 }
 
+std::string Drive::cmdGet(const std::vector<std::string>& w) {
+  std::string error;
+  Value v;
+  if (!expr_.get(w[1], v, error)) return err(error);
+  return ok(formatValue(v));
+}
+
+std::string Drive::cmdSet(const std::vector<std::string>& w) {
+  std::string error;
+  Value v;
+  if (!expr_.parseArgument(w[2], v, error)) return err(error);
+  if (!expr_.set(w[1], v, error)) return err(error);
+  return ok();
+}
+
+std::string Drive::cmdCall(const std::vector<std::string>& w) {
+  std::string error;
+  std::vector<Value> args;
+  for (size_t i = 2; i < w.size(); ++i) {
+    Value v;
+    if (!expr_.parseArgument(w[i], v, error))
+      return err("argument " + std::to_string(i - 1) + ": " + error);
+    args.push_back(std::move(v));
+  }
+  Value result;
+  bool hasResult = false;
+  if (!expr_.call(w[1], args, result, hasResult, error)) return err(error);
+  return hasResult ? ok(formatValue(result)) : ok();
+}
+
+std::string Drive::cmdTap(const std::vector<std::string>& w) {
+  std::string error;
+  GameObject* o = nullptr;
+  if (!expr_.object(w[1], o, error)) return err(error);
+  // Where the control could be pressed at all, a finger at its centre must reach it: not under
+  // an open dialog or a full-screen ad.
+  auto reached = [&](const Component& c, bool pressable) {
+    return !pressable || gfx::fingerReaches(engine_, c, error);
+  };
+  if (auto* button = o->getComponent<Button>()) {
+    if (!reached(*button, o->activeInHierarchy() && button->interactable && button->enabled()))
+      return err(error);
+    if (!button->press(error)) return err(error);
+    return ok();
+  }
+  // A toggle is pressed as a button is: it flips.
+  if (auto* toggle = o->getComponent<Toggle>()) {
+    if (!reached(*toggle, o->activeInHierarchy() && toggle->interactable && toggle->enabled()))
+      return err(error);
+    if (!toggle->press(error)) return err(error);
+    return ok();
+  }
+  return err(o->path() + " has no button");
+}
+
+std::string Drive::cmdWidget(const std::vector<std::string>& w) {
+  return widgetCommand(expr_, engine_, w[0], w);
+}
+
+std::string Drive::cmdStep(const std::vector<std::string>& w) {
+  std::string error;
+  long long n = 1;
+  if (w.size() == 2 && !parseFrameCount(w[1], n, error)) return err(error);
+  for (long long i = 0; i < n && !quit_; ++i) advance();
+  return ok();
+}
+
+std::string Drive::cmdRun(const std::vector<std::string>& w) {
+  std::string error;
+  double s;
+  long long frames;
+  if (!parseSeconds(w[1], s, error) || !framesFor(w[1], s, frames, error)) return err(error);
+  for (long long i = 0; i < frames && !quit_; ++i) advance();
+  return ok();
+}
+
+std::string Drive::cmdScene(const std::vector<std::string>&) {
+  return ok(std::to_string(engine_.activeSceneIndex()) + " " +
+            jsonQuote(engine_.activeSceneName()));
+}
+
+std::string Drive::cmdLoad(const std::vector<std::string>& w) {
+  std::string error;
+  long long index;
+  bool loaded;
+  const std::string& arg = w[1];
+  bool numeric = arg.find_first_not_of("-0123456789") == std::string::npos;
+  if (Number n = readInt(arg, index); numeric && n != Number::NotANumber) {
+    int count = engine_.sceneLibrary()->sceneCount();
+    if (n == Number::OutOfRange || index < 0 || index >= count) {
+      return err("no scene with build index " + arg + " (the build list has " +
+                 std::to_string(count) + ", 0 to " + std::to_string(count - 1) + ")");
+    }
+    loaded = engine_.loadScene(static_cast<int>(index));
+  } else {
+    std::string name;
+    if (!wordText(arg, name, error)) return err(error);
+    if (engine_.sceneLibrary()->indexOf(name) < 0) return err("no scene named " + jsonQuote(name));
+    loaded = engine_.loadScene(name);
+  }
+  return loaded ? ok() : err("the scene load was refused");
+}
+
+std::string Drive::cmdTime(const std::vector<std::string>&) {
+  const Time& t = engine_.time();
+  return ok(formatDouble(t.timeScale) + " " + formatDouble(t.time) + " " +
+            formatDouble(t.realtimeSinceStartup));
+}
+
+std::string Drive::cmdScreenshot(const std::vector<std::string>& w) {
+  if (!screenshot) return err("screenshot needs the game window: start with --drive --window");
+  std::string file, error;
+  if (!wordText(w[1], file, error)) return err(error);
+  if (!screenshot(file, error)) return err(error);
+  return ok();
+}
+
+std::string Drive::cmdHelp(const std::vector<std::string>&) {
+  ValueList commands;
+  for (const Command& c : kCommands) commands.push_back(c.usage);
+  return ok(formatValue(commands));
+}
+
+std::string Drive::cmdServices(const std::vector<std::string>& w) {
+  return driveServiceCommand(w[0], w);
+}
+
+std::string Drive::cmdInput(const std::vector<std::string>& w) {
+  return driveInputCommand(engine_, expr_, w);
+}
+
+std::string Drive::cmdFind(const std::vector<std::string>& w) {
+  std::string text, error;
+  if (!wordText(w[1], text, error)) return err(error);
+  ValueList paths;
+  // Depth first, children in order, roots in order: scene order.
+  std::vector<const GameObject*> stack;
+  for (auto it = engine_.roots().rbegin(); it != engine_.roots().rend(); ++it)
+    stack.push_back(it->get());
+  while (!stack.empty()) {
+    const GameObject* o = stack.back();
+    stack.pop_back();
+    if (o->name().find(text) != std::string::npos) paths.push_back(o->path());
+    for (auto it = o->children().rbegin(); it != o->children().rend(); ++it)
+      stack.push_back(it->get());
+  }
+  return ok(formatValue(paths));
+}
+
+std::string Drive::cmdQuit(const std::vector<std::string>&) {
+  quit_ = true;
+  return ok();
+}
+
 std::string Drive::cmdUntil(const std::vector<std::string>& w) {
-  if (w.size() < 3 || w.size() > 4) return err("usage: until EXPR VALUE [SECONDS]");
   std::string error;
   Value want;
   if (!expr_.parseArgument(w[2], want, error)) return err(error);
@@ -314,7 +440,6 @@ std::string Drive::cmdUntil(const std::vector<std::string>& w) {
 }
 
 std::string Drive::cmdKey(const std::vector<std::string>& w) {
-  if (w.size() != 3) return err("usage: key NAME down|up");
   std::string name, state, error;
   if (!wordText(w[1], name, error) || !wordText(w[2], state, error)) return err(error);
   if (state != "down" && state != "up") return err(jsonQuote(state) + " is neither down nor up");
@@ -334,7 +459,6 @@ std::string Drive::cmdKey(const std::vector<std::string>& w) {
 }
 
 std::string Drive::cmdSync(const std::vector<std::string>& w) {
-  if (w.size() > 2) return err("usage: sync [SECONDS]");
   double limit = 10.0;
   std::string error;
   if (w.size() == 2 && !parseSeconds(w[1], limit, error)) return err(error);
@@ -342,26 +466,19 @@ std::string Drive::cmdSync(const std::vector<std::string>& w) {
     return err(jsonQuote(w.size() == 2 ? w[1] : "10") + " s is past the limit of " + formatDouble(syncLimitSeconds) +
                " s for sync");
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
-  while (engine_.backgroundTasks() > 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return err(std::to_string(engine_.backgroundTasks()) + " background task(s) still running after " +
-                 formatDouble(limit) + " s");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (!engine_.mainThread().waitUntilIdle(std::chrono::duration<double>(limit))) {
+    return err(std::to_string(engine_.backgroundTasks()) +
+               " background task(s) still running after " + formatDouble(limit) + " s");
   }
   advance();
   return ok();
 }
 
 std::string Drive::cmdPref(const std::vector<std::string>& w) {
-  if (w.size() < 2) return err("usage: pref get|getf|gets|has|del KEY, pref set|setf|sets KEY VALUE");
+  if (w.size() < 2) return usageError("pref");
   const std::string& op = w[1];
-  bool isRead = op == "get" || op == "getf" || op == "gets" || op == "has" || op == "del";
-  bool isWrite = op == "set" || op == "setf" || op == "sets";
-  if (!isRead && !isWrite) return err("unknown pref operation " + jsonQuote(op));
-  if (isRead && w.size() != 3) return err("usage: pref " + op + " KEY");
-  if (isWrite && w.size() != 4) return err("usage: pref " + op + " KEY VALUE");
+  if (!isSubCommand("pref", op)) return err("unknown pref operation " + jsonQuote(op));
+  if (auto e = checkWords(w, "pref", op); !e.empty()) return e;
   std::string key, error;
   if (!wordText(w[2], key, error)) return err(error);
   Store& store = *program_.store;
@@ -407,16 +524,6 @@ namespace {
 // player could not do it (a hidden, disabled or not interactable part).
 std::string widgetCommand(Expressions& expr, Engine& engine, const std::string& cmd,
                           const std::vector<std::string>& w) {
-  static const std::pair<const char*, const char*> kUsage[] = {{"link", "link EXPR NAME"},
-                                                               {"slide", "slide EXPR VALUE"},
-                                                               {"drag", "drag EXPR DX DY"},
-                                                               {"wheel", "wheel EXPR NOTCHES"}};
-  const char* usage = "";
-  for (const auto& [name, u] : kUsage) {
-    if (cmd == name) usage = u;
-  }
-  const size_t words = cmd == "drag" ? 4 : 3;
-  if (w.size() != words) return err(std::string("usage: ") + usage);
   std::string error;
   GameObject* o = nullptr;
   if (!expr.object(w[1], o, error)) return err(error);
@@ -498,7 +605,7 @@ std::string widgetCommand(Expressions& expr, Engine& engine, const std::string& 
 }
 }  // namespace
 
-std::string Drive::cmdLog() {
+std::string Drive::cmdLog(const std::vector<std::string>&) {
   std::string out = "[";
   bool first = true;
   for (const LogLine& l : program_.log.take()) {

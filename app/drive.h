@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/program.h"
@@ -13,6 +14,21 @@ namespace bf {
 // Splits at spaces; a JSON-quoted string is one word, or part of one ("/A B".active). False with
 // a message on a broken quote.
 bool splitWords(const std::string& line, std::vector<std::string>& words, std::string& error);
+// The text of a word: a JSON-quoted word is decoded, any other stands for itself.
+bool wordText(const std::string& word, std::string& out, std::string& error);
+
+// From the one table of commands (Drive::kCommands), for the commands with sub-commands, which
+// check their own words:
+// the answer to a wrong use: "error usage: " and every form of the command, or, given one of its
+// sub-commands, that form ("pref get KEY", "ads fill on|off");
+std::string usageError(std::string_view command, std::string_view sub = {});
+// whether the command has that sub-command;
+bool isSubCommand(std::string_view command, std::string_view sub);
+// the usage error when the line's words do not fit that sub-command's form, else empty;
+std::string checkWords(const std::vector<std::string>& words, std::string_view command,
+                       std::string_view sub);
+// the answer to a sub-command the command does not have, naming those it has.
+std::string unknownSubCommand(std::string_view command, std::string_view sub);
 
 class Drive {
  public:
@@ -36,13 +52,41 @@ class Drive {
   long long frameLimit = kFrameLimit;
   double syncLimitSeconds = kSyncLimitSeconds;
 
+  // The commands, a row for each form, in the order `help` lists them (drive.cpp): the one table
+  // that dispatch, the usage errors and `help` read. A form is the command's name and its words,
+  // where [WORD] may be left out and WORD... stands for any number; the words of a line are
+  // checked against it before `run`. A command of several forms has sub-commands (its second
+  // word, a|b for several of the same words), and its `run` checks them (checkWords).
+  struct Command {
+    const char* usage;
+    std::string (Drive::*run)(const std::vector<std::string>& words);
+  };
+  static const Command kCommands[];
+
  private:
-  std::string dispatch(const std::vector<std::string>& w);
+  std::string dispatch(std::vector<std::string>& w);
+  // One a command of the table; the words are the line's, the command's own first.
+  std::string cmdGet(const std::vector<std::string>& w);
+  std::string cmdSet(const std::vector<std::string>& w);
+  std::string cmdCall(const std::vector<std::string>& w);
+  std::string cmdTap(const std::vector<std::string>& w);
+  std::string cmdWidget(const std::vector<std::string>& w);
+  std::string cmdStep(const std::vector<std::string>& w);
+  std::string cmdRun(const std::vector<std::string>& w);
   std::string cmdUntil(const std::vector<std::string>& w);
-  std::string cmdPref(const std::vector<std::string>& w);
-  std::string cmdLog();
   std::string cmdSync(const std::vector<std::string>& w);
+  std::string cmdScene(const std::vector<std::string>& w);
+  std::string cmdLoad(const std::vector<std::string>& w);
+  std::string cmdTime(const std::vector<std::string>& w);
+  std::string cmdPref(const std::vector<std::string>& w);
+  std::string cmdLog(const std::vector<std::string>& w);
+  std::string cmdScreenshot(const std::vector<std::string>& w);
+  std::string cmdHelp(const std::vector<std::string>& w);
+  std::string cmdServices(const std::vector<std::string>& w);
+  std::string cmdInput(const std::vector<std::string>& w);
   std::string cmdKey(const std::vector<std::string>& w);
+  std::string cmdFind(const std::vector<std::string>& w);
+  std::string cmdQuit(const std::vector<std::string>& w);
   bool parseSeconds(const std::string& word, double& out, std::string& error) const;
   bool parseFrameCount(const std::string& word, long long& out, std::string& error) const;
   // Frames that SECONDS last, rounded up (within a millionth of a frame); refused past the limit.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/drive.h"
 #include "platform/engine.h"
 #include "platform/expr.h"
 #include "platform/fps.h"
@@ -17,20 +18,8 @@ std::string err(const std::string& m) {
   return "error " + m;
 }
 
-constexpr const char* kUsage =
-    "usage: input aim EXPR, input aimat X Y Z, input fire, input zoom on|off, input move FORWARD "
-    "RIGHT, "
-    "input key NAME";
 // The platform's named keys and controls.
 constexpr const char* kKeys[] = {"back", "pause"};
-
-bool text(const std::string& word, std::string& out, std::string& error) {
-  if (word.empty() || word[0] != '"') {
-    out = word;
-    return true;
-  }
-  return unquote(word, out, error);
-}
 
 // A finite number that fits a float; `what` names it in the error.
 bool number(const std::string& word, float& out, std::string& error) {
@@ -58,23 +47,19 @@ std::string needsView(InputActions& in, PlayerView*& view) {
 std::string driveInputCommand(Engine& engine, Expressions& expressions,
                               const std::vector<std::string>& w) {
   std::string sub, error;
-  if (w.size() < 2) return err(kUsage);
-  if (!text(w[1], sub, error)) return err(error);
+  if (w.size() < 2) return usageError("input");
+  if (!wordText(w[1], sub, error)) return err(error);
   InputActions& in = attachInput(engine);
-  auto words = [&](size_t n, const char* usage) {
-    return w.size() == n ? std::string() : err(std::string("usage: ") + usage);
-  };
+  if (auto e = checkWords(w, "input", sub); !e.empty()) return e;
   PlayerView* view = nullptr;
 
   if (sub == "aim") {
-    if (auto e = words(3, "input aim EXPR"); !e.empty()) return e;
     GameObject* target = nullptr;
     if (!expressions.object(w[2], target, error)) return err(error);
     if (!aimActivePlayerAt(in, *target, error)) return err(error);
     return "ok";
   }
   if (sub == "aimat") {
-    if (auto e = words(5, "input aimat X Y Z"); !e.empty()) return e;
     glm::vec3 p;
     for (int i = 0; i < 3; ++i) {
       if (!number(w[2 + i], p[i], error)) return err(error);
@@ -85,16 +70,14 @@ std::string driveInputCommand(Engine& engine, Expressions& expressions,
     return "ok";
   }
   if (sub == "fire") {
-    if (auto e = words(2, "input fire"); !e.empty()) return e;
     if (auto e = needsView(in, view); !e.empty()) return e;
     if (!view->viewGun()) return err(view->viewObject().path() + " has no gun to fire");
     in.pressFire();
     return "ok";
   }
   if (sub == "zoom") {
-    if (auto e = words(3, "input zoom on|off"); !e.empty()) return e;
     std::string v;
-    if (!text(w[2], v, error)) return err(error);
+    if (!wordText(w[2], v, error)) return err(error);
     if (v != "on" && v != "off") return err(jsonQuote(v) + " is neither on nor off");
     if (auto e = needsView(in, view); !e.empty()) return e;
     if (!scopeOf(*view->viewObject().root()))
@@ -103,7 +86,6 @@ std::string driveInputCommand(Engine& engine, Expressions& expressions,
     return "ok";
   }
   if (sub == "move") {
-    if (auto e = words(4, "input move FORWARD RIGHT"); !e.empty()) return e;
     glm::vec2 m;
     for (int i = 0; i < 2; ++i) {
       if (!number(w[2 + i], m[i], error)) return err(error);
@@ -116,9 +98,8 @@ std::string driveInputCommand(Engine& engine, Expressions& expressions,
     return "ok";
   }
   if (sub == "key") {
-    if (auto e = words(3, "input key NAME"); !e.empty()) return e;
     std::string name;
-    if (!text(w[2], name, error)) return err(error);
+    if (!wordText(w[2], name, error)) return err(error);
     for (const char* k : kKeys) {
       if (name == k) {
         in.pressKey(name);
@@ -127,7 +108,7 @@ std::string driveInputCommand(Engine& engine, Expressions& expressions,
     }
     return err("no key " + jsonQuote(name) + " (the keys are back and pause)");
   }
-  return err("unknown input command " + jsonQuote(sub) + " (aim, aimat, fire, zoom, move, key)");
+  return unknownSubCommand("input", sub);
 }
 
 }  // namespace bf

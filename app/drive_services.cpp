@@ -1,5 +1,6 @@
 #include "app/drive_services.h"
 
+#include "app/drive.h"
 #include "platform/ads.h"
 #include "platform/expr.h"
 #include "platform/remote_config.h"
@@ -11,33 +12,22 @@ namespace {
 
 std::string err(const std::string& m) { return "error " + m; }
 
-// A word as the drive writes it: JSON-quoted, or bare.
-bool text(const std::string& word, std::string& out, std::string& error) {
-  if (word.empty() || word[0] != '"') {
-    out = word;
-    return true;
-  }
-  return unquote(word, out, error);
-}
-
 std::string adsCommand(const std::vector<std::string>& w) {
   ads::HouseAds* service = ads::HouseAds::current();
   if (!service) return err("no ads service is running");
   std::string sub, error;
-  if (w.size() < 2 || !text(w[1], sub, error)) {
-    return err(error.empty() ? "usage: ads fill on|off, ads latency SECONDS, ads showing, ads watch, ads close" : error);
+  if (w.size() < 2 || !wordText(w[1], sub, error)) {
+    return error.empty() ? usageError("ads") : err(error);
   }
-  auto words = [&](size_t n, const char* usage) { return w.size() == n ? std::string() : err(std::string("usage: ") + usage); };
+  if (auto e = checkWords(w, "ads", sub); !e.empty()) return e;
   if (sub == "fill") {
-    if (auto e = words(3, "ads fill on|off"); !e.empty()) return e;
     std::string v;
-    if (!text(w[2], v, error)) return err(error);
+    if (!wordText(w[2], v, error)) return err(error);
     if (v != "on" && v != "off") return err(jsonQuote(v) + " is neither on nor off");
     service->setFill(v == "on");
     return "ok";
   }
   if (sub == "latency") {
-    if (auto e = words(3, "ads latency SECONDS"); !e.empty()) return e;
     double seconds = 0.0;
     NumberText n = readReal(w[2], seconds);
     if (n != NumberText::Ok || !(seconds >= 0.0) || !service->setLatency(seconds)) {
@@ -46,15 +36,13 @@ std::string adsCommand(const std::vector<std::string>& w) {
     return "ok";
   }
   if (sub == "showing") {
-    if (auto e = words(2, "ads showing"); !e.empty()) return e;
     return "ok " + service->showingJson();
   }
   if (sub == "watch" || sub == "close") {
-    if (auto e = words(2, sub == "watch" ? "ads watch" : "ads close"); !e.empty()) return e;
     bool done = sub == "watch" ? service->watch(&error) : service->close(&error);
     return done ? "ok" : err(error);
   }
-  return err("unknown ads command " + jsonQuote(sub) + " (fill, latency, showing, watch, close)");
+  return unknownSubCommand("ads", sub);
 }
 
 std::string remoteCommand(const std::vector<std::string>& w) {
@@ -66,33 +54,31 @@ std::string remoteCommand(const std::vector<std::string>& w) {
                "; the remote commands need the bundled source");
   }
   std::string sub, error;
-  if (w.size() < 2 || !text(w[1], sub, error)) {
-    return err(error.empty() ? "usage: remote set KEY VALUE, remote unset KEY, remote mode ok|error|throttle|slow" : error);
+  if (w.size() < 2 || !wordText(w[1], sub, error)) {
+    return error.empty() ? usageError("remote") : err(error);
   }
+  if (auto e = checkWords(w, "remote", sub); !e.empty()) return e;
   if (sub == "set") {
-    if (w.size() != 4) return err("usage: remote set KEY VALUE");
     std::string key, value;
-    if (!text(w[2], key, error) || !text(w[3], value, error)) return err(error);
+    if (!wordText(w[2], key, error) || !wordText(w[3], value, error)) return err(error);
     if (!bundled->set(key, value)) return err(jsonQuote(value) + " is not a switch value (true or false)");
     return "ok";
   }
   if (sub == "unset") {
-    if (w.size() != 3) return err("usage: remote unset KEY");
     std::string key;
-    if (!text(w[2], key, error)) return err(error);
+    if (!wordText(w[2], key, error)) return err(error);
     bundled->unset(key);
     return "ok";
   }
   if (sub == "mode") {
-    if (w.size() != 3) return err("usage: remote mode ok|error|throttle|slow");
     std::string mode;
-    if (!text(w[2], mode, error)) return err(error);
+    if (!wordText(w[2], mode, error)) return err(error);
     auto parsed = remote::BundledSource::parseMode(mode);
     if (!parsed) return err(jsonQuote(mode) + " is not a mode (ok, error, throttle, slow)");
     bundled->setMode(*parsed);
     return "ok";
   }
-  return err("unknown remote command " + jsonQuote(sub) + " (set, unset, mode)");
+  return unknownSubCommand("remote", sub);
 }
 
 }  // namespace

@@ -10,9 +10,6 @@
 using bf::GameObject;
 
 namespace {
-void show(const bf::Ref<GameObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
 void write(const bf::Ref<bf::Text>& t, std::string s) {
   if (t) t->text = std::move(s);
 }

@@ -15,10 +15,6 @@ constexpr const char* kMusicVolume = "game Music";
 constexpr const char* kSoundVolume = "game Sound";
 constexpr const char* kRewardHandler = "SetCashOnVideoClomplete";
 
-void show(const bf::Ref<bf::GameObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
-
 }  // namespace
 
 MainMenu::~MainMenu() {

@@ -11,9 +11,6 @@ using bf::GameObject;
 
 namespace {
 
-void show(const bf::Ref<GameObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
 void write(const bf::Ref<bf::Text>& t, const std::string& s) {
   if (t) t->text = s;
 }

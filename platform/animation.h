@@ -114,10 +114,18 @@ void sampleClip(const Clip& clip, double time, Pose& out);
 // --- Components -------------------------------------------------------------------------------
 
 // What Animation and Animator share: the rig, the current pose, the events.
+//
+// The lists they are built from are set through setters (the registry's fields use them too, so
+// the scene loader and the drive protocol set them the same way): before create they are only
+// kept, after it the component is built again at once from what it now holds, clips and states
+// that are still there keeping their time (code that sets several lists after create sets the
+// rig first: each list is checked against the rig as it stands).
 class AnimatedBase : public Component {
  public:
-  std::string rig;
-  std::vector<std::string> events;
+  const std::string& rigName() const { return rigName_; }
+  void setRig(std::string name);
+  const std::vector<std::string>& events() const { return events_; }
+  void setEvents(std::vector<std::string> lines);
 
   // The rig in use once the component is created (null before, or when none was found).
   const Rig* activeRig() const { return rig_; }
@@ -128,11 +136,11 @@ class AnimatedBase : public Component {
 
  protected:
   void onCreate() override;
-  // Fields may also be set in code after create (tests, tools): every use first catches up with
-  // them, building again what they describe.
-  void catchUp();
-  void catchUp() const { const_cast<AnimatedBase*>(this)->catchUp(); }
-  virtual bool fieldsChanged() const;
+  // Builds again from the fields, once created: what a setter calls.
+  void fieldChanged();
+  // A rigged mesh put on the object after create counts as much as one that was there: the
+  // operations and the frame's step look for it while the component has none.
+  void findArrivedRig();
   // Finds the rig and parses the events; the components add their own parts.
   virtual void rebuild();
   // A clip by name: the rig's, or any rig's without one.
@@ -167,17 +175,18 @@ class AnimatedBase : public Component {
     bool fresh;
   };
   void fireEvents(const Clip& clip, double from, double to, bool fresh);
+  std::string rigName_;
+  std::vector<std::string> events_;
   std::vector<Event> parsedEvents_;
   std::vector<Passage> pending_;
   std::vector<std::string> reported_;
-  bool built_ = false;
-  std::string builtRig_;
-  std::vector<std::string> builtEvents_;
 };
 
 class Animation : public AnimatedBase {
  public:
-  std::vector<std::string> clips;
+  const std::vector<std::string>& clips() const { return clips_; }
+  void setClips(std::vector<std::string> names);
+  // Read as they stand: nothing is built from them.
   std::string clip;
   bool playAutomatically = true;
 
@@ -206,7 +215,6 @@ class Animation : public AnimatedBase {
 
  protected:
   void onCreate() override;
-  bool fieldsChanged() const override;
   void rebuild() override;
 
  private:
@@ -230,16 +238,19 @@ class Animation : public AnimatedBase {
   void queue(const std::string& name, float fade);
   void updatePose();
 
+  std::vector<std::string> clips_;
   std::vector<State> states_;
   std::vector<Queued> queue_;
-  std::vector<std::string> builtClips_;
 };
 
 class Animator : public AnimatedBase {
  public:
-  std::vector<std::string> parameters;
-  std::vector<std::string> states;
-  std::vector<std::string> transitions;
+  const std::vector<std::string>& parameters() const { return parameters_; }
+  void setParameters(std::vector<std::string> lines);
+  const std::vector<std::string>& states() const { return states_; }
+  void setStates(std::vector<std::string> lines);
+  const std::vector<std::string>& transitions() const { return transitions_; }
+  void setTransitions(std::vector<std::string> lines);
 
   enum class ParamKind { Bool, Int, Float, Trigger };
 
@@ -260,14 +271,8 @@ class Animator : public AnimatedBase {
 
   // The state playing now (the destination during a transition), and whether one is under way.
   const std::string& currentState() const;
-  bool inTransition() const {
-    catchUp();
-    return transition_ >= 0;
-  }
-  double stateTime() const {
-    catchUp();
-    return time_;
-  }
+  bool inTransition() const { return transition_ >= 0; }
+  double stateTime() const { return time_; }
 
   void advance(double seconds) override;
 
@@ -276,7 +281,6 @@ class Animator : public AnimatedBase {
 
  protected:
   void onCreate() override;
-  bool fieldsChanged() const override;
   void rebuild() override;
 
  public:
@@ -316,8 +320,8 @@ class Animator : public AnimatedBase {
   void enter(int state);
   void updatePose();
 
+  std::vector<std::string> parameters_, states_, transitions_;
   Machine machine_;
-  std::vector<std::string> builtParameters_, builtStates_, builtTransitions_;
   bool ready_ = false;
   int state_ = -1;
   double time_ = 0.0;

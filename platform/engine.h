@@ -114,6 +114,11 @@ class Engine {
   // Cameras that are enabled and active, in the order they came on; kept by Camera, so that
   // finding the one the view is drawn through walks no scene.
   std::vector<Component*> liveCameras;
+  // What the renderer draws (mesh renderers, prop scatters, terrains) while enabled and active, in
+  // the order they came on; kept by those components (render.h), so that the renderer walks no
+  // scene. The count of changes tells the renderer when to put its copy in scene order again.
+  std::vector<Component*> liveDrawables;
+  uint64_t liveDrawablesChanges = 0;
 
   // --- sequences and delayed calls (scheduler.h), used through Component ---
   SequenceHandle startSequence(Component& owner, Sequence sequence) {

@@ -66,15 +66,6 @@ Value rectValue(const Rect& r) {
   return ValueList{r.min.x, r.min.y, r.max.x - r.min.x, r.max.y - r.min.y};
 }
 
-const char* const kObjectMembers[] = {"active",   "activeInHierarchy", "name",    "tag",
-                                      "position", "localPosition",     "rotation", "children"};
-const char* const kUiMembers[] = {"screenRect", "visible"};
-// Members no registered field needs to name: of objects, components, vectors and the animator.
-const char* const kBuiltinMembers[] = {"active",   "activeInHierarchy", "name",      "tag",     "position",
-                                       "localPosition", "rotation",     "children",  "screenRect", "visible",
-                                       "enabled",  "object",            "gameObject", "params", "x",
-                                       "y",        "z"};
-
 void addName(std::vector<std::string>& names, const std::string& n) {
   if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
 }
@@ -102,13 +93,267 @@ bool isUiElement(const GameObject& o) {
          (TypeOf<Canvas>::info && o.componentOfType(*TypeOf<Canvas>::info));
 }
 
+// What reading a built-in member gives: a value, or the animator whose parameter name follows.
+struct Read {
+  Value value;
+  Animator* params = nullptr;
+};
+
+bool boolArgument(const char* name, const Value& v, bool& out, std::string& error) {
+  if (!v.is<bool>()) {
+    error = std::string(name) + ": expected true or false, got " + formatValue(v);
+    return false;
+  }
+  out = *v.as<bool>();
+  return true;
+}
+
+bool vectorArgument(const char* name, const Value& v, glm::vec3& out, std::string& error) {
+  Value coerced;
+  if (!coerceValue({FieldKind::Vec3}, v, coerced, error)) {
+    error = std::string(name) + ": " + error;
+    return false;
+  }
+  out = *coerced.as<glm::vec3>();
+  return true;
+}
+
+bool stringArgument(const char* name, const Value& v, std::string& out, std::string& error) {
+  if (!v.is<std::string>()) {
+    error = std::string(name) + ": expected a string";
+    return false;
+  }
+  out = *v.as<std::string>();
+  return true;
+}
+
+std::string cannotBeSet(const std::string& name) {
+  return name + " cannot be set" + (name == "params" ? "; set params.NAME" : "");
+}
+
+// The built-in members of scene objects and of components, in the order messages list them: the
+// one table that get, set, the member lists and the check of what could become valid all read.
+// `has` says whether a member applies to this object or component; `get` answers false when the
+// member has nothing to give now (the object's parts are asked then); no `set`: it cannot be set.
+struct ObjectMember {
+  const char* name;
+  bool (*has)(const GameObject&);
+  bool (*get)(Engine&, GameObject&, Read&);
+  bool (*set)(Engine&, GameObject&, const Value&, std::string&);
+};
+
+struct ComponentMember {
+  const char* name;
+  bool listed;  // gameObject is another name for object, left out of the lists
+  bool (*has)(const Component&);
+  bool (*get)(Engine&, Component&, Read&);
+  bool (*set)(Engine&, Component&, const Value&, std::string&);
+};
+
+bool anyObject(const GameObject&) { return true; }
+bool uiObject(const GameObject& o) { return isUiElement(o); }
+bool animatedObject(const GameObject& o) { return o.getComponent<Animator>() != nullptr; }
+bool anyComponent(const Component&) { return true; }
+bool onUiElement(const Component& c) { return isUiElement(c.object()); }
+
+const ObjectMember kObjectMembers[] = {
+    {"active", anyObject,
+     [](Engine&, GameObject& o, Read& r) {
+       r.value = o.activeSelf();
+       return true;
+     },
+     [](Engine&, GameObject& o, const Value& v, std::string& error) {
+       bool b;
+       if (!boolArgument("active", v, b, error)) return false;
+       o.setActive(b);
+       return true;
+     }},
+    {"activeInHierarchy", anyObject,
+     [](Engine&, GameObject& o, Read& r) {
+       r.value = o.activeInHierarchy();
+       return true;
+     },
+     nullptr},
+    {"name", anyObject,
+     [](Engine&, GameObject& o, Read& r) {
+       r.value = o.name();
+       return true;
+     },
+     [](Engine&, GameObject& o, const Value& v, std::string& error) {
+       std::string name;
+       if (!stringArgument("name", v, name, error)) return false;
+       o.setName(std::move(name));
+       return true;
+     }},
+    {"tag", anyObject,
+     [](Engine&, GameObject& o, Read& r) {
+       r.value = o.tag();
+       return true;
+     },
+     [](Engine& engine, GameObject& o, const Value& v, std::string& error) {
+       std::string tag;
+       if (!stringArgument("tag", v, tag, error)) return false;
+       if (!engine.tagDeclared(tag)) {
+         error = "tag " + jsonQuote(tag) + " is not declared";
+         return false;
+       }
+       o.setTag(tag);
+       return true;
+     }},
+    {"position", anyObject,
+     [](Engine&, GameObject& o, Read& r) {
+       r.value = uiPosition(o);
+       return true;
+     },
+     [](Engine&, GameObject& o, const Value& v, std::string& error) {
+       glm::vec3 p;
+       if (!vectorArgument("position", v, p, error)) return false;
+       setUiPosition(o, p);
+       return true;
+     }},
+    {"localPosition", anyObject,
+     [](Engine&, GameObject& o, Read& r) {
+       r.value = o.localPosition();
+       return true;
+     },
+     [](Engine&, GameObject& o, const Value& v, std::string& error) {
+       glm::vec3 p;
+       if (!vectorArgument("localPosition", v, p, error)) return false;
+       o.setLocalPosition(p);
+       return true;
+     }},
+    {"rotation", anyObject,
+     [](Engine&, GameObject& o, Read& r) {
+       r.value = o.eulerAngles();
+       return true;
+     },
+     [](Engine&, GameObject& o, const Value& v, std::string& error) {
+       glm::vec3 angles;
+       if (!vectorArgument("rotation", v, angles, error)) return false;
+       o.setEulerAngles(angles);
+       return true;
+     }},
+    {"children", anyObject,
+     [](Engine&, GameObject& o, Read& r) {
+       r.value = listOfChildren(o);
+       return true;
+     },
+     nullptr},
+    {"screenRect", uiObject,
+     [](Engine& engine, GameObject& o, Read& r) {
+       Rect rect;
+       if (!gfx::drawnRect(engine, o, rect)) return false;
+       r.value = rectValue(rect);
+       return true;
+     },
+     nullptr},
+    {"visible", uiObject,
+     [](Engine& engine, GameObject& o, Read& r) {
+       r.value = gfx::wouldBeDrawn(engine, o);
+       return true;
+     },
+     nullptr},
+    {"params", animatedObject,
+     [](Engine&, GameObject& o, Read& r) {
+       r.params = o.getComponent<Animator>();
+       return true;
+     },
+     nullptr},
+};
+
+const ComponentMember kComponentMembers[] = {
+    {"enabled", true, anyComponent,
+     [](Engine&, Component& c, Read& r) {
+       r.value = c.enabled();
+       return true;
+     },
+     [](Engine&, Component& c, const Value& v, std::string& error) {
+       bool b;
+       if (!boolArgument("enabled", v, b, error)) return false;
+       c.setEnabled(b);
+       return true;
+     }},
+    {"object", true, anyComponent,
+     [](Engine&, Component& c, Read& r) {
+       r.value = c.object().ref();
+       return true;
+     },
+     nullptr},
+    {"gameObject", false, anyComponent,
+     [](Engine&, Component& c, Read& r) {
+       r.value = c.object().ref();
+       return true;
+     },
+     nullptr},
+    {"position", true, [](const Component& c) { return dynamic_cast<const Image*>(&c) != nullptr; },
+     [](Engine&, Component& c, Read& r) {
+       r.value = uiPosition(c.object());
+       return true;
+     },
+     [](Engine&, Component& c, const Value& v, std::string& error) {
+       glm::vec3 p;
+       if (!vectorArgument("position", v, p, error)) return false;
+       setUiPosition(c.object(), p);
+       return true;
+     }},
+    {"params", true, [](const Component& c) { return dynamic_cast<const Animator*>(&c) != nullptr; },
+     [](Engine&, Component& c, Read& r) {
+       r.params = static_cast<Animator*>(&c);
+       return true;
+     },
+     nullptr},
+    {"screenRect", true, onUiElement,
+     [](Engine& engine, Component& c, Read& r) {
+       Rect rect;
+       if (auto* text = dynamic_cast<Text*>(&c)) {
+         gfx::textExtent(engine, *text, rect);
+       } else {
+         gfx::drawnRect(engine, c.object(), rect);
+       }
+       r.value = rectValue(rect);
+       return true;
+     },
+     nullptr},
+    {"visible", true, onUiElement,
+     [](Engine& engine, Component& c, Read& r) {
+       r.value = gfx::wouldBeDrawn(engine, c.object());
+       return true;
+     },
+     nullptr},
+};
+
+const ObjectMember* objectMember(const GameObject& o, std::string_view name) {
+  for (const ObjectMember& m : kObjectMembers) {
+    if (m.name == name && m.has(o)) return &m;
+  }
+  return nullptr;
+}
+
+const ComponentMember* componentMember(const Component& c, std::string_view name) {
+  for (const ComponentMember& m : kComponentMembers) {
+    if (m.name == name && m.has(c)) return &m;
+  }
+  return nullptr;
+}
+
+bool isComponentMember(std::string_view name) {
+  return std::any_of(std::begin(kComponentMembers), std::end(kComponentMembers),
+                     [&](const ComponentMember& m) { return m.name == name; });
+}
+
+// Members no registered field needs to name: of objects, components and vectors.
+bool isBuiltinMember(std::string_view name) {
+  return isComponentMember(name) || name == "x" || name == "y" || name == "z" ||
+         std::any_of(std::begin(kObjectMembers), std::end(kObjectMembers),
+                     [&](const ObjectMember& m) { return m.name == name; });
+}
+
 // What a component answers: its built-in members, then its type's fields.
 std::vector<std::string> componentMembers(const Component& c) {
-  std::vector<std::string> names = {"enabled", "object"};
-  if (dynamic_cast<const Image*>(&c)) names.push_back("position");
-  if (dynamic_cast<const Animator*>(&c)) names.push_back("params");
-  if (isUiElement(c.object()))
-    for (const char* n : kUiMembers) names.push_back(n);
+  std::vector<std::string> names;
+  for (const ComponentMember& m : kComponentMembers) {
+    if (m.listed && m.has(c)) names.push_back(m.name);
+  }
   if (c.type())
     for (const FieldInfo& f : c.type()->fields) addName(names, f.name);
   return names;
@@ -116,10 +361,10 @@ std::vector<std::string> componentMembers(const Component& c) {
 
 // What an object answers: its own members, then those of its parts in the order they answer.
 std::vector<std::string> objectMembers(GameObject& o, const std::vector<Component*>& parts) {
-  std::vector<std::string> names(std::begin(kObjectMembers), std::end(kObjectMembers));
-  if (isUiElement(o))
-    for (const char* n : kUiMembers) names.push_back(n);
-  if (o.getComponent<Animator>()) names.push_back("params");
+  std::vector<std::string> names;
+  for (const ObjectMember& m : kObjectMembers) {
+    if (m.has(o)) names.push_back(m.name);
+  }
   if (!parts.empty()) names.push_back("enabled");
   for (Component* d : parts) {
     if (d->type())
@@ -343,33 +588,12 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
       error = "." + n + " cannot be read: the component has been destroyed";
       return false;
     }
-    if (n == "enabled") {
-      c.value = comp->enabled();
-      return true;
-    }
-    if (n == "object" || n == "gameObject") {
-      c.value = comp->object().ref();
-      return true;
-    }
-    if (n == "position" && dynamic_cast<Image*>(comp)) {
-      c.value = uiPosition(comp->object());
-      return true;
-    }
-    if (auto* a = dynamic_cast<Animator*>(comp); a && n == "params") {
-      c.params = a;
-      return true;
-    }
-    if ((n == "screenRect" || n == "visible") && isUiElement(comp->object())) {
-      Rect r;
-      if (n == "visible") {
-        c.value = gfx::wouldBeDrawn(engine_, comp->object());
-      } else if (auto* text = dynamic_cast<Text*>(comp)) {
-        gfx::textExtent(engine_, *text, r);
-        c.value = rectValue(r);
-      } else {
-        gfx::drawnRect(engine_, comp->object(), r);
-        c.value = rectValue(r);
-      }
+    if (const ComponentMember* m = componentMember(*comp, n)) {
+      Read r;
+      m->get(engine_, *comp, r);
+      // After params the cursor stays on the component: a parameter's name follows.
+      if (r.params) c.params = r.params;
+      else c.value = std::move(r.value);
       return true;
     }
     if (const FieldInfo* f = comp->type() ? comp->type()->field(n) : nullptr) {
@@ -385,33 +609,26 @@ bool Expressions::apply(Cursor& c, const Step& step, std::string& error) {
       error = "." + n + " cannot be read: the object has been destroyed";
       return false;
     }
-    if (n == "active") c.value = o->activeSelf();
-    else if (n == "activeInHierarchy") c.value = o->activeInHierarchy();
-    else if (n == "name") c.value = o->name();
-    else if (n == "tag") c.value = o->tag();
-    else if (n == "position") c.value = uiPosition(*o);
-    else if (n == "localPosition") c.value = o->localPosition();
-    else if (n == "rotation") c.value = o->eulerAngles();
-    else if (n == "children") c.value = listOfChildren(*o);
-    else if (Animator* a = n == "params" ? o->getComponent<Animator>() : nullptr) c.params = a;
-    else if (Rect r; n == "screenRect" && isUiElement(*o) && gfx::drawnRect(engine_, *o, r)) c.value = rectValue(r);
-    else if (n == "visible" && isUiElement(*o)) c.value = gfx::wouldBeDrawn(engine_, *o);
-    else {
-      const std::vector<Component*> parts = delegates(*o);
-      for (Component* d : parts) {
-        if (n == "enabled") {
-          c.value = d->enabled();
-          return true;
-        }
-        if (const FieldInfo* f = d->type() ? d->type()->field(n) : nullptr) {
-          c.value = f->get(d);
-          return true;
-        }
+    if (const ObjectMember* m = objectMember(*o, n)) {
+      if (Read r; m->get(engine_, *o, r)) {
+        if (r.params) c.params = r.params;
+        else c.value = std::move(r.value);
+        return true;
       }
-      error = o->path() + " has no member " + jsonQuote(n) + " (it has " + joined(objectMembers(*o, parts)) + ")";
-      return false;
     }
-    return true;
+    const std::vector<Component*> parts = delegates(*o);
+    for (Component* d : parts) {
+      if (n == "enabled") {
+        c.value = d->enabled();
+        return true;
+      }
+      if (const FieldInfo* f = d->type() ? d->type()->field(n) : nullptr) {
+        c.value = f->get(d);
+        return true;
+      }
+    }
+    error = o->path() + " has no member " + jsonQuote(n) + " (it has " + joined(objectMembers(*o, parts)) + ")";
+    return false;
   }
   if (auto* v = c.value.as<glm::vec3>()) {
     if (n == "x" || n == "y" || n == "z") {
@@ -477,7 +694,7 @@ bool Expressions::couldBecomeValid(const std::string& expr, std::string& error) 
     }
   }
   auto knownAnywhere = [&](const std::string& n) {
-    if (std::find(std::begin(kBuiltinMembers), std::end(kBuiltinMembers), n) != std::end(kBuiltinMembers)) return true;
+    if (isBuiltinMember(n)) return true;
     for (const auto& t : registry.types()) {
       if (t->field(n)) return true;
     }
@@ -499,10 +716,7 @@ bool Expressions::couldBecomeValid(const std::string& expr, std::string& error) 
     parameterNext = step.name == "params";
     if (i == 0 && type) {
       const FieldInfo* f = type->field(step.name);
-      const bool builtin = type->isComponent && (step.name == "enabled" || step.name == "object" ||
-                                                 step.name == "gameObject" || step.name == "params" ||
-                                                 step.name == "position" || step.name == "screenRect" ||
-                                                 step.name == "visible");
+      const bool builtin = type->isComponent && isComponentMember(step.name);
       if (!(f && (type->isComponent || f->isStatic)) && !builtin) {
         if (!type->isComponent) {
           error = type->name + " has no class-wide member " + jsonQuote(step.name) + classWideMembers(*type);
@@ -586,45 +800,18 @@ bool Expressions::set(const std::string& expr, const Value& value, std::string& 
     }
     return a->setParameter(n, value, error);
   }
-  auto needBool = [&](bool& b) {
-    if (!value.is<bool>()) {
-      error = n + ": expected true or false, got " + formatValue(value);
-      return false;
-    }
-    b = *value.as<bool>();
-    return true;
-  };
-  auto needVec = [&](glm::vec3& v) {
-    Value out;
-    if (!coerceValue({FieldKind::Vec3}, value, out, error)) {
-      error = n + ": " + error;
-      return false;
-    }
-    v = *out.as<glm::vec3>();
-    return true;
-  };
   if (auto* cr = c.value.as<Ref<Component>>()) {
     Component* comp = cr->get();
     if (!comp) {
       error = "set on a destroyed component";
       return false;
     }
-    if (n == "enabled") {
-      bool b;
-      if (!needBool(b)) return false;
-      comp->setEnabled(b);
-      return true;
-    }
-    if (n == "position" && dynamic_cast<Image*>(comp)) {
-      glm::vec3 v;
-      if (!needVec(v)) return false;
-      setUiPosition(comp->object(), v);
-      return true;
-    }
-    if (n == "object" || n == "gameObject" || (n == "params" && dynamic_cast<Animator*>(comp)) ||
-        ((n == "screenRect" || n == "visible") && isUiElement(comp->object()))) {
-      error = n + " cannot be set" + std::string(n == "params" ? "; set params.NAME" : "");
-      return false;
+    if (const ComponentMember* m = componentMember(*comp, n)) {
+      if (!m->set) {
+        error = cannotBeSet(n);
+        return false;
+      }
+      return m->set(engine_, *comp, value, error);
     }
     if (const FieldInfo* f = comp->type() ? comp->type()->field(n) : nullptr) return assign(*f, comp);
     error = comp->typeName() + " has no field " + jsonQuote(n) + " (it has " + joined(componentMembers(*comp)) + ")";
@@ -636,60 +823,17 @@ bool Expressions::set(const std::string& expr, const Value& value, std::string& 
       error = "set on a destroyed object";
       return false;
     }
-    glm::vec3 v;
-    if (n == "active") {
-      bool b;
-      if (!needBool(b)) return false;
-      o->setActive(b);
-      return true;
-    }
-    if (n == "position") {
-      if (!needVec(v)) return false;
-      setUiPosition(*o, v);
-      return true;
-    }
-    if (n == "localPosition") {
-      if (!needVec(v)) return false;
-      o->setLocalPosition(v);
-      return true;
-    }
-    if (n == "rotation") {
-      if (!needVec(v)) return false;
-      o->setEulerAngles(v);
-      return true;
-    }
-    if (n == "name") {
-      if (!value.is<std::string>()) {
-        error = "name: expected a string";
+    if (const ObjectMember* m = objectMember(*o, n)) {
+      if (!m->set) {
+        error = cannotBeSet(n);
         return false;
       }
-      o->setName(*value.as<std::string>());
-      return true;
-    }
-    if (n == "tag") {
-      if (!value.is<std::string>()) {
-        error = "tag: expected a string";
-        return false;
-      }
-      if (!engine_.tagDeclared(*value.as<std::string>())) {
-        error = "tag " + jsonQuote(*value.as<std::string>()) + " is not declared";
-        return false;
-      }
-      o->setTag(*value.as<std::string>());
-      return true;
-    }
-    if (n == "activeInHierarchy" || n == "children" || ((n == "screenRect" || n == "visible") && isUiElement(*o))) {
-      error = n + " cannot be set";
-      return false;
+      return m->set(engine_, *o, value, error);
     }
     const std::vector<Component*> parts = delegates(*o);
     for (Component* d : parts) {
-      if (n == "enabled") {
-        bool b;
-        if (!needBool(b)) return false;
-        d->setEnabled(b);
-        return true;
-      }
+      // The object's own enabled is that of its first part.
+      if (n == "enabled") return componentMember(*d, n)->set(engine_, *d, value, error);
       if (const FieldInfo* f = d->type() ? d->type()->field(n) : nullptr) return assign(*f, d);
     }
     error = o->path() + " has no member " + jsonQuote(n) + " (it has " + joined(objectMembers(*o, parts)) + ")";

@@ -27,22 +27,6 @@ GameObject& rigRoot(const Component& c) {
 
 }  // namespace
 
-int sendMessage(GameObject& object, std::string_view operation) {
-  // The operation may change the object's components: call on a snapshot.
-  std::vector<Ref<Component>> targets;
-  for (const auto& c : object.components()) targets.push_back(c->ref());
-  int called = 0;
-  for (const Ref<Component>& r : targets) {
-    Component* c = r.get();
-    if (!c || !c->type()) continue;
-    if (const OperationInfo* op = c->type()->operation(operation, 0)) {
-      op->invoke(c, {});
-      ++called;
-    }
-  }
-  return called;
-}
-
 // --- ShooterInput
 // ----------------------------------------------------------------------------------
 

@@ -38,10 +38,6 @@ class CharacterController;
 class FPPlayerDamageHandler;
 class FPController;
 
-// Calls a public operation of no arguments by name on every component of the object that has
-// one, as an animation event does; the number of components called.
-int sendMessage(GameObject& object, std::string_view operation);
-
 // Look, fire and scope of a player rig from the input layer, while it is the active player.
 class ShooterInput : public Component, public PlayerView {
  public:

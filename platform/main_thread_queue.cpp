@@ -1,5 +1,7 @@
 #include "platform/main_thread_queue.h"
 
+#include <thread>
+
 namespace bf {
 
 void MainThreadQueue::post(std::function<void()> task) {
@@ -14,6 +16,15 @@ void MainThreadQueue::runPosted() {
     tasks.swap(posted_);
   }
   for (auto& t : tasks) t();
+}
+
+bool MainThreadQueue::waitUntilIdle(std::chrono::duration<double> timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (tasksInFlight() > 0) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 }  // namespace bf

@@ -2,6 +2,7 @@
 // Where background work (fetches, ad loads and their events) hands its results to the frame.
 // post() may be called from any thread; the frame runs what was posted in its step 2.
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -19,6 +20,10 @@ class MainThreadQueue {
   void beginTask() { ++inFlight_; }
   void endTask() { --inFlight_; }
   int tasksInFlight() const { return inFlight_.load(); }
+  // Waits, in wall-clock time and at most `timeout`, until no task is in flight (each has posted
+  // its result, which the next runPosted runs); false on time-out. For the drive's `sync` and for
+  // tests, never for a frame.
+  bool waitUntilIdle(std::chrono::duration<double> timeout) const;
 
  private:
   std::mutex mutex_;

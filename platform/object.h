@@ -207,6 +207,12 @@ T* GameObject::getComponentInChildren() const {
   return nullptr;
 }
 
+// Shows or hides the object a scene field points at; an unset or destroyed one is skipped, since
+// a scene may leave out the parts a screen can do without.
+inline void show(const Ref<GameObject>& object, bool on) {
+  if (object) object->setActive(on);
+}
+
 // Euler angles in degrees to and from a rotation: the rotation turns first about z, then about x,
 // then about y (yaw outermost), each axis of the parent's frame; angles read back from 0 to 360.
 glm::quat quatFromEuler(glm::vec3 degrees);

@@ -240,6 +240,33 @@ std::unique_ptr<Component> TypeInfo::create() const {
   return c;
 }
 
+int sendMessage(GameObject& object, std::string_view operation, const std::vector<Value>& args,
+                const std::function<void(const Component&, const std::string&)>& refused) {
+  // The operation may change the object's components: call on a snapshot.
+  std::vector<Ref<Component>> targets;
+  for (const auto& c : object.components()) targets.push_back(c->ref());
+  int called = 0;
+  std::vector<Value> coerced;
+  for (const Ref<Component>& r : targets) {
+    Component* c = r.get();
+    if (!c || !c->type()) continue;
+    const OperationInfo* op = c->type()->operation(operation, args.size());
+    if (!op) continue;
+    coerced.assign(args.size(), Value());
+    std::string error;
+    bool suits = true;
+    for (size_t i = 0; i < args.size() && suits; ++i)
+      suits = coerceValue(op->params[i], args[i], coerced[i], error);
+    if (!suits) {
+      if (refused) refused(*c, error);
+      continue;
+    }
+    ++called;
+    op->invoke(c, coerced);
+  }
+  return called;
+}
+
 TypeInfo& Registry::make(std::string name) {
   auto it = byName_.find(name);
   if (it != byName_.end()) return *it->second;

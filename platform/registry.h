@@ -372,6 +372,13 @@ T* addComponent(GameObject& object) {
   return static_cast<T*>(object.addComponent(std::make_unique<T>(), TypeOf<T>::info));
 }
 
+// Calls the public operation of that name taking as many arguments as given on every component
+// of the object that has one (an animation event, a player's start and pause messages); the number
+// of components called. A component whose operation the arguments do not suit is skipped and
+// handed to `refused` with the reason.
+int sendMessage(GameObject& object, std::string_view operation, const std::vector<Value>& args = {},
+                const std::function<void(const Component&, const std::string&)>& refused = {});
+
 // Registers the engine's own component types (user interface, camera, kits).
 void registerPlatformTypes(Registry& registry);
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
-#include <thread>
 
 #include "platform/engine.h"
 
@@ -421,15 +420,6 @@ ConfigInfo RemoteConfig::info() const {
 
 int RemoteConfig::fetchesInFlight() const {
   return state_->inFlight;
-}
-
-bool waitForBackgroundTasks(Engine& engine, std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (engine.backgroundTasks() > 0) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 }  // namespace bf::remote

@@ -15,7 +15,7 @@
 //   drive script replays identically. It is the game's default source.
 //
 // No frame ever waits on the network. Background fetches count as the engine's background tasks
-// until their result is in the main-thread queue; waitForBackgroundTasks() is the drive's `sync`.
+// until their result is in the main-thread queue, which the drive's `sync` waits for.
 #include <chrono>
 #include <ctime>
 #include <functional>
@@ -325,10 +325,5 @@ class RemoteConfig {
   DependencyStatus dependencyStatus_ = DependencyStatus::Available;
   static inline RemoteConfig* bound_ = nullptr;
 };
-
-// The drive's `sync`: waits, in wall-clock time and at most `timeout`, until no background task
-// of the engine is in flight (every fetch has handed its result to the main-thread queue). False
-// on time-out. The results are run by the next frame.
-bool waitForBackgroundTasks(Engine& engine, std::chrono::milliseconds timeout);
 
 }  // namespace bf::remote

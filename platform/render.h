@@ -20,10 +20,43 @@
 
 namespace bf {
 
+class Engine;
 class Registry;
 
-class MeshRenderer : public Component {
+// What the renderer draws: listed with the engine (liveDrawables) while enabled and active.
+class Drawable : public Component {
  public:
+  enum class Type { Mesh, Props, Ground };
+  Type drawableType() const { return drawableType_; }
+  ~Drawable() override;
+
+ protected:
+  explicit Drawable(Type type) : drawableType_(type) {}
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  void unlist();
+  Type drawableType_;
+  Engine* listedIn_ = nullptr;  // the engine whose liveDrawables hold this one
+};
+
+// The engine's live drawables in scene order (depth first, children in order, an object's
+// components in order), the order the renderer gathers them in; sorted again only when the list
+// or a hierarchy has changed since the last call.
+class DrawOrder {
+ public:
+  const std::vector<const Drawable*>& of(const Engine& engine);
+
+ private:
+  std::vector<const Drawable*> ordered_;
+  const Engine* engine_ = nullptr;
+  uint64_t changes_ = 0, epoch_ = 0;
+};
+
+class MeshRenderer : public Drawable {
+ public:
+  MeshRenderer() : Drawable(Type::Mesh) {}
   // A procedural mesh name: "deer", "civilian", "hunter_sniper", "rifle", "pine", ... The rigged
   // ones (deer, civilian, hunter_sniper) are drawn in the pose of an Animation or Animator on the
   // object or above it (animation.h).
@@ -36,8 +69,9 @@ class MeshRenderer : public Component {
 // Heights are seeded value noise, kept gentle within `flatRadius` of `flatCenter` (the start point
 // and the deer's meadow) and rising towards the edges into fells. Where a lake is given, the ground
 // dips below `waterLevel`.
-class Terrain : public Component {
+class Terrain : public Drawable {
  public:
+  Terrain() : Drawable(Type::Ground) {}
   int seed = 1;
   float size = 420.0f;
   int resolution = 97;        // odd: no grid line runs straight ahead of the start point
@@ -95,8 +129,9 @@ class Terrain : public Component {
 // Copies of one mesh scattered over a disc of the ground (layout "random"), or set end to end
 // along a line (layout "line", for stone walls). Props stand on the Terrain of their level (the
 // first Terrain under the same root), stay out of water and out of the clearing.
-class PropScatter : public Component {
+class PropScatter : public Drawable {
  public:
+  PropScatter() : Drawable(Type::Props) {}
   std::string kind = "pine";  // mesh name
   int count = 40;
   int seed = 1;

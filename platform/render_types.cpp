@@ -1,8 +1,89 @@
+#include <algorithm>
+
+#include "platform/engine.h"
 #include "platform/gfx/mesh.h"
 #include "platform/registry.h"
 #include "platform/render.h"
 
 namespace bf {
+
+Drawable::~Drawable() {
+  unlist();
+}
+
+void Drawable::onEnable() {
+  if (listedIn_) return;
+  listedIn_ = &engine();
+  listedIn_->liveDrawables.push_back(this);
+  ++listedIn_->liveDrawablesChanges;
+}
+
+void Drawable::onDisable() {
+  unlist();
+}
+
+void Drawable::unlist() {
+  if (!listedIn_) return;
+  std::erase(listedIn_->liveDrawables, static_cast<Component*>(this));
+  ++listedIn_->liveDrawablesChanges;
+  listedIn_ = nullptr;
+}
+
+namespace {
+
+// Where a component stands in scene order: its object's indices among siblings from the root
+// down, then its place on the object. An ancestor's path is a prefix of its descendants', so it
+// comes first.
+struct SceneOrder {
+  std::vector<uint32_t> path;
+  uint32_t component = 0;
+  bool operator<(const SceneOrder& o) const {
+    if (path != o.path)
+      return std::lexicographical_compare(path.begin(), path.end(), o.path.begin(), o.path.end());
+    return component < o.component;
+  }
+};
+
+template <class List, class T>
+uint32_t indexIn(const List& list, const T* item) {
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].get() == item) return static_cast<uint32_t>(i);
+  }
+  return static_cast<uint32_t>(list.size());
+}
+
+SceneOrder sceneOrderOf(const Engine& engine, const Component& c) {
+  SceneOrder key;
+  key.component = indexIn(c.object().components(), &c);
+  for (const GameObject* o = &c.object(); o; o = o->parent()) {
+    key.path.push_back(o->parent() ? indexIn(o->parent()->children(), o)
+                                   : indexIn(engine.roots(), o));
+  }
+  std::reverse(key.path.begin(), key.path.end());
+  return key;
+}
+
+}  // namespace
+
+const std::vector<const Drawable*>& DrawOrder::of(const Engine& engine) {
+  // Drawables come and go through the list; objects change places only through a hierarchy
+  // change, which moves the structure epoch.
+  if (engine_ == &engine && changes_ == engine.liveDrawablesChanges &&
+      epoch_ == GameObject::structureEpoch())
+    return ordered_;
+  engine_ = &engine;
+  changes_ = engine.liveDrawablesChanges;
+  epoch_ = GameObject::structureEpoch();
+  std::vector<std::pair<SceneOrder, const Drawable*>> keyed;
+  keyed.reserve(engine.liveDrawables.size());
+  for (Component* c : engine.liveDrawables)
+    keyed.push_back({sceneOrderOf(engine, *c), static_cast<const Drawable*>(c)});
+  std::sort(keyed.begin(), keyed.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  ordered_.clear();
+  for (const auto& [key, d] : keyed) ordered_.push_back(d);
+  return ordered_;
+}
 
 namespace {
 

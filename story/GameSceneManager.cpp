@@ -7,14 +7,6 @@
 #include "story/DialogCreatorObjSecript.h"
 #include "story/movetoApointScript.h"
 
-namespace {
-
-void show(const bf::Ref<bf::GameObject>& o, bool on) {
-  if (o) o->setActive(on);
-}
-
-}  // namespace
-
 void GameSceneManager::onCreate() {
   const int level = GameConstants::levelSelected;
   // Counted in 64 bits: the selection may be any int a damaged store held.

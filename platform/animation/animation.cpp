@@ -135,30 +135,34 @@ void AnimatedBase::onCreate() {
   rebuild();
 }
 
-void AnimatedBase::catchUp() {
-  if (!created()) return;
-  // A rigged mesh put on the object later counts as much as one that was there at create.
-  bool rigArrived = !rig_ && rig.empty() && inferRig(rig, object());
-  if (!built_ || rigArrived || fieldsChanged()) rebuild();
+void AnimatedBase::setRig(std::string name) {
+  rigName_ = std::move(name);
+  fieldChanged();
 }
 
-bool AnimatedBase::fieldsChanged() const {
-  return rig != builtRig_ || events != builtEvents_;
+void AnimatedBase::setEvents(std::vector<std::string> lines) {
+  events_ = std::move(lines);
+  fieldChanged();
+}
+
+void AnimatedBase::fieldChanged() {
+  if (created()) rebuild();
+}
+
+void AnimatedBase::findArrivedRig() {
+  if (created() && !rig_ && rigName_.empty() && inferRig(rigName_, object())) rebuild();
 }
 
 void AnimatedBase::rebuild() {
-  built_ = true;
-  builtRig_ = rig;
-  builtEvents_ = events;
-  rig_ = inferRig(rig, object());
+  rig_ = inferRig(rigName_, object());
   const std::string where = typeName() + " on " + object().path();
-  if (!rig_ && !rig.empty())
-    engine().log().error(where + ": rig \"" + rig + "\" is not one of " + rigList());
+  if (!rig_ && !rigName_.empty())
+    engine().log().error(where + ": rig \"" + rigName_ + "\" is not one of " + rigList());
   pose_.rig = rig_;
   pose_.setRest();
   if (rig_) pose_.compose();
   parsedEvents_.clear();
-  for (const std::string& line : events) {
+  for (const std::string& line : events_) {
     Event e;
     std::string error = parseEvent(line, rig_, e.clip, e.time, e.operation, e.args);
     if (!error.empty()) {
@@ -207,31 +211,13 @@ void AnimatedBase::fireEvents(const Clip& clip, double from, double to, bool fre
       passes = 1;
     }
     for (int p = 0; p < passes; ++p) {
-      // The operation may change the object's components; call on a snapshot of them.
-      std::vector<Ref<Component>> targets;
-      for (const auto& c : object().components()) targets.push_back(c->ref());
-      bool called = false;
-      for (const Ref<Component>& r : targets) {
-        Component* c = r.get();
-        if (!c || !c->type()) continue;
-        const OperationInfo* op = c->type()->operation(e.operation, e.args.size());
-        if (!op) continue;
-        std::vector<Value> args;
-        std::string error;
-        if (!e.args.empty()) {
-          Value v;
-          if (!coerceValue(op->params[0], e.args[0], v, error)) {
-            logOnce("arg" + std::to_string(i), "event " + e.operation + " of clip \"" + clip.name +
-                                                   "\": its argument does not suit " +
-                                                   c->typeName() + "." + e.operation + ": " + error);
-            continue;
-          }
-          args.push_back(std::move(v));
-        }
-        called = true;
-        op->invoke(c, args);
-      }
-      if (!called)
+      auto refused = [&](const Component& c, const std::string& error) {
+        logOnce("arg" + std::to_string(i), "event " + e.operation + " of clip \"" + clip.name +
+                                               "\": its argument does not suit " + c.typeName() +
+                                               "." + e.operation + ": " + error);
+      };
+      int called = sendMessage(object(), e.operation, e.args, refused);
+      if (called == 0)
         logOnce("none" + std::to_string(i),
                 "event " + e.operation + " of clip \"" + clip.name + "\" has no receiver: no " +
                     "component of the object has a public operation " + e.operation + " with " +
@@ -290,22 +276,22 @@ void Animation::onCreate() {
   updatePose();
 }
 
-bool Animation::fieldsChanged() const {
-  return AnimatedBase::fieldsChanged() || clips != builtClips_;
+void Animation::setClips(std::vector<std::string> names) {
+  clips_ = std::move(names);
+  fieldChanged();
 }
 
 void Animation::rebuild() {
   AnimatedBase::rebuild();
-  builtClips_ = clips;
   // Clips held before keep their state.
   std::vector<State> before = std::move(states_);
   states_.clear();
-  if (clips.empty()) {
+  if (clips_.empty()) {
     if (rig_) {
       for (const Clip& c : clipsOf(*rig_)) states_.push_back({&c});
     }
   } else {
-    for (const std::string& name : clips) {
+    for (const std::string& name : clips_) {
       if (const Clip* c = clipNamed(name)) {
         states_.push_back({c});
       } else {
@@ -324,7 +310,7 @@ void Animation::rebuild() {
 }
 
 Animation::State* Animation::state(std::string_view name, bool report) {
-  catchUp();
+  findArrivedRig();
   for (State& s : states_) {
     if (s.clip->name == name) return &s;
   }
@@ -342,7 +328,6 @@ Animation::State* Animation::state(std::string_view name, bool report) {
 }
 
 const Animation::State* Animation::state(std::string_view name) const {
-  catchUp();
   for (const State& s : states_) {
     if (s.clip->name == name) return &s;
   }
@@ -404,7 +389,7 @@ bool Animation::Play(const std::string& name) {
 }
 
 void Animation::Stop() {
-  catchUp();
+  findArrivedRig();
   for (State& s : states_) stopState(s);
   queue_.clear();
   updatePose();
@@ -416,12 +401,12 @@ void Animation::Stop(const std::string& name) {
 }
 
 bool Animation::IsPlaying(const std::string& name) {
+  findArrivedRig();
   const State* s = std::as_const(*this).state(name);
   return s && s->playing;
 }
 
 bool Animation::isPlaying() const {
-  catchUp();
   return std::any_of(states_.begin(), states_.end(), [](const State& s) { return s.playing; });
 }
 
@@ -443,7 +428,7 @@ void Animation::queue(const std::string& name, float fade) {
 }
 
 void Animation::advance(double seconds) {
-  catchUp();
+  findArrivedRig();
   if (seconds > 0.0) {
     for (State& s : states_) {
       if (!s.playing) continue;
@@ -517,11 +502,11 @@ namespace {
 
 std::string checkBase(const AnimatedBase& a, const Rig*& rig) {
   rig = nullptr;
-  if (!a.rig.empty()) {
-    rig = findRig(a.rig);
-    if (!rig) return "rig: \"" + a.rig + "\" is not one of " + rigList();
+  if (!a.rigName().empty()) {
+    rig = findRig(a.rigName());
+    if (!rig) return "rig: \"" + a.rigName() + "\" is not one of " + rigList();
   }
-  for (const std::string& line : a.events) {
+  for (const std::string& line : a.events()) {
     std::string clip, op;
     double t = 0.0;
     std::vector<Value> args;
@@ -537,13 +522,28 @@ std::string checkBase(const AnimatedBase& a, const Rig*& rig) {
   return {};
 }
 
+using Lines = std::vector<std::string>;
+
+// The rig and events of either component, set through its setters so that a write builds it
+// again.
+template <class T>
+void registerBase(TypeBuilder<T>& type) {
+  type.template property<std::string>(
+          "rig", [](const T& a) { return a.rigName(); },
+          [](T& a, const std::string& name) { a.setRig(name); })
+      .template property<Lines>(
+          "events", [](const T& a) { return a.events(); },
+          [](T& a, const Lines& lines) { a.setEvents(lines); });
+}
+
 }  // namespace
 
 void registerAnimationTypes(Registry& registry) {
   auto anim = registry.component<Animation>("Animation");
-  anim.field("rig", static_cast<std::string Animation::*>(&AnimatedBase::rig))
-      .field("events", static_cast<std::vector<std::string> Animation::*>(&AnimatedBase::events))
-      .field("clips", &Animation::clips)
+  registerBase(anim);
+  anim.property<Lines>(
+          "clips", [](const Animation& a) { return a.clips(); },
+          [](Animation& a, const Lines& names) { a.setClips(names); })
       .field("clip", &Animation::clip)
       .field("playAutomatically", &Animation::playAutomatically)
       .op("CrossFade", static_cast<void (Animation::*)(const std::string&)>(&Animation::CrossFade))
@@ -561,7 +561,7 @@ void registerAnimationTypes(Registry& registry) {
     const Rig* rig = nullptr;
     std::string error = checkBase(a, rig);
     if (!error.empty()) return error;
-    for (const std::string& name : a.clips) {
+    for (const std::string& name : a.clips()) {
       bool known = false;
       for (const std::string& r : rigNames()) {
         const Rig* each = findRig(r);
@@ -572,18 +572,24 @@ void registerAnimationTypes(Registry& registry) {
                (rig ? "the " + rig->name + " rig (it has " + clipList(*rig) + ")"
                     : std::string("any rig"));
     }
-    if (!a.clip.empty() && !a.clips.empty() &&
-        std::find(a.clips.begin(), a.clips.end(), a.clip) == a.clips.end())
+    if (!a.clip.empty() && !a.clips().empty() &&
+        std::find(a.clips().begin(), a.clips().end(), a.clip) == a.clips().end())
       return "clip: \"" + a.clip + "\" is not among its clips";
     return std::string();
   };
 
   auto animator = registry.component<Animator>("Animator");
-  animator.field("rig", static_cast<std::string Animator::*>(&AnimatedBase::rig))
-      .field("events", static_cast<std::vector<std::string> Animator::*>(&AnimatedBase::events))
-      .field("parameters", &Animator::parameters)
-      .field("states", &Animator::states)
-      .field("transitions", &Animator::transitions)
+  registerBase(animator);
+  animator
+      .property<Lines>(
+          "parameters", [](const Animator& a) { return a.parameters(); },
+          [](Animator& a, const Lines& lines) { a.setParameters(lines); })
+      .property<Lines>(
+          "states", [](const Animator& a) { return a.states(); },
+          [](Animator& a, const Lines& lines) { a.setStates(lines); })
+      .property<Lines>(
+          "transitions", [](const Animator& a) { return a.transitions(); },
+          [](Animator& a, const Lines& lines) { a.setTransitions(lines); })
       .op("SetBool", &Animator::SetBool)
       .op("SetInteger", &Animator::SetInteger)
       .op("SetFloat", &Animator::SetFloat)

@@ -47,7 +47,7 @@ const Clip* clipAnywhere(const Rig* rig, const std::string& name) {
 
 std::string Animator::parse(const Animator& a, const Rig* rig, Machine& m) {
   m = {};
-  for (const std::string& line : a.parameters) {
+  for (const std::string& line : a.parameters()) {
     std::vector<std::string> w = words(line);
     auto bad = [&](const std::string& why) { return "parameters: \"" + line + "\": " + why; };
     if (w.size() != 2 && w.size() != 4)
@@ -78,7 +78,7 @@ std::string Animator::parse(const Animator& a, const Rig* rig, Machine& m) {
     m.params.push_back(p);
   }
 
-  for (const std::string& line : a.states) {
+  for (const std::string& line : a.states()) {
     auto bad = [&](const std::string& why) { return "states: \"" + line + "\": " + why; };
     State s;
     size_t eq = line.find('=');
@@ -93,7 +93,8 @@ std::string Animator::parse(const Animator& a, const Rig* rig, Machine& m) {
                      : "no rig has a clip \"" + s.clipName + "\"");
     m.states.push_back(s);
   }
-  if (m.states.empty() && !a.transitions.empty()) return "states: none, but transitions name some";
+  if (m.states.empty() && !a.transitions().empty())
+    return "states: none, but transitions name some";
 
   auto stateIndex = [&](const std::string& name) {
     for (size_t i = 0; i < m.states.size(); ++i) {
@@ -101,7 +102,7 @@ std::string Animator::parse(const Animator& a, const Rig* rig, Machine& m) {
     }
     return -1;
   };
-  for (const std::string& line : a.transitions) {
+  for (const std::string& line : a.transitions()) {
     auto bad = [&](const std::string& why) { return "transitions: \"" + line + "\": " + why; };
     size_t arrow = line.find("->");
     if (arrow == std::string::npos) return bad("expected FROM -> TO [when CONDITIONS] [after X] [over S]");
@@ -197,16 +198,23 @@ void Animator::onCreate() {
   updatePose();
 }
 
-bool Animator::fieldsChanged() const {
-  return AnimatedBase::fieldsChanged() || parameters != builtParameters_ || states != builtStates_ ||
-         transitions != builtTransitions_;
+void Animator::setParameters(std::vector<std::string> lines) {
+  parameters_ = std::move(lines);
+  fieldChanged();
+}
+
+void Animator::setStates(std::vector<std::string> lines) {
+  states_ = std::move(lines);
+  fieldChanged();
+}
+
+void Animator::setTransitions(std::vector<std::string> lines) {
+  transitions_ = std::move(lines);
+  fieldChanged();
 }
 
 void Animator::rebuild() {
   AnimatedBase::rebuild();
-  builtParameters_ = parameters;
-  builtStates_ = states;
-  builtTransitions_ = transitions;
   // Parameters and the state that are still there keep their values.
   Machine before = std::move(machine_);
   std::string current = state_ >= 0 && state_ < static_cast<int>(before.states.size()) ? before.states[state_].name : "";
@@ -244,7 +252,7 @@ void Animator::enter(int s) {
 }
 
 Animator::Param* Animator::param(std::string_view name, ParamKind kind, const char* op) {
-  catchUp();
+  findArrivedRig();
   for (Param& p : machine_.params) {
     if (p.name != name) continue;
     if (p.kind == kind) return &p;
@@ -273,7 +281,7 @@ void Animator::ResetTrigger(const std::string& name) {
   if (Param* p = param(name, ParamKind::Trigger, "ResetTrigger")) p->value = 0.0;
 }
 bool Animator::GetBool(const std::string& name) {
-  catchUp();
+  findArrivedRig();
   for (const Param& p : machine_.params) {
     if (p.name == name && p.kind == ParamKind::Trigger) return p.value != 0.0;
   }
@@ -290,7 +298,6 @@ float Animator::GetFloat(const std::string& name) {
 }
 
 std::optional<Value> Animator::parameter(std::string_view name) const {
-  catchUp();
   for (const Param& p : machine_.params) {
     if (p.name != name) continue;
     switch (p.kind) {
@@ -304,7 +311,7 @@ std::optional<Value> Animator::parameter(std::string_view name) const {
 }
 
 bool Animator::setParameter(std::string_view name, const Value& value, std::string& error) {
-  catchUp();
+  findArrivedRig();
   for (Param& p : machine_.params) {
     if (p.name != name) continue;
     if (p.kind == ParamKind::Bool || p.kind == ParamKind::Trigger) {
@@ -335,14 +342,12 @@ bool Animator::setParameter(std::string_view name, const Value& value, std::stri
 }
 
 std::vector<std::string> Animator::parameterNames() const {
-  catchUp();
   std::vector<std::string> out;
   for (const Param& p : machine_.params) out.push_back(p.name);
   return out;
 }
 
 const std::string& Animator::currentState() const {
-  catchUp();
   static const std::string none;
   return state_ >= 0 ? machine_.states[state_].name : none;
 }
@@ -371,7 +376,7 @@ bool Animator::holds(const Transition& t) const {
 }
 
 void Animator::advance(double seconds) {
-  catchUp();
+  findArrivedRig();
   if (!ready_ || state_ < 0 || !(seconds > 0.0)) return;
   // Transitions are chosen from the parameters as they stand, one at a time; the triggers a
   // transition used are spent once it is chosen.

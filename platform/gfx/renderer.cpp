@@ -308,6 +308,7 @@ struct Renderer::Impl {
   std::unordered_map<uint64_t, GroundEntry> grounds;
   std::vector<std::string> reportedMeshes;
   std::vector<Instance> instances;
+  DrawOrder drawOrder;
   gfx::FrameStats stats, last;
   long long frame = 0;
 
@@ -525,12 +526,11 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
     return m;
   };
   std::vector<const Terrain*> terrains;
-  engine.visit([&](GameObject& o) {
-    if (!o.activeInHierarchy()) return;
-    for (const auto& comp : o.components()) {
-      Component* c = comp.get();
-      if (!c->isActiveAndEnabled()) continue;
-      if (auto* mr = dynamic_cast<MeshRenderer*>(c)) {
+  for (const Drawable* d : drawOrder.of(engine)) {
+    const GameObject& o = d->object();
+    switch (d->drawableType()) {
+      case Drawable::Type::Mesh: {
+        const auto* mr = static_cast<const MeshRenderer*>(d);
         // An animated rigged mesh is drawn part by part in its pose; each part of every copy
         // goes into that part's one instanced draw.
         const Rig* rig = rigForMesh(mr->mesh);
@@ -553,17 +553,22 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
         } else if (const gfx::MeshData* m = lookup(mr->mesh)) {
           add(m, gfx::farMesh(mr->mesh), o.localToWorld(), packTint(mr->color), false);
         }
-      } else if (auto* ps = dynamic_cast<PropScatter*>(c)) {
+        break;
+      }
+      case Drawable::Type::Props: {
+        const auto* ps = static_cast<const PropScatter*>(d);
         if (const gfx::MeshData* m = lookup(ps->kind)) {
           uint32_t tint = packTint(ps->color);
           const gfx::MeshData* far = gfx::farMesh(ps->kind);
           for (const glm::mat4& p : ps->placements()) add(m, far, p, tint, true);
         }
-      } else if (auto* t = dynamic_cast<Terrain*>(c)) {
-        terrains.push_back(t);
+        break;
       }
+      case Drawable::Type::Ground:
+        terrains.push_back(static_cast<const Terrain*>(d));
+        break;
     }
-  });
+  }
   std::vector<size_t> firsts;
   // Near copies first, so that the depth test spares the pixels of those behind them.
   for (Group& g : groups) {

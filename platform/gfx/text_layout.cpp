@@ -78,7 +78,7 @@ void FontSet::trim() {
   metrics_.clear();
 }
 
-std::vector<uint32_t> decodeUtf8(const std::string& s) {
+std::vector<uint32_t> decodeUtf8(std::string_view s) {
   std::vector<uint32_t> out;
   for (size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -103,26 +103,33 @@ std::vector<uint32_t> decodeUtf8(const std::string& s) {
   return out;
 }
 
-TextLayout layoutText(FontSet& fonts, const std::string& text, const Rect& rect, int px,
-                      const std::string& alignment) {
+TextBlock plainText(const std::string& text, const std::string& alignment) {
+  TextBlock block;
+  block.runs.push_back({text, false});
+  block.alignment = alignment;
+  return block;
+}
+
+TextLayout layoutText(FontSet& fonts, const TextBlock& block, const Rect& rect, int px) {
   TextLayout out;
   TTF_Font* f = px > 0 ? fonts.font(px) : nullptr;
   if (!f) return out;
   out.ok = true;
-  auto advance = [&](uint32_t cp) {
-    const FontSet::Metrics* m = fonts.metrics(px, cp);
+  auto advance = [&](const TextLayout::Glyph& g) {
+    const FontSet::Metrics* m = fonts.metrics(px, g.codepoint, g.bold);
     return m ? static_cast<float>(m->advance) : 0.0f;
   };
-  // Lines: explicit breaks, then words wrapped to the rectangle's width.
-  std::vector<std::vector<uint32_t>> lines(1);
+  // Lines: explicit breaks, then (with wrap) words carried to the next line at the width.
+  std::vector<std::vector<TextLayout::Glyph>> lines(1);
   const float width = rect.size().x;
   {
-    std::vector<uint32_t> word;
+    std::vector<TextLayout::Glyph> word;
     float lineW = 0.0f, wordW = 0.0f;
     auto endWord = [&] {
       if (word.empty()) return;
-      if (lineW > 0.0f && lineW + wordW > width + 0.5f) {
-        while (!lines.back().empty() && lines.back().back() == ' ') lines.back().pop_back();
+      if (block.wrap && lineW > 0.0f && lineW + wordW > width + 0.5f) {
+        while (!lines.back().empty() && lines.back().back().codepoint == ' ')
+          lines.back().pop_back();
         lines.emplace_back();
         lineW = 0.0f;
       }
@@ -131,35 +138,42 @@ TextLayout layoutText(FontSet& fonts, const std::string& text, const Rect& rect,
       word.clear();
       wordW = 0.0f;
     };
-    for (uint32_t cp : decodeUtf8(text)) {
-      if (cp == '\n') {
-        endWord();
-        lines.emplace_back();
-        lineW = 0.0f;
-        continue;
+    for (size_t r = 0; r < block.runs.size(); ++r) {
+      const TextRun& run = block.runs[r];
+      for (uint32_t cp : decodeUtf8(run.text)) {
+        if (cp == '\n') {
+          endWord();
+          lines.emplace_back();
+          lineW = 0.0f;
+          continue;
+        }
+        word.push_back({cp, run.bold, static_cast<int>(r), 0.0f});
+        wordW += advance(word.back());
+        if (cp == ' ') endWord();
       }
-      word.push_back(cp);
-      wordW += advance(cp);
-      if (cp == ' ') endWord();
     }
     endWord();
   }
-  const std::string align = lower(alignment);
+  const std::string align = lower(std::string(block.alignment));
   out.lineSkip = static_cast<float>(TTF_FontLineSkip(f));
   out.fontHeight = static_cast<float>(TTF_FontHeight(f));
   out.ascent = static_cast<float>(TTF_FontAscent(f));
-  const float block = out.lineSkip * (lines.size() - 1) + out.fontHeight;
+  const float height = out.lineSkip * (lines.size() - 1) + out.fontHeight;
   float top;
   if (align.find("upper") != std::string::npos || align.find("top") != std::string::npos) {
     top = rect.max.y;
   } else if (align.find("lower") != std::string::npos || align.find("bottom") != std::string::npos) {
-    top = rect.min.y + block;
+    top = rect.min.y + height;
   } else {
-    top = (rect.min.y + rect.max.y + block) * 0.5f;
+    top = (rect.min.y + rect.max.y + height) * 0.5f;
   }
-  for (auto& cps : lines) {
+  for (auto& glyphs : lines) {
     float w = 0.0f;
-    for (uint32_t cp : cps) w += advance(cp);
+    for (const TextLayout::Glyph& g : glyphs) w += advance(g);
+    if (!block.endSpacesCount) {
+      for (auto it = glyphs.rbegin(); it != glyphs.rend() && it->codepoint == ' '; ++it)
+        w -= advance(*it);
+    }
     float x;
     if (align.find("left") != std::string::npos) {
       x = rect.min.x;
@@ -172,11 +186,11 @@ TextLayout layoutText(FontSet& fonts, const std::string& text, const Rect& rect,
     TextLayout::Line line;
     line.top = std::round(top);
     float pen = std::round(x);
-    for (uint32_t cp : cps) {
-      line.pens.push_back(pen);
-      pen += advance(cp);
+    for (TextLayout::Glyph& g : glyphs) {
+      g.pen = pen;
+      pen += advance(g);
     }
-    line.codepoints = std::move(cps);
+    line.glyphs = std::move(glyphs);
     out.lines.push_back(std::move(line));
     top -= out.lineSkip;
   }
@@ -187,11 +201,11 @@ bool inkExtent(FontSet& fonts, const TextLayout& layout, int px, Rect& out) {
   bool any = false;
   for (const TextLayout::Line& line : layout.lines) {
     const float baseline = line.top - layout.ascent;
-    for (size_t i = 0; i < line.codepoints.size(); ++i) {
-      const FontSet::Metrics* m = fonts.metrics(px, line.codepoints[i]);
+    for (const TextLayout::Glyph& g : line.glyphs) {
+      const FontSet::Metrics* m = fonts.metrics(px, g.codepoint, g.bold);
       if (!m || m->maxX <= m->minX || m->maxY <= m->minY) continue;
-      glm::vec2 lo{line.pens[i] + m->minX, baseline + m->minY};
-      glm::vec2 hi{line.pens[i] + m->maxX, baseline + m->maxY};
+      glm::vec2 lo{g.pen + m->minX, baseline + m->minY};
+      glm::vec2 hi{g.pen + m->maxX, baseline + m->maxY};
       out.min = any ? glm::min(out.min, lo) : lo;
       out.max = any ? glm::max(out.max, hi) : hi;
       any = true;

@@ -1,10 +1,12 @@
 #pragma once
 // Where the glyphs of a text go, written once for the renderer, which draws them, and for the
 // drive protocol's `screenRect` of a text, which answers the same without a window: explicit
-// breaks, words wrapped to the rectangle's width, lines aligned inside it, whole-pixel pens.
+// breaks, words wrapped to the rectangle's width, lines aligned inside it, whole-pixel pens. A
+// rich text is laid out as runs of one look each; a plain text is one run.
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -52,23 +54,45 @@ class FontSet {
 };
 
 // UTF-8 to code points; a broken sequence reads as U+FFFD.
-std::vector<uint32_t> decodeUtf8(const std::string& text);
+std::vector<uint32_t> decodeUtf8(std::string_view text);
+
+// A piece of text in one style; the text is borrowed until the layout is made.
+struct TextRun {
+  std::string_view text;
+  bool bold = false;
+};
+
+// What is laid out: the runs in order, aligned as `alignment` says (left, center, right; upper,
+// middle, lower, as Text::alignment is written).
+struct TextBlock {
+  std::vector<TextRun> runs;
+  std::string_view alignment;
+  bool wrap = true;  // words carried to the next line at the rectangle's width
+  // Whether the spaces that end a line count in its width when it is aligned: a plain text's do,
+  // a rich text's take no room.
+  bool endSpacesCount = true;
+};
 
 struct TextLayout {
+  struct Glyph {
+    uint32_t codepoint;
+    bool bold;
+    int run;    // index into the block's runs
+    float pen;  // where its pen stands, whole pixels
+  };
   struct Line {
-    std::vector<uint32_t> codepoints;
-    std::vector<float> pens;  // where each glyph's pen stands, whole pixels
-    float top = 0.0f;         // the line's top, whole pixels
+    std::vector<Glyph> glyphs;
+    float top = 0.0f;  // the line's top, whole pixels
   };
   std::vector<Line> lines;
   float lineSkip = 0.0f, fontHeight = 0.0f, ascent = 0.0f;
   bool ok = false;  // false when the font is missing
 };
 
-// A plain text laid out inside `rect` at `pixelSize`, aligned as `alignment` says (left, center,
-// right; upper, middle, lower, as Text::alignment is written).
-TextLayout layoutText(FontSet& fonts, const std::string& text, const Rect& rect, int pixelSize,
-                      const std::string& alignment);
+// The block laid out inside `rect` at `pixelSize`.
+TextLayout layoutText(FontSet& fonts, const TextBlock& block, const Rect& rect, int pixelSize);
+// A plain text: one run, wrapped.
+TextBlock plainText(const std::string& text, const std::string& alignment);
 // The box of the ink of every glyph laid out; false when nothing would show (empty, spaces only).
 bool inkExtent(FontSet& fonts, const TextLayout& layout, int pixelSize, Rect& out);
 

@@ -55,11 +55,6 @@ uint32_t pack(glm::vec4 c) {
 
 constexpr int kBoldKey = 1 << 20;  // font and glyph keys of bold text
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 }  // namespace
 
 UiPass::~UiPass() {
@@ -331,35 +326,83 @@ float UiPass::measure(const std::string& text, int pixelSize) {
   return std::max(widest, line);
 }
 
-void UiPass::drawText(const Text& text, const Rect& rect, int px, FrameStats& stats) {
-  if (text.text.empty() || text.color.a <= 0.0f || px <= 0) return;
-  if (!font(px)) return;
-  std::vector<uint32_t> cps = decodeUtf8(text.text);
-  // Make sure every glyph is in the atlas before laying out; a full atlas starts again once.
+void UiPass::drawBlock(const TextBlock& block, const std::vector<RunLook>& looks, const Rect& rect,
+                       int px, RichText* rich, const Rect* clip, FrameStats& stats) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     bool missing = false;
-    for (uint32_t cp : cps) {
-      if (cp != '\n' && !glyph(px, cp)) {
-        missing = true;
-        break;
+    for (const TextRun& run : block.runs) {
+      for (uint32_t cp : decodeUtf8(run.text)) {
+        if (cp != '\n' && !glyph(px, cp, run.bold)) {
+          missing = true;
+          break;
+        }
       }
+      if (missing) break;
     }
     if (!missing) break;
     flush(stats);
     resetGlyphs();
   }
-  const TextLayout layout = layoutText(fonts_, text.text, rect, px, text.alignment);
-  uint32_t col = pack(text.color);
+  const TextLayout layout = layoutText(fonts_, block, rect, px);
+  std::vector<uint32_t> inks;
+  for (const RunLook& look : looks) inks.push_back(pack(look.color));
   const float inv = 1.0f / static_cast<float>(atlasSize_);
+  const float stroke = std::max(1.0f, std::round(px / 14.0f));
   for (const TextLayout::Line& line : layout.lines) {
-    for (size_t i = 0; i < line.codepoints.size(); ++i) {
-      const Glyph* g = glyph(px, line.codepoints[i]);
-      if (!g || !g->drawn) continue;
-      glm::vec2 lo{line.pens[i] + g->offsetX, line.top - g->rect.h}, hi{lo.x + g->rect.w, line.top};
-      quad(lo, hi, {g->rect.x * inv, (g->rect.y + g->rect.h) * inv},
-           {(g->rect.x + g->rect.w) * inv, g->rect.y * inv}, col);
+    const float baseline = line.top - layout.ascent;
+    int linkOpen = -1;
+    float linkStart = 0.0f, linkEnd = 0.0f;
+    uint32_t linkInk = 0;
+    auto closeLink = [&] {
+      if (linkOpen < 0) return;
+      // Underlined, and remembered for the pointer: the words' box, inside the list's viewport.
+      Rect under{{linkStart, baseline - 2.0f * stroke}, {linkEnd, baseline - stroke}};
+      quad(under.min, under.max, {(white_.x + 1) * inv, (white_.y + 1) * inv},
+           {(white_.x + 2) * inv, (white_.y + 2) * inv}, linkInk);
+      Rect box{{linkStart, line.top - layout.fontHeight}, {linkEnd, line.top}};
+      if (clip) {
+        box.min = glm::max(box.min, clip->min);
+        box.max = glm::min(box.max, clip->max);
+      }
+      if (rich && box.max.x > box.min.x && box.max.y > box.min.y)
+        rich->drawnLinks.push_back({box, linkOpen});
+      linkOpen = -1;
+    };
+    const std::vector<TextLayout::Glyph>& glyphs = line.glyphs;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      const TextLayout::Glyph& at = glyphs[i];
+      const Glyph* g = glyph(px, at.codepoint, at.bold);
+      if (!g) continue;
+      const RunLook& look = looks[at.run];
+      // A link's box ends with its last word, not with the space after it.
+      const bool trailingSpace =
+          at.codepoint == ' ' &&
+          (i + 1 == glyphs.size() || looks[glyphs[i + 1].run].link != look.link);
+      if (look.link != linkOpen) {
+        closeLink();
+        if (look.link >= 0 && !trailingSpace) {
+          linkOpen = look.link;
+          linkStart = at.pen;
+          linkInk = inks[at.run];
+        }
+      }
+      if (g->drawn && look.color.a > 0.0f) {
+        glm::vec2 lo{at.pen + g->offsetX, line.top - g->rect.h}, hi{lo.x + g->rect.w, line.top};
+        quad(lo, hi, {g->rect.x * inv, (g->rect.y + g->rect.h) * inv},
+             {(g->rect.x + g->rect.w) * inv, g->rect.y * inv}, inks[at.run]);
+      }
+      if (linkOpen >= 0 && !trailingSpace) linkEnd = at.pen + g->advance;
+      if (trailingSpace) closeLink();
     }
+    closeLink();
   }
+}
+
+void UiPass::drawText(const Text& text, const Rect& rect, int px, FrameStats& stats) {
+  if (text.text.empty() || text.color.a <= 0.0f || px <= 0) return;
+  if (!font(px)) return;
+  drawBlock(plainText(text.text, text.alignment), {{text.color}}, rect, px, nullptr, nullptr,
+            stats);
 }
 
 void UiPass::draw(Engine& engine, FrameStats& stats) {
@@ -495,141 +538,19 @@ void UiPass::drawPicture(const std::string& name, const Rect& rect, float border
 
 void UiPass::drawRichText(RichText& rich, const Rect& rect, int px, const Rect* clip, FrameStats& stats) {
   if (rich.text.empty() || px <= 0) return;
-  TTF_Font* f = font(px);
-  if (!f || !font(px, true)) return;
-  const RichText::Markup& markup = rich.markup();
-  struct Char {
-    uint32_t cp;
-    bool bold;
-    glm::vec4 color;
-    int link;
-  };
-  std::vector<Char> chars;
-  for (const RichText::Run& run : markup.runs) {
+  if (!font(px) || !font(px, true)) return;
+  TextBlock block;
+  block.alignment = rich.alignment;
+  block.wrap = rich.wrap;
+  block.endSpacesCount = false;
+  std::vector<RunLook> looks;
+  for (const RichText::Run& run : rich.markup().runs) {
     glm::vec4 c = run.link >= 0 ? rich.linkColor : run.color.value_or(rich.color);
     c.a *= rich.color.a;
-    for (uint32_t cp : decodeUtf8(run.text)) chars.push_back({cp, run.bold, c, run.link});
+    block.runs.push_back({run.text, run.bold});
+    looks.push_back({c, run.link});
   }
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    bool missing = false;
-    for (const Char& c : chars) {
-      if (c.cp != '\n' && !glyph(px, c.cp, c.bold)) {
-        missing = true;
-        break;
-      }
-    }
-    if (!missing) break;
-    flush(stats);
-    resetGlyphs();
-  }
-  auto advance = [&](const Char& c) {
-    const Glyph* g = glyph(px, c.cp, c.bold);
-    return g ? static_cast<float>(g->advance) : 0.0f;
-  };
-  // Lines: explicit breaks, then (with wrap) words carried to the next line at the width.
-  std::vector<std::vector<Char>> lines(1);
-  const float width = rect.size().x;
-  {
-    std::vector<Char> word;
-    float lineW = 0.0f, wordW = 0.0f;
-    auto endWord = [&] {
-      if (word.empty()) return;
-      if (rich.wrap && lineW > 0.0f && lineW + wordW > width + 0.5f) {
-        while (!lines.back().empty() && lines.back().back().cp == ' ') lines.back().pop_back();
-        lines.emplace_back();
-        lineW = 0.0f;
-      }
-      lines.back().insert(lines.back().end(), word.begin(), word.end());
-      lineW += wordW;
-      word.clear();
-      wordW = 0.0f;
-    };
-    for (const Char& c : chars) {
-      if (c.cp == '\n') {
-        endWord();
-        lines.emplace_back();
-        lineW = 0.0f;
-        continue;
-      }
-      word.push_back(c);
-      wordW += advance(c);
-      if (c.cp == ' ') endWord();
-    }
-    endWord();
-  }
-  std::string align = lower(rich.alignment);
-  float skip = static_cast<float>(TTF_FontLineSkip(f));
-  float fontH = static_cast<float>(TTF_FontHeight(f));
-  float ascent = static_cast<float>(TTF_FontAscent(f));
-  float block = skip * (lines.size() - 1) + fontH;
-  float top;
-  if (align.find("upper") != std::string::npos || align.find("top") != std::string::npos) {
-    top = rect.max.y;
-  } else if (align.find("lower") != std::string::npos || align.find("bottom") != std::string::npos) {
-    top = rect.min.y + block;
-  } else {
-    top = (rect.min.y + rect.max.y + block) * 0.5f;
-  }
-  const float inv = 1.0f / static_cast<float>(atlasSize_);
-  const float line = std::max(1.0f, std::round(px / 14.0f));
-  for (const auto& chs : lines) {
-    float w = 0.0f;
-    for (const Char& c : chs) w += advance(c);
-    // Trailing spaces of a line take no room in its alignment.
-    for (auto it = chs.rbegin(); it != chs.rend() && it->cp == ' '; ++it) w -= advance(*it);
-    float x;
-    if (align.find("left") != std::string::npos) {
-      x = rect.min.x;
-    } else if (align.find("right") != std::string::npos) {
-      x = rect.max.x - w;
-    } else {
-      x = (rect.min.x + rect.max.x - w) * 0.5f;
-    }
-    float pen = std::round(x), lineTop = std::round(top);
-    float baseline = lineTop - ascent;
-    int linkOpen = -1;
-    float linkStart = 0.0f, linkEnd = 0.0f;
-    glm::vec4 linkInk{1.0f};
-    auto closeLink = [&] {
-      if (linkOpen < 0) return;
-      // Underlined, and remembered for the pointer: the words' box, inside the list's viewport.
-      Rect under{{linkStart, baseline - 2.0f * line}, {linkEnd, baseline - line}};
-      quad(under.min, under.max, {(white_.x + 1) * inv, (white_.y + 1) * inv},
-           {(white_.x + 2) * inv, (white_.y + 2) * inv}, pack(linkInk));
-      Rect box{{linkStart, lineTop - fontH}, {linkEnd, lineTop}};
-      if (clip) {
-        box.min = glm::max(box.min, clip->min);
-        box.max = glm::min(box.max, clip->max);
-      }
-      if (box.max.x > box.min.x && box.max.y > box.min.y) rich.drawnLinks.push_back({box, linkOpen});
-      linkOpen = -1;
-    };
-    for (size_t i = 0; i < chs.size(); ++i) {
-      const Char& c = chs[i];
-      const Glyph* g = glyph(px, c.cp, c.bold);
-      if (!g) continue;
-      // A link's box ends with its last word, not with the space after it.
-      bool trailingSpace = c.cp == ' ' && (i + 1 == chs.size() || chs[i + 1].link != c.link);
-      if (c.link != linkOpen) {
-        closeLink();
-        if (c.link >= 0 && !trailingSpace) {
-          linkOpen = c.link;
-          linkStart = pen;
-          linkInk = c.color;
-        }
-      }
-      if (g->drawn && c.color.a > 0.0f) {
-        glm::vec2 lo{pen + g->offsetX, lineTop - g->rect.h}, hi{lo.x + g->rect.w, lineTop};
-        quad(lo, hi, {g->rect.x * inv, (g->rect.y + g->rect.h) * inv},
-             {(g->rect.x + g->rect.w) * inv, g->rect.y * inv}, pack(c.color));
-      }
-      pen += g->advance;
-      if (linkOpen >= 0 && !trailingSpace) linkEnd = pen;
-      if (trailingSpace) closeLink();
-    }
-    closeLink();
-    top -= skip;
-  }
+  drawBlock(block, looks, rect, px, &rich, clip, stats);
 }
 
 namespace {

@@ -75,9 +75,18 @@ class UiPass {
   void triangle(const Vertex& a, const Vertex& b, const Vertex& c);
   void drawImage(const Image& image, const Rect& rect, float scale, glm::vec4 color,
                  FrameStats& stats);
+  // How a run of a text is drawn: its colour, and the link it is part of (-1: none).
+  struct RunLook {
+    glm::vec4 color;
+    int link = -1;
+  };
+  // Every text is drawn here: the block's glyphs fetched into the atlas first (a full atlas
+  // starts again once), laid out inside the rectangle, and each run drawn in its look. The words
+  // of a link are underlined in its colour, and `rich` records where they went (clipped to
+  // `clip` when the text sits in a list).
+  void drawBlock(const TextBlock& block, const std::vector<RunLook>& looks, const Rect& rect,
+                 int pixelSize, RichText* rich, const Rect* clip, FrameStats& stats);
   void drawText(const Text& text, const Rect& rect, int pixelSize, FrameStats& stats);
-  // Lays the runs out with wrapping, draws links underlined in the link colour and records where
-  // each link's words went (clipped to `clip` when the text sits in a list).
   void drawRichText(RichText& text, const Rect& rect, int pixelSize, const Rect* clip, FrameStats& stats);
   void drawToggle(const Toggle& toggle, const Rect& rect, FrameStats& stats);
   void drawSlider(const Slider& slider, const Rect& rect, FrameStats& stats);

@@ -130,7 +130,9 @@ void textExtent(Engine& engine, const Text& text, Rect& out) {
   const Rect box = elementRect(o, *rect, screen);
   const int px = static_cast<int>(std::lround(text.fontSize * elementScale(o, *rect, screen)));
   FontSet& fonts = FontSet::shared();
-  if (text.text.empty() || !inkExtent(fonts, layoutText(fonts, text.text, box, px, text.alignment), px, out)) {
+  if (text.text.empty() ||
+      !inkExtent(fonts, layoutText(fonts, plainText(text.text, text.alignment), box, px), px,
+                 out)) {
     const glm::vec2 c = (box.min + box.max) * 0.5f;
     out = {c, c};
   }

@@ -45,8 +45,8 @@ class AttackerTest : public ::testing::Test {
     agent->speed = 0;
     agent->acceleration = 0;
     anim = bf::addComponent<bf::Animation>(*animal);
-    anim->rig = "human";
-    anim->clips = {"Idle", "Run", "Attack Boxing", "Death Back"};
+    anim->setRig("human");
+    anim->setClips({"Idle", "Run", "Attack Boxing", "Death Back"});
     anim->clip = "Idle";
     damage = bf::addComponent<bf::DamageManager>(*animal);
     indicator = bf::addComponent<enemyNaviagtorScript>(*animal);

@@ -64,7 +64,7 @@ class DeerTest : public ::testing::Test {
     deerObject->setTag("Deer");
     agent = bf::addComponent<bf::NavAgent>(*deerObject);
     anim = bf::addComponent<bf::Animation>(*deerObject);
-    anim->rig = "deer";
+    anim->setRig("deer");
     damage = bf::addComponent<bf::DamageManager>(*deerObject);
     walking = bf::addComponent<walkingStateScript>(*deerObject);
     indicator = bf::addComponent<enemyNaviagtorScript>(*deerObject);

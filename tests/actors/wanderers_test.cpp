@@ -46,9 +46,9 @@ TEST_F(WanderersTest, CivilianSetsItsAnimatorAndSpeedAndFollowsItsTargetWithALag
   bf::GameObject* person = engine.createObject("Civilian");
   person->setActive(false);
   auto* animator = bf::addComponent<bf::Animator>(*person);
-  animator->rig = "human";
-  animator->parameters = {"int anim", "bool DeathCheck"};
-  animator->states = {"Idle", "Walk"};
+  animator->setRig("human");
+  animator->setParameters({"int anim", "bool DeathCheck"});
+  animator->setStates({"Idle", "Walk"});
   auto* civilian = bf::addComponent<CiviliaAnimationScript>(*person);
   person->setActive(true);
   frames(1);

@@ -169,7 +169,7 @@ TEST_F(RemoteSwitchTest, ADocumentWithAnExtraKeyOrAMistypedSwitchStillApplies) {
     use(source);
     startComponent();
     frames(2);
-    ASSERT_TRUE(waitForBackgroundTasks(engine, std::chrono::seconds(10)));
+    ASSERT_TRUE(engine.mainThread().waitUntilIdle(std::chrono::seconds(10)));
     frames(2);
     EXPECT_EQ(state.store.getInt("RemoteConfigCheck"), c.after);
     EXPECT_THAT(lines(bf::LogLevel::Info), Contains("Current Data:"));
@@ -215,7 +215,7 @@ TEST_F(RemoteSwitchTest, AFailedFetchLogsItsReason) {
     }
     startComponent();
     frames(2);
-    ASSERT_TRUE(waitForBackgroundTasks(engine, std::chrono::seconds(10)));
+    ASSERT_TRUE(engine.mainThread().waitUntilIdle(std::chrono::seconds(10)));
     frames(2);
     EXPECT_THAT(lines(bf::LogLevel::Info), Contains("Fetch failed for unknown reason"));
     auto errors = lines(bf::LogLevel::Error);
@@ -280,7 +280,7 @@ TEST_F(RemoteSwitchTest, AFetchOverHttpWritesTheServersValue) {
   use(source);
   startComponent();
   frames(2);  // the dependency check, then the fetch goes out
-  ASSERT_TRUE(waitForBackgroundTasks(engine, std::chrono::seconds(10)));
+  ASSERT_TRUE(engine.mainThread().waitUntilIdle(std::chrono::seconds(10)));
   frames(2);
   EXPECT_EQ(state.store.getInt("RemoteConfigCheck"), 0);
   EXPECT_THAT(lines(bf::LogLevel::Info), Contains("Current Data:"));

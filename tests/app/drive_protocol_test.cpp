@@ -278,6 +278,7 @@ TEST_F(DriveProtocolTest, EngineComponentsAnswerTheirMembers) {
       {"set /Deer.params.speed 1e300", "error params.speed: 1e+300 is out of the float range (-3.4028235e+38 to 3.4028235e+38)"},
       {"set /Deer.params.nope 1", "error /Deer:Animator has no parameter \"nope\" (it has anim, DeathCheck, speed, jump)"},
       {"set /Deer:Animator.params 1", "error params cannot be set; set params.NAME"},
+      {"set /Deer.params 1", "error params cannot be set; set params.NAME"},
       {"get /Deer.params.speed", "ok 1.5"},
       // Clip-list animation: the clip it last cross-faded to.
       {"get /Walker.clip", "ok \"Walk\""},

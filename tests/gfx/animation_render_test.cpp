@@ -140,9 +140,9 @@ TEST_F(AnimationRenderTest, WalkerDrivenByItsAnimatorFallsOnItsBack) {
   walker->setEulerAngles({0, 90.0f, 0});
   addComponent<MeshRenderer>(*walker)->mesh = "civilian";
   auto a = std::make_unique<Animator>();
-  a->parameters = {"int anim = 2", "bool DeathCheck"};
-  a->states = {"Idle", "Walk", "Dead = Death Back"};
-  a->transitions = {"Any -> Dead when DeathCheck", "Idle -> Walk when anim == 1"};
+  a->setParameters({"int anim = 2", "bool DeathCheck"});
+  a->setStates({"Idle", "Walk", "Dead = Death Back"});
+  a->setTransitions({"Any -> Dead when DeathCheck", "Idle -> Walk when anim == 1"});
   auto* animator = static_cast<Animator*>(walker->addComponent(std::move(a), TypeOf<Animator>::info));
   walker->setActive(true);
   animator->SetInteger("anim", 1);
@@ -167,7 +167,7 @@ TEST_F(AnimationRenderTest, PulsingButtonGrowsAboutItsCentreWithItsChildren) {
   r->sizeDelta = {100, 60};
   addComponent<Image>(*button)->color = {1, 1, 1, 1};
   auto a = std::make_unique<Animator>();
-  a->states = {"Pulse"};
+  a->setStates({"Pulse"});
   auto* pulse = static_cast<Animator*>(button->addComponent(std::move(a), TypeOf<Animator>::info));
   GameObject* mark = engine->createObject("Mark", button);
   auto* mr = addComponent<UiRect>(*mark);

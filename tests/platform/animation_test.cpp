@@ -26,12 +26,12 @@ class Listener : public Component {
   // component answering an event may.
   void Turn() {
     if (auto* a = getComponent<Animation>()) {
-      a->events = {"Run at 0.1 call Step"};
-      a->clips = {"Run"};
+      a->setEvents({"Run at 0.1 call Step"});
+      a->setClips({"Run"});
       a->Play("Run");
     }
     if (auto* m = getComponent<Animator>()) {
-      m->states = {"Walk", "Idle"};
+      m->setStates({"Walk", "Idle"});
       m->SetBool("go", false);
     }
   }
@@ -56,8 +56,8 @@ class AnimationTest : public ::testing::Test {
     GameObject* d = engine->createObject("Deer");
     d->setActive(false);
     auto anim = std::make_unique<Animation>();
-    anim->rig = "deer";
-    anim->events = std::move(events);
+    anim->setRig("deer");
+    anim->setEvents(std::move(events));
     auto* raw = static_cast<Animation*>(d->addComponent(std::move(anim), TypeOf<Animation>::info));
     listener = addComponent<Listener>(*d);
     d->setActive(true);
@@ -69,11 +69,11 @@ class AnimationTest : public ::testing::Test {
     GameObject* o = engine->createObject("Walker");
     o->setActive(false);
     auto a = std::make_unique<Animator>();
-    a->rig = "human";
-    a->parameters = std::move(params);
-    a->states = std::move(states);
-    a->transitions = std::move(transitions);
-    a->events = std::move(events);
+    a->setRig("human");
+    a->setParameters(std::move(params));
+    a->setStates(std::move(states));
+    a->setTransitions(std::move(transitions));
+    a->setEvents(std::move(events));
     auto* raw = static_cast<Animator*>(o->addComponent(std::move(a), TypeOf<Animator>::info));
     listener = addComponent<Listener>(*o);
     o->setActive(true);
@@ -395,27 +395,27 @@ TEST_F(AnimationTest, BadTemplateDataIsRefusedNamingTheFieldAndTheLine) {
   ASSERT_TRUE(type && type->validate);
   for (const Case& c : cases) {
     Animator a;
-    a.parameters = c.params;
-    a.states = c.states;
-    a.transitions = c.transitions;
-    a.events = c.events;
-    a.rig = c.rig;
+    a.setParameters(c.params);
+    a.setStates(c.states);
+    a.setTransitions(c.transitions);
+    a.setEvents(c.events);
+    a.setRig(c.rig);
     std::string error = type->validate(a);
     EXPECT_NE(error.find(c.expected), std::string::npos) << "got: " << error;
   }
   Animator good;
-  good.parameters = {"int anim = 2", "bool DeathCheck", "float speed = 0.5", "trigger jump"};
-  good.states = {"Idle", "Dead = Death Back", "Attack Boxing"};
-  good.transitions = {"Any -> Dead when DeathCheck == true over 0.1", "Idle -> Attack Boxing when speed > 0.5 and jump",
-                      "Attack Boxing -> Idle after 2", "Dead -> Idle when not DeathCheck"};
-  good.events = {"Attack Boxing at 0.4 call Hit 10"};
+  good.setParameters({"int anim = 2", "bool DeathCheck", "float speed = 0.5", "trigger jump"});
+  good.setStates({"Idle", "Dead = Death Back", "Attack Boxing"});
+  good.setTransitions({"Any -> Dead when DeathCheck == true over 0.1", "Idle -> Attack Boxing when speed > 0.5 and jump",
+                       "Attack Boxing -> Idle after 2", "Dead -> Idle when not DeathCheck"});
+  good.setEvents({"Attack Boxing at 0.4 call Hit 10"});
   EXPECT_EQ(type->validate(good), "");
 
   const TypeInfo* clips = registry.find("Animation");
   Animation list;
-  list.clips = {"Walk", "Canter"};
+  list.setClips({"Walk", "Canter"});
   EXPECT_NE(clips->validate(list).find("clips: \"Canter\" is no clip of any rig"), std::string::npos);
-  list.clips = {"Walk", "Run"};
+  list.setClips({"Walk", "Run"});
   list.clip = "Idle";
   EXPECT_NE(clips->validate(list).find("clip: \"Idle\" is not among its clips"), std::string::npos);
 }
@@ -488,8 +488,8 @@ TEST_F(AnimationTest, TheBearRunsRearsToStrikeAndFalls) {
   GameObject* o = engine->createObject("Bear");
   o->setActive(false);
   auto anim = std::make_unique<Animation>();
-  anim->rig = "bear";
-  anim->clips = {"Idle", "Run", "Attack Boxing", "Death Back"};
+  anim->setRig("bear");
+  anim->setClips({"Idle", "Run", "Attack Boxing", "Death Back"});
   auto* a = static_cast<Animation*>(o->addComponent(std::move(anim), TypeOf<Animation>::info));
   o->setActive(true);
   const int head = rig->part("head"), body = rig->part("body");
@@ -540,30 +540,43 @@ TEST_F(AnimationTest, FieldsSetAfterCreateAreTakenUpAtTheNextUse) {
   // Added to a live object first, given its data after, as code (not the scene loader) does it.
   GameObject* o = engine->createObject("Deer");
   auto* a = addComponent<Animation>(*o);
-  a->rig = "deer";
-  a->clips = {"Walk", "Run"};
+  a->setRig("deer");
+  a->setClips({"Walk", "Run"});
   a->CrossFade("Walk", 0.0f);
   EXPECT_EQ(a->clip, "Walk");
   EXPECT_TRUE(a->IsPlaying("Walk"));
   run(0.5);
-  a->clips = {"Walk", "Run", "Death"};
+  a->setClips({"Walk", "Run", "Death"});
   EXPECT_NEAR(a->time("Walk"), 0.5, 1e-9) << "a clip still held keeps playing";
   a->CrossFade("Death");
   EXPECT_TRUE(a->IsPlaying("Death"));
 
   GameObject* p = engine->createObject("Walker");
   auto* m = addComponent<Animator>(*p);
-  m->rig = "human";
-  m->parameters = {"int anim"};
-  m->states = {"Idle", "Walk"};
-  m->transitions = {"Idle -> Walk when anim == 1"};
+  m->setRig("human");
+  m->setParameters({"int anim"});
+  m->setStates({"Idle", "Walk"});
+  m->setTransitions({"Idle -> Walk when anim == 1"});
   m->SetInteger("anim", 1);
   EXPECT_EQ(m->GetInteger("anim"), 1);
   run(0.1);
   EXPECT_EQ(m->currentState(), "Walk");
-  m->parameters = {"int anim", "bool DeathCheck"};
+  m->setParameters({"int anim", "bool DeathCheck"});
   EXPECT_EQ(m->GetInteger("anim"), 1) << "a parameter still there keeps its value";
   EXPECT_EQ(m->currentState(), "Walk") << "and the state its place";
+
+  // Written through the registry, as the drive protocol and the scene loader write: at once,
+  // without an operation or a frame in between.
+  const FieldInfo* params = TypeOf<Animator>::info->field("parameters");
+  ASSERT_TRUE(params && params->settable);
+  const Value lines = ValueList{std::string("int anim"), std::string("float speed = 2")};
+  params->set(m, lines);
+  ASSERT_TRUE(m->parameter("speed").has_value());
+  EXPECT_EQ(m->parameter("speed")->number(), 2.0);
+  EXPECT_TRUE(valuesEqual(params->get(m), lines));
+  TypeOf<Animation>::info->field("clips")->set(a, ValueList{std::string("Death")});
+  EXPECT_FALSE(a->IsPlaying("Walk")) << "a clip no longer held";
+  EXPECT_TRUE(a->IsPlaying("Death")) << "one still held plays on";
   EXPECT_TRUE(errors().empty());
 }
 
@@ -572,9 +585,9 @@ TEST_F(AnimationTest, AnimatorWithoutARigStillRunsItsStates) {
   GameObject* o = engine->createObject("ScenePlayer");
   o->setActive(false);
   auto a = std::make_unique<Animator>();
-  a->parameters = {"bool complete"};
-  a->states = {"Idle", "Jump"};
-  a->transitions = {"Idle -> Jump when complete over 0", "Jump -> Idle after 1 over 0"};
+  a->setParameters({"bool complete"});
+  a->setStates({"Idle", "Jump"});
+  a->setTransitions({"Idle -> Jump when complete over 0", "Jump -> Idle after 1 over 0"});
   auto* m = static_cast<Animator*>(o->addComponent(std::move(a), TypeOf<Animator>::info));
   o->setActive(true);
   EXPECT_TRUE(errors().empty());

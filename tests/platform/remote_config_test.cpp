@@ -418,7 +418,7 @@ TEST_F(RemoteConfigTest, SyncWaitsUntilTheResultIsHandedToTheFrame) {
   const auto frameThread = std::this_thread::get_id();
   task.continueWithOnMainThread(
       [&](const FetchTask&) { onFrameThread = std::this_thread::get_id() == frameThread; });
-  ASSERT_TRUE(waitForBackgroundTasks(engine, 10'000ms));
+  ASSERT_TRUE(engine.mainThread().waitUntilIdle(10'000ms));
   EXPECT_EQ(engine.backgroundTasks(), 0);
   EXPECT_EQ(task.state(), TaskState::Running) << "handed over, not yet run";
   frame();

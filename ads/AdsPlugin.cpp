@@ -29,11 +29,6 @@ auto handler(const bf::Ref<AdsPlugin>& self, void (AdsPlugin::*fn)(Args...)) {
 }
 }  // namespace
 
-AdsPlugin::~AdsPlugin() {
-  if (ownService_ && bf::ads::HouseAds::current() == ownService_.get())
-    bf::ads::HouseAds::bind(nullptr);
-}
-
 void AdsPlugin::resetClassState() {
   _bannerPluginsDict.clear();
   _interstitialPluginsDict.clear();
@@ -45,7 +40,7 @@ void AdsPlugin::resetClassState() {
 }
 
 bf::ads::HouseAds* AdsPlugin::service() {
-  return bf::ads::HouseAds::current();
+  return engine().services().find<bf::ads::HouseAds>();
 }
 
 AdsPlugin* AdsPlugin::Instance(bf::Engine& engine) {
@@ -70,16 +65,7 @@ void AdsPlugin::onCreate() {
     _instance = refAs<AdsPlugin>();
     engine().dontDestroyOnLoad(object().root());
     missingLogged = false;
-    if (!service()) {
-      // Nothing attached the ads service yet: the manager brings its own, for the whole run.
-      ownService_ = std::make_unique<bf::ads::HouseAds>(engine());
-      if (const bf::Settings* s = bf::Settings::current()) {
-        ownService_->setLatency(s->getDouble("ads.latencySeconds", ownService_->latency()));
-        ownService_->setFillRate(s->getDouble("ads.fillRate", ownService_->fillRate()));
-      }
-      bf::ads::HouseAds::bind(ownService_.get());
-    }
-    if (const bf::Settings* s = bf::Settings::current()) MediationSettings::readSettings(*s);
+    if (const auto* s = engine().services().find<bf::Settings>()) MediationSettings::readSettings(*s);
   } else if (_instance.get() != this) {
     engine().destroy(&object());
   }
@@ -97,7 +83,7 @@ bool AdsPlugin::adsSwitchOn() {
 // ---------------------------------------------------------------------------------------
 
 void AdsPlugin::initiliazePlugin(bool userConsent) {
-  AndroidPermissionsUsage::Instance().InitiatePermissionsUsage();
+  AndroidPermissionsUsage::Instance().InitiatePermissionsUsage(engine());
   MediationSettings::userConsent = userConsent;
   bf::ads::HouseAds* ads = service();
   if (ads) {

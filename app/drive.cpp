@@ -261,7 +261,7 @@ std::string Drive::dispatch(const std::vector<std::string>& w) {
     for (const char* c : kCommands) commands.push_back(c);
     return ok(formatValue(commands));
   }
-  if (cmd == "ads" || cmd == "remote") return driveServiceCommand(cmd, w);
+  if (cmd == "ads" || cmd == "remote") return driveServiceCommand(engine_, cmd, w);
   if (cmd == "input") return driveInputCommand(engine_, expr_, w);
   if (cmd == "key") return cmdKey(w);
   if (cmd == "find") {
@@ -364,7 +364,7 @@ std::string Drive::cmdPref(const std::vector<std::string>& w) {
   if (isWrite && w.size() != 4) return err("usage: pref " + op + " KEY VALUE");
   std::string key, error;
   if (!wordText(w[2], key, error)) return err(error);
-  Store& store = *program_.store;
+  Store& store = program_.store();
   // A write that did not reach the file is no success, whatever memory says.
   auto written = [&](bool done, const char* what) {
     if (done) return ok();

@@ -60,7 +60,7 @@ std::string driveInputCommand(Engine& engine, Expressions& expressions,
   std::string sub, error;
   if (w.size() < 2) return err(kUsage);
   if (!text(w[1], sub, error)) return err(error);
-  InputActions& in = attachInput(engine);
+  InputActions& in = engine.services().get<InputActions>();
   auto words = [&](size_t n, const char* usage) {
     return w.size() == n ? std::string() : err(std::string("usage: ") + usage);
   };

@@ -1,6 +1,7 @@
 #include "app/drive_services.h"
 
 #include "platform/ads.h"
+#include "platform/engine.h"
 #include "platform/expr.h"
 #include "platform/remote_config.h"
 #include "platform/value.h"
@@ -20,8 +21,8 @@ bool text(const std::string& word, std::string& out, std::string& error) {
   return unquote(word, out, error);
 }
 
-std::string adsCommand(const std::vector<std::string>& w) {
-  ads::HouseAds* service = ads::HouseAds::current();
+std::string adsCommand(Engine& engine, const std::vector<std::string>& w) {
+  ads::HouseAds* service = engine.services().find<ads::HouseAds>();
   if (!service) return err("no ads service is running");
   std::string sub, error;
   if (w.size() < 2 || !text(w[1], sub, error)) {
@@ -57,8 +58,8 @@ std::string adsCommand(const std::vector<std::string>& w) {
   return err("unknown ads command " + jsonQuote(sub) + " (fill, latency, showing, watch, close)");
 }
 
-std::string remoteCommand(const std::vector<std::string>& w) {
-  remote::RemoteConfig* client = remote::RemoteConfig::current();
+std::string remoteCommand(Engine& engine, const std::vector<std::string>& w) {
+  remote::RemoteConfig* client = engine.services().find<remote::RemoteConfig>();
   if (!client) return err("no remote-configuration client is running");
   auto* bundled = dynamic_cast<remote::BundledSource*>(&client->source());
   if (!bundled) {
@@ -97,8 +98,8 @@ std::string remoteCommand(const std::vector<std::string>& w) {
 
 }  // namespace
 
-std::string driveServiceCommand(const std::string& command, const std::vector<std::string>& words) {
-  return command == "ads" ? adsCommand(words) : remoteCommand(words);
+std::string driveServiceCommand(Engine& engine, const std::string& command, const std::vector<std::string>& words) {
+  return command == "ads" ? adsCommand(engine, words) : remoteCommand(engine, words);
 }
 
 }  // namespace bf

@@ -290,10 +290,6 @@ class HouseAds {
   HouseAds(const HouseAds&) = delete;
   HouseAds& operator=(const HouseAds&) = delete;
 
-  // The service the game's class-wide code uses (the ad manager): the program binds its own.
-  static void bind(HouseAds* ads) { bound_ = ads; }
-  static HouseAds* current() { return bound_; }
-
   // The length of a rewarded video: on screen this long, it counts as watched.
   static constexpr double kRewardedSeconds = 5.0;
 
@@ -367,7 +363,6 @@ class HouseAds {
 
  private:
   std::shared_ptr<detail::Core> core_;
-  static inline HouseAds* bound_ = nullptr;
 };
 
 }  // namespace bf::ads

@@ -66,10 +66,6 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  // The service the game's class-wide code uses: the program binds its own.
-  static void bind(Application* app) { bound_ = app; }
-  static Application* current() { return bound_; }
-
   Platform platform() const { return platform_; }
   std::string platformName() const { return bf::platformName(platform_); }
   bool isAndroid() const { return platform_ == Platform::Android; }
@@ -90,7 +86,6 @@ class Application {
   std::unique_ptr<UrlOpener> opener_;
   Platform platform_;
   bool quitRequested_ = false;
-  static inline Application* bound_ = nullptr;
 };
 
 }  // namespace bf

@@ -1,6 +1,7 @@
 #pragma once
 // Sound: clips made in code, a mixer, the audio source component and the system that ties them to
-// an engine. SDL2 audio sits behind this header (platform/audio/sdl_device.cpp).
+// an engine (a service of the engine, services.h). SDL2 audio sits behind this header
+// (platform/audio/sdl_device.cpp).
 //
 // Two clocks, on purpose. What the game sees (isPlaying, when a one-shot is over, where a loop
 // is) runs on the frame's clock, advanced once a frame by the system's advance hook, so a drive
@@ -164,6 +165,8 @@ class AudioSource : public Component {
 
  private:
   AudioSystem* system() const;
+  // The same, with one error line (the first time) when the engine has no sound service.
+  AudioSystem* systemToPlay();
 };
 
 struct AudioOptions {
@@ -205,7 +208,7 @@ class AudioSystem {
 
   // Voices sounding on the frame's clock.
   int voices() const { return static_cast<int>(voices_.size()); }
-  // Once a frame, in the engine's advance step: moves every voice on by the frame's real time
+  // Once a frame, in the frame's advance step (its hook in the frame loop): moves every voice on by the frame's real time
   // (none while the time scale is 0, for those that pause) and hands volume, pitch and pause to
   // the mixer.
   void advance();
@@ -236,11 +239,8 @@ class AudioSystem {
   std::vector<ClipPtr> ownClips_;
 };
 
-// Gives the engine its sound service, owned by the engine from then on (it goes with the engine).
-// A second call returns the one already attached; its options are then ignored.
-AudioSystem& attachAudio(Engine& engine, const AudioOptions& options = {});
-// The service attached to that engine, or null: sources on an engine without one stay silent
-// and never play.
+// The engine's sound service, or null: sources on an engine without one stay silent and never
+// play (the first that is asked to says so in one error line).
 AudioSystem* findAudio(const Engine& engine);
 // Whether a clip of that name can be played on the engine (for components that name clips).
 bool audioClipExists(const Engine& engine, std::string_view name);

@@ -23,19 +23,10 @@ class PermissionBridge {
     std::function<void(const std::string& permission)> denied;
   };
 
-  virtual ~PermissionBridge() {
-    if (bound_ == this) bound_ = nullptr;
-  }
+  virtual ~PermissionBridge() = default;
   virtual bool isGranted(std::string_view permission) const = 0;
   // Returns at once; the notifications come in a later frame, never inside this call.
   virtual void request(const std::vector<std::string>& permissions, Callbacks callbacks) = 0;
-
-  // The bridge the game's class-wide code uses: the program binds its own.
-  static void bind(PermissionBridge* bridge) { bound_ = bridge; }
-  static PermissionBridge* current() { return bound_; }
-
- private:
-  static inline PermissionBridge* bound_ = nullptr;
 };
 
 // The desktop: nothing needs asking; a request is granted, each permission in the next frame.

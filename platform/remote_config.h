@@ -287,10 +287,6 @@ class RemoteConfig {
   RemoteConfig(const RemoteConfig&) = delete;
   RemoteConfig& operator=(const RemoteConfig&) = delete;
 
-  // The client the game's class-wide code uses: the program binds its own.
-  static void bind(RemoteConfig* client) { bound_ = client; }
-  static RemoteConfig* current() { return bound_; }
-
   // Reports `dependencyStatus()` (Available unless a test says otherwise) in the next frame.
   DependencyTask checkAndFixDependencies();
   void setDependencyStatus(DependencyStatus status) { dependencyStatus_ = status; }
@@ -323,7 +319,6 @@ class RemoteConfig {
   std::shared_ptr<State> state_;
   std::shared_ptr<Link> link_;
   DependencyStatus dependencyStatus_ = DependencyStatus::Available;
-  static inline RemoteConfig* bound_ = nullptr;
 };
 
 // The drive's `sync`: waits, in wall-clock time and at most `timeout`, until no background task

@@ -488,9 +488,7 @@ HouseAds::HouseAds(Engine& engine) : core_(std::make_shared<detail::Core>(engine
   core_->self = core_;
 }
 
-HouseAds::~HouseAds() {
-  if (bound_ == this) bound_ = nullptr;
-}
+HouseAds::~HouseAds() = default;
 
 void HouseAds::initialize(const std::string& applicationId) {
   core_->record("initialize", "", applicationId);

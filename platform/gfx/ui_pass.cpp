@@ -375,7 +375,8 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
 
   // The button under a held pointer shows pressed: the input layer knows which it is.
   const Component* held = nullptr;
-  bool adOver = ads::HouseAds::current() && ads::HouseAds::current()->fullScreen();
+  const ads::HouseAds* ads = engine.services().find<ads::HouseAds>();
+  bool adOver = ads && ads->fullScreen();
   if (const InputActions* in = inputOf(engine); in && !adOver) held = in->heldControl();
 
   // The crosshair sits under the canvases, which may cover it with a menu.
@@ -450,15 +451,16 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
   });
   setClip(nullptr, stats);
   // This frame's immediate labels, over everything else; then the list is empty for the next.
-  Labels& labels = Labels::of(engine);
-  for (const ImmediateLabel& l : labels.current()) {
-    Text t;
-    t.text = l.text;
-    t.color = l.color;
-    t.alignment = l.alignment;
-    drawText(t, l.rect, l.fontSize, stats);
+  if (Labels* labels = engine.services().find<Labels>()) {
+    for (const ImmediateLabel& l : labels->current()) {
+      Text t;
+      t.text = l.text;
+      t.color = l.color;
+      t.alignment = l.alignment;
+      drawText(t, l.rect, l.fontSize, stats);
+    }
+    labels->clear();
   }
-  labels.clear();
   drawAds(engine, stats);
   flush(stats);
   glDisable(GL_BLEND);
@@ -696,7 +698,7 @@ void UiPass::label(const std::string& text, const Rect& rect, int px, glm::vec4 
 }
 
 void UiPass::drawAds(Engine& engine, FrameStats& stats) {
-  ads::HouseAds* service = ads::HouseAds::current();
+  ads::HouseAds* service = engine.services().find<ads::HouseAds>();
   if (!service) return;
   // The service counts the rewarded video down and ends it; this only shows the count.
   const std::optional<double> rewardLeft = service->rewardedSecondsLeft();

@@ -4,8 +4,6 @@
 // springiness to those.
 #include <algorithm>
 #include <cmath>
-#include <mutex>
-#include <unordered_map>
 #include <unordered_set>
 
 #include <btBulletCollisionCommon.h>
@@ -100,12 +98,6 @@ namespace {
 uint64_t pairKey(uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
   return (static_cast<uint64_t>(a) << 32) | b;
-}
-
-std::mutex gWorldsMutex;
-std::unordered_map<const Engine*, PhysicsWorld*>& worlds() {
-  static std::unordered_map<const Engine*, PhysicsWorld*> map;
-  return map;
 }
 
 using Kind = Collider::Body::Kind;
@@ -281,8 +273,11 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 void Collider::onEnable() {
-  world_ = &attachPhysics(engine());
-  world_->add(*this);
+  world_ = engine().services().need<PhysicsWorld>(engine().log(), [this] {
+    return "Collider on " + object().path() +
+           ": the engine has no physics service, so no collider takes part in physics";
+  });
+  if (world_) world_->add(*this);
 }
 
 void Collider::onDisable() {
@@ -318,6 +313,7 @@ int CharacterController::move(glm::vec3 motion) {
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>()), engine_(&engine) {
   impl_->world.setForceUpdateAllAabbs(false);
+  engine.frameLoop().onFixedStep(this, [this](double seconds) { step(seconds); });
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -327,9 +323,7 @@ PhysicsWorld::~PhysicsWorld() {
     b->world = nullptr;
     b->collider->world_ = nullptr;
   }
-  std::lock_guard lock(gWorldsMutex);
-  auto it = worlds().find(engine_);
-  if (it != worlds().end() && it->second == this) worlds().erase(it);
+  engine_->frameLoop().remove(this);
 }
 
 size_t PhysicsWorld::colliderCount() const { return impl_->bodies.size(); }
@@ -708,26 +702,6 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
   return all.front();
 }
 
-// --- attachment to the engine -----------------------------------------------------------------
-
-PhysicsWorld* physicsOf(const Engine& engine) {
-  std::lock_guard lock(gWorldsMutex);
-  auto it = worlds().find(&engine);
-  return it == worlds().end() ? nullptr : it->second;
-}
-
-PhysicsWorld& attachPhysics(Engine& engine) {
-  if (PhysicsWorld* w = physicsOf(engine)) return *w;
-  // The engine's hook list owns the world, so it outlives every object of the engine (the hooks
-  // are members destroyed after the objects).
-  auto world = std::make_shared<PhysicsWorld>(engine);
-  {
-    std::lock_guard lock(gWorldsMutex);
-    worlds()[&engine] = world.get();
-  }
-  PhysicsWorld* raw = world.get();
-  engine.fixedStepHooks.push_back([world](double dt) { world->step(dt); });
-  return *raw;
-}
+PhysicsWorld* physicsOf(const Engine& engine) { return engine.services().find<PhysicsWorld>(); }
 
 }  // namespace bf

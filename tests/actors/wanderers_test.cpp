@@ -14,6 +14,7 @@
 #include "platform/registry.h"
 #include "platform/scene_loader.h"
 #include "platform/shooter.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ class WanderersTest : public ::testing::Test {
  protected:
   WanderersTest() : engine(bf::Registry::global(), log) {
     log.setEcho(false);
+    bf::test::addWorldServices(engine);
     engine.random().seed(7);
     engine.declareTag("Player");
   }

@@ -621,15 +621,12 @@ TEST_F(AdsPluginTest, NoOrderOfCallsBreaksTheManager) {
 namespace {
 
 TEST_F(AdsPluginTest, StartUpAsksForTheStoragePermissionFirstOnAndroid) {
-  bf::FakeAndroidBridge bridge(engine);
-  bf::Application app(state.log, std::make_unique<bf::RecordingUrlOpener>(), bf::Platform::Android);
-  bf::PermissionBridge::bind(&bridge);
-  bf::Application::bind(&app);
+  auto& bridge = engine.services().add<bf::PermissionBridge>(std::make_unique<bf::FakeAndroidBridge>(engine));
+  engine.services().add(std::make_unique<bf::Application>(
+      state.log, std::make_unique<bf::RecordingUrlOpener>(), bf::Platform::Android));
   plugin->initiliazePlugin(true);
   EXPECT_EQ(bridge.requests().size(), 1u);
   EXPECT_TRUE(service.initialized());  // without waiting for the answer
-  bf::PermissionBridge::bind(nullptr);
-  bf::Application::bind(nullptr);
 }
 
 TEST_F(AdsPluginTest, BadPositionsAndSizesFromOutsideAreRefusedByName) {
@@ -650,18 +647,25 @@ TEST_F(AdsPluginTest, BadPositionsAndSizesFromOutsideAreRefusedByName) {
   EXPECT_THAT(onScreen(), ElementsAre("u 320x50 top"));
 }
 
-TEST(AdsPluginServiceTest, AManagerWithoutAnAttachedServiceBringsItsOwnForItsLife) {
+TEST(AdsPluginServiceTest, AManagerOnAnEngineWithoutAnAdsServiceSaysSoOnceAndDoesNothing) {
   bf::test::GameState state;
   bf::test::resetAdState();
   {
     bf::Engine engine(bf::Registry::global(), state.log);
     bf::GameObject* o = engine.createObject("AdsManager");
     bf::addComponent<AdsPlugin>(*o);
-    ASSERT_NE(bf::ads::HouseAds::current(), nullptr);
-    AdsPlugin::Instance(engine)->initiliazePlugin(false);
-    EXPECT_TRUE(bf::ads::HouseAds::current()->initialized());
+    EXPECT_EQ(engine.services().find<bf::ads::HouseAds>(), nullptr) << "it makes no service of its own";
+    AdsPlugin* plugin = AdsPlugin::Instance(engine);
+    ASSERT_NE(plugin, nullptr);
+    plugin->initiliazePlugin(false);
+    state.store.setInt("RemoteConfigCheck", 1);
+    plugin->requestBannerAd();
+    plugin->requestInterstitialAd("u3");
+    plugin->showRewardedVideo();
+    for (int i = 0; i < 120; ++i) engine.frame(1.0 / 60);
+    EXPECT_THAT(state.errors(), ElementsAre("AdsPlugin: no ads service is attached; nothing was initialised"));
+    EXPECT_TRUE(AdsPlugin::_bannerPluginsDict.empty());
   }
-  EXPECT_EQ(bf::ads::HouseAds::current(), nullptr);
   bf::test::resetAdState();
 }
 

@@ -315,7 +315,7 @@ class AudioScene : public ::testing::Test {
     engine->setSceneLibrary(library.get());
     bf::AudioOptions options;
     options.output = bf::AudioOptions::Output::Pull;
-    audio = &bf::attachAudio(*engine, options);
+    audio = &engine->services().add(std::make_unique<bf::AudioSystem>(*engine, options));
     // 1000 samples: over within the second frame of 800.
     audio->addClip("Blip", level(1000, 0.3f));
     audio->addClip("Hum", level(48000, 0.4f), bf::kAudioSampleRate, true);
@@ -662,7 +662,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AudioScene, TheSystemGoesWithItsEngine) {
   EXPECT_EQ(bf::findAudio(*engine), audio);
-  EXPECT_EQ(&bf::attachAudio(*engine), audio) << "attached once";
+  EXPECT_THROW(engine->services().add(std::make_unique<bf::AudioSystem>(*engine, bf::AudioOptions{})),
+               std::logic_error)
+      << "one sound service an engine";
   engine.reset();
   // A new engine (likely at the same address) starts without sound until it gets its own.
   engine = std::make_unique<bf::Engine>(registry, log);
@@ -697,7 +699,7 @@ TEST_P(NoSoundCard, TheGameRunsSilentWithOneInformationLine) {
   bf::Log log;
   log.setEcho(false);
   bf::Engine engine(registry, log);
-  bf::AudioSystem& audio = bf::attachAudio(engine);
+  bf::AudioSystem& audio = engine.services().add(std::make_unique<bf::AudioSystem>(engine, bf::AudioOptions{}));
   EXPECT_FALSE(audio.hasDevice());
   EXPECT_FALSE(audio.mixing());
   std::vector<bf::LogLine> lines = log.take();
@@ -729,7 +731,8 @@ TEST(SoundCard, TheDeviceThreadPullsWhatTheSourcesPlay) {
     bf::Log log;
     log.setEcho(false);
     bf::Engine engine(registry, log);
-    bf::AudioSystem& audio = bf::attachAudio(engine);
+    bf::AudioSystem& audio =
+        engine.services().add(std::make_unique<bf::AudioSystem>(engine, bf::AudioOptions{}));
     ASSERT_TRUE(audio.hasDevice()) << (log.pending().empty() ? "" : log.pending().back().text);
     audio.addClip("Hum", level(4800, 0.25f), bf::kAudioSampleRate, true);
     bf::GameObject* o = engine.createObject("Radio");

@@ -39,8 +39,8 @@ void AdsPlugin::resetClassState() {
   missingLogged = false;
 }
 
-bf::ads::HouseAds* AdsPlugin::service() {
-  return engine().services().find<bf::ads::HouseAds>();
+bf::ads::AdsService* AdsPlugin::service() {
+  return engine().services().find<bf::ads::AdsService>();
 }
 
 AdsPlugin* AdsPlugin::Instance(bf::Engine& engine) {
@@ -85,7 +85,7 @@ bool AdsPlugin::adsSwitchOn() {
 void AdsPlugin::initiliazePlugin(bool userConsent) {
   AndroidPermissionsUsage::Instance().InitiatePermissionsUsage(engine());
   MediationSettings::userConsent = userConsent;
-  bf::ads::HouseAds* ads = service();
+  bf::ads::AdsService* ads = service();
   if (ads) {
     ads->setiOSAppPauseOnBackground(true);
     ads->initialize(MediationSettings::applicationId);
@@ -104,7 +104,7 @@ void AdsPlugin::initiliazePlugin(bool userConsent) {
 }
 
 void AdsPlugin::initializeRewardedVideo() {
-  bf::ads::HouseAds* ads = service();
+  bf::ads::AdsService* ads = service();
   if (!ads) return;
   // The service has one rewarded-video object; a second start-up must not add its handlers
   // again, or every reward would be paid twice.
@@ -137,7 +137,7 @@ AdRequest AdsPlugin::CreateAdRequest() {
 
 AdsPlugin::BannerView AdsPlugin::createBannerAd(const std::string& adUnitId, AdSize size,
                                                 AdPosition position) {
-  bf::ads::HouseAds* ads = service();
+  bf::ads::AdsService* ads = service();
   if (!ads) return nullptr;
   BannerView view = ads->createBanner(adUnitId, size, position);
   auto self = refAs<AdsPlugin>();
@@ -279,7 +279,7 @@ void AdsPlugin::showAllAds() {
 // ----------------------------------------------------------------------------------
 
 AdsPlugin::InterstitialAd AdsPlugin::createInterstitialAd(const std::string& adUnitId) {
-  bf::ads::HouseAds* ads = service();
+  bf::ads::AdsService* ads = service();
   if (!ads) return nullptr;
   InterstitialAd ad = ads->createInterstitial(adUnitId);
   auto self = refAs<AdsPlugin>();
@@ -293,7 +293,7 @@ AdsPlugin::InterstitialAd AdsPlugin::createInterstitialAd(const std::string& adU
 }
 
 AdsPlugin::InterstitialAd AdsPlugin::createInterstitialPreLoadAd(const std::string& adUnitId) {
-  bf::ads::HouseAds* ads = service();
+  bf::ads::AdsService* ads = service();
   if (!ads) return nullptr;
   InterstitialAd ad = ads->createInterstitial(adUnitId);
   auto self = refAs<AdsPlugin>();

@@ -137,7 +137,7 @@ class AdsPlugin : public bf::Component {
 
   // The ads service this manager talks to: the engine's (the program adds it); none, and the
   // manager does nothing.
-  bf::ads::HouseAds* service();
+  bf::ads::AdsService* service();
 
  protected:
   void onCreate() override;

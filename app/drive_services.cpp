@@ -22,9 +22,12 @@ bool text(const std::string& word, std::string& out, std::string& error) {
 }
 
 std::string adsCommand(Engine& engine, const std::vector<std::string>& w) {
-  ads::HouseAds* service = engine.services().find<ads::HouseAds>();
+  ads::AdsService* service = engine.services().find<ads::AdsService>();
   if (!service) return err("no ads service is running");
   std::string sub, error;
+  // The house ads' own settings; another service has none to set.
+  auto* house = dynamic_cast<ads::HouseAds*>(service);
+  auto houseOnly = [&] { return err("the ads service is not the house ads: `ads " + sub + "` needs them"); };
   if (w.size() < 2 || !text(w[1], sub, error)) {
     return err(error.empty() ? "usage: ads fill on|off, ads latency SECONDS, ads showing, ads watch, ads close" : error);
   }
@@ -34,21 +37,23 @@ std::string adsCommand(Engine& engine, const std::vector<std::string>& w) {
     std::string v;
     if (!text(w[2], v, error)) return err(error);
     if (v != "on" && v != "off") return err(jsonQuote(v) + " is neither on nor off");
-    service->setFill(v == "on");
+    if (!house) return houseOnly();
+    house->setFill(v == "on");
     return "ok";
   }
   if (sub == "latency") {
     if (auto e = words(3, "ads latency SECONDS"); !e.empty()) return e;
     double seconds = 0.0;
     NumberText n = readReal(w[2], seconds);
-    if (n != NumberText::Ok || !(seconds >= 0.0) || !service->setLatency(seconds)) {
+    if (!house) return houseOnly();
+    if (n != NumberText::Ok || !(seconds >= 0.0) || !house->setLatency(seconds)) {
       return err(jsonQuote(w[2]) + " is not a latency in seconds (0 or more)");
     }
     return "ok";
   }
   if (sub == "showing") {
     if (auto e = words(2, "ads showing"); !e.empty()) return e;
-    return "ok " + service->showingJson();
+    return "ok " + ads::showingJson(*service);
   }
   if (sub == "watch" || sub == "close") {
     if (auto e = words(2, sub == "watch" ? "ads watch" : "ads close"); !e.empty()) return e;

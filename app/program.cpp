@@ -116,9 +116,8 @@ void Program::addServices(std::unique_ptr<Window> window, std::unique_ptr<Store>
   services.add<PermissionBridge>(std::make_unique<DesktopPermissions>(e));
 
   // Headless drive runs stay off the sound card; a window plays through it, or silently without.
-  AudioOptions audio;
-  audio.output = options.drive && !options.window ? AudioOptions::Output::Silent : AudioOptions::Output::Device;
-  services.add(std::make_unique<AudioSystem>(e, audio));
+  const bool headless = options.drive && !options.window;
+  services.add(std::make_unique<AudioSystem>(e, headless ? nullptr : makeSoundCard()));
 
   // The world the scenes run in. Their hooks in the frame run in this order (frame_loop.h).
   services.add(std::make_unique<PhysicsWorld>(e));
@@ -127,7 +126,7 @@ void Program::addServices(std::unique_ptr<Window> window, std::unique_ptr<Store>
   services.add(std::make_unique<InputActions>(e));
   services.add(std::make_unique<Labels>(e));
 
-  auto& ads = services.add(std::make_unique<ads::HouseAds>(e));
+  auto& ads = services.add<ads::AdsService>(std::make_unique<ads::HouseAds>(e));
   ads.setLatency(settings.getDouble("ads.latencySeconds", ads.latency()));
   ads.setFillRate(settings.getDouble("ads.fillRate", ads.fillRate()));
 

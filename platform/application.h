@@ -1,6 +1,7 @@
 #pragma once
-// The application service: the platform the game runs on, quitting, and opening a web address in
-// the system's browser.
+// The application service (a service of the engine, services.h): the platform the game runs on,
+// quitting, and opening a web address in the system's browser through the web-address opener,
+// an interface (UrlOpener) with the system's implementation and a recording one for tests.
 //
 // Only http and https addresses are opened. The address is checked strictly (scheme, host, only
 // the characters a URL may hold: no spaces, no control or non-ASCII bytes, no quotes) and handed

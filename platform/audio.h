@@ -110,15 +110,39 @@ class Mixer {
   VoiceId nextId_ = 1;
 };
 
-// The sound card: pulls frames from the mixer on SDL's audio thread while it lives.
+// What the mixed sound plays on. Once started it pulls frames from the mixer (on a thread of its
+// own, or when its owner asks) until it is destroyed; destroying it stops the pulling.
 class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
+  // False, with the reason, when there is nothing to play on; the sound is then silent.
+  virtual bool start(Mixer& mixer, std::string& why) = 0;
+  // What plays the sound, for the log (driver "pulseaudio", 48000 Hz, 512-frame blocks).
   virtual std::string describe() const = 0;
 };
-// Opens the default output at the mixer's rate. Null when there is none to open (no hardware,
-// SDL_AUDIODRIVER=dummy, a driver that does not exist), with the reason in `why`.
-std::unique_ptr<AudioDevice> openAudioDevice(Mixer& mixer, std::string& why);
+// The sound card: SDL2's default output at the mixer's rate, pulled on SDL's audio thread. Its
+// start fails when there is none to open (no hardware, SDL_AUDIODRIVER=dummy, a driver that does
+// not exist).
+std::unique_ptr<AudioDevice> makeSoundCard();
+
+// A device that mixes only when its owner pulls, for tests and tools.
+class PulledAudioDevice : public AudioDevice {
+ public:
+  bool start(Mixer& mixer, std::string& why) override {
+    mixer_ = &mixer;
+    return true;
+  }
+  std::string describe() const override { return "pulled by its owner"; }
+  // The next `frames` stereo frames (left, right), as a sound card would take them.
+  std::vector<float> pull(int frames) {
+    std::vector<float> out(2 * static_cast<size_t>(frames > 0 ? frames : 0));
+    if (mixer_ && frames > 0) mixer_->mix(out.data(), frames);
+    return out;
+  }
+
+ private:
+  Mixer* mixer_ = nullptr;
+};
 
 class AudioSystem;
 
@@ -169,15 +193,6 @@ class AudioSource : public Component {
   AudioSystem* systemToPlay();
 };
 
-struct AudioOptions {
-  enum class Output {
-    Device,  // the sound card; silent, with one information line, when none opens
-    Pull,    // no device: the owner pulls frames with mixer().mix() (tests, tools)
-    Silent,  // nothing is mixed; the frame's clock still runs every voice
-  };
-  Output output = Output::Device;
-};
-
 // The engine's sound service. Voices of the game's clock live here, one per sounding clip; each
 // mirrors a mixer voice while there is something to mix into.
 class AudioSystem {
@@ -185,7 +200,10 @@ class AudioSystem {
   // Voices at once; past this the oldest one-shot gives way (else the oldest voice).
   static constexpr int kMaxVoices = 64;
 
-  AudioSystem(Engine& engine, const AudioOptions& options);
+  // Plays through the device (the sound card, a test's pulled device), silently with one
+  // information line when it does not start; with none, nothing is mixed and the frame's clock
+  // still runs every voice.
+  AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device);
   ~AudioSystem();
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;

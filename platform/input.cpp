@@ -63,7 +63,7 @@ void InputActions::pressKey(std::string name) {
   // A full-screen ad lies over everything: the back key closes it, and nothing under it hears the
   // press (a phone's back key does the same).
   if (name == "back") {
-    if (ads::HouseAds* ads = engine_->services().find<ads::HouseAds>(); ads && ads->fullScreen()) {
+    if (ads::AdsService* ads = engine_->services().find<ads::AdsService>(); ads && ads->fullScreen()) {
       ads->close();
       return;
     }

@@ -2,10 +2,11 @@
 // The runtime-permission bridge: a granted query and a non-blocking request whose answer comes
 // later, one granted or denied notification per permission, on the frame thread.
 //
-// On the desktop the platform is not Android, so the game asks nothing (it checks
-// Application::isAndroid() first) and DesktopPermissions grants everything. FakeAndroidBridge is
-// the Android system as the tests play it: it keeps what is granted, records each request, and
-// answers when the test says how the player answered.
+// PermissionBridge is the interface, a service of the engine (services.h). On the desktop the
+// platform is not Android, so the game asks nothing (it checks Application::isAndroid() first),
+// and DesktopPermissions, the bridge the program installs there, grants everything.
+// FakeAndroidBridge is the Android system as the tests play it: it keeps what is granted, records
+// each request, and answers when the test says how the player answered.
 #include <functional>
 #include <string>
 #include <string_view>

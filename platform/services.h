@@ -59,6 +59,7 @@ class Services {
   template <class Kind = void, class Impl>
   Impl& replace(std::unique_ptr<Impl> service) {
     using K = std::conditional_t<std::is_void_v<Kind>, Impl, Kind>;
+    static_assert(std::is_base_of_v<K, Impl>, "a service is put under its own class or a base of it");
     const size_t at = erase(detail::serviceSlot<K>);
     Impl& out = *service;
     K* asKind = service.get();

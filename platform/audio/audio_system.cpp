@@ -21,25 +21,17 @@ std::string knownClips() {
 
 // --- the system -----------------------------------------------------------------------------------
 
-AudioSystem::AudioSystem(Engine& engine, const AudioOptions& options) : engine_(&engine) {
-  switch (options.output) {
-    case AudioOptions::Output::Device: {
-      std::string why;
-      device_ = openAudioDevice(mixer_, why);
-      if (device_) {
-        engine.log().info("Audio: " + device_->describe());
-      } else {
-        engine.log().info("Audio: no sound: " + why);
-      }
-      mixing_ = device_ != nullptr;
-      break;
+AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device) : engine_(&engine) {
+  if (device) {
+    std::string why;
+    if (device->start(mixer_, why)) {
+      engine.log().info("Audio: " + device->describe());
+      device_ = std::move(device);
+    } else {
+      engine.log().info("Audio: no sound: " + why);
     }
-    case AudioOptions::Output::Pull:
-      mixing_ = true;
-      break;
-    case AudioOptions::Output::Silent:
-      break;
   }
+  mixing_ = device_ != nullptr;
   engine.frameLoop().onAdvance(this, [this](double) { advance(); });
 }
 

@@ -109,7 +109,7 @@ bool fingerReaches(Engine& engine, const Component& control, std::string& reason
   const GameObject& o = control.object();
   auto* rect = o.getComponent<UiRect>();
   if (!rect) return true;
-  if (ads::HouseAds* ads = engine.services().find<ads::HouseAds>(); ads && ads->fullScreen()) {
+  if (const ads::AdsService* ads = engine.services().find<ads::AdsService>(); ads && ads->fullScreen()) {
     reason = "a full-screen ad lies over " + o.path();
     return false;
   }

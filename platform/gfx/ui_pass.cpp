@@ -375,7 +375,7 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
 
   // The button under a held pointer shows pressed: the input layer knows which it is.
   const Component* held = nullptr;
-  const ads::HouseAds* ads = engine.services().find<ads::HouseAds>();
+  const ads::AdsService* ads = engine.services().find<ads::AdsService>();
   bool adOver = ads && ads->fullScreen();
   if (const InputActions* in = inputOf(engine); in && !adOver) held = in->heldControl();
 
@@ -698,7 +698,7 @@ void UiPass::label(const std::string& text, const Rect& rect, int px, glm::vec4 
 }
 
 void UiPass::drawAds(Engine& engine, FrameStats& stats) {
-  ads::HouseAds* service = engine.services().find<ads::HouseAds>();
+  const ads::AdsService* service = engine.services().find<ads::AdsService>();
   if (!service) return;
   // The service counts the rewarded video down and ends it; this only shows the count.
   const std::optional<double> rewardLeft = service->rewardedSecondsLeft();

@@ -199,7 +199,7 @@ namespace {
 // The house ads drawn over the interface take the presses that land on them; a full-screen ad
 // takes them all. True when the press went to an ad.
 bool pressAd(Engine& engine, glm::vec2 pixel) {
-  ads::HouseAds* service = engine.services().find<ads::HouseAds>();
+  ads::AdsService* service = engine.services().find<ads::AdsService>();
   if (!service) return false;
   glm::vec2 screen{static_cast<float>(std::max(engine.screenWidth(), 1)),
                    static_cast<float>(std::max(engine.screenHeight(), 1))};

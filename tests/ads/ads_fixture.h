@@ -29,7 +29,7 @@ class AdsFixture : public ::testing::Test {
  public:
   AdsFixture()
       : engine(Registry::global(), state.log),
-        service(engine.services().add(std::make_unique<ads::HouseAds>(engine))) {
+        service(engine.services().add<ads::AdsService>(std::make_unique<ads::HouseAds>(engine))) {
     resetAdState();
     service.recordCalls(true);
     GameObject* o = engine.createObject("AdsManager");

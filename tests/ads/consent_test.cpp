@@ -65,7 +65,7 @@ class ConsentSceneTest : public ::testing::Test {
     }
     return -1;
   }
-  bf::ads::HouseAds& ads() { return engine.services().get<bf::ads::HouseAds>(); }
+  bf::ads::HouseAds& ads() { return dynamic_cast<bf::ads::HouseAds&>(engine.services().get<bf::ads::AdsService>()); }
   bool shown(const std::string& path) const {
     bf::GameObject* o = engine.findByPath(path);
     return o && o->activeInHierarchy();
@@ -125,7 +125,7 @@ TEST_F(ConsentSceneTest, LaterLaunchesMoveOnSevenSecondsAfterTheSceneStarts) {
       frames(1);
     }
     bf::test::resetAdState();
-    engine.services().replace(std::make_unique<bf::ads::HouseAds>(engine));  // the new launch's
+    engine.services().replace<bf::ads::AdsService>(std::make_unique<bf::ads::HouseAds>(engine));  // the new launch's
     state.store.remove("userConsent");
     state.store.setInt("TermsShown", 1);
     if (c.stored >= 0) state.store.setInt("userConsent", c.stored);

@@ -439,12 +439,12 @@ TEST_F(RenderTest, EscapeIsRememberedAsBack) {
 // The engine's ads service for the renderer and the window, loading at once; gone with the object.
 struct BoundAds {
   explicit BoundAds(Engine& engine)
-      : engine(engine), service(engine.services().add(std::make_unique<ads::HouseAds>(engine))) {
+      : engine(engine), service(engine.services().add<ads::AdsService>(std::make_unique<ads::HouseAds>(engine))) {
     service.recordCalls(true);
     service.initialize("test-app");
     service.setLatency(0.0);
   }
-  ~BoundAds() { engine.services().remove<ads::HouseAds>(); }
+  ~BoundAds() { engine.services().remove<ads::AdsService>(); }
   Engine& engine;
   ads::HouseAds& service;
 };

@@ -144,7 +144,7 @@ TEST_F(UiQueryTest, VisibleIsTrueExactlyWhereTheElementIsDrawn) {
        true},
       {"under a full-screen ad",
        [&](Scene&) {
-         service = &engine->services().add(std::make_unique<ads::HouseAds>(*engine));
+         service = &engine->services().add<ads::AdsService>(std::make_unique<ads::HouseAds>(*engine));
          service->initialize("test-app");
          service->setLatency(0.0);
          inter = service->createInterstitial("inter-unit");
@@ -169,7 +169,7 @@ TEST_F(UiQueryTest, VisibleIsTrueExactlyWhereTheElementIsDrawn) {
     EXPECT_EQ(ask("/Canvas/Panel/Target.visible"), c.visible ? "true" : "false") << "the query";
     EXPECT_EQ(ask("/Canvas/Panel/Target:Image.visible"), c.visible ? "true" : "false") << "asked of the image";
     inter.reset();
-    engine->services().remove<ads::HouseAds>();
+    engine->services().remove<ads::AdsService>();
     service = nullptr;
     engine->destroy(s.root);
     engine->frame(0.0);

@@ -4,7 +4,7 @@
 //
 //   bf::Engine engine(registry, log);
 //   bf::test::addServices(engine, {bf::test::Service::Physics, bf::test::Service::Input});
-//   auto& ads = engine.services().add(std::make_unique<bf::ads::HouseAds>(engine));
+//   bf::ads::HouseAds& ads = bf::test::addHouseAds(engine);
 #include <algorithm>
 #include <initializer_list>
 #include <map>
@@ -33,7 +33,7 @@ inline Services& addServices(Engine& engine, std::initializer_list<Service> want
   auto has = [&](Service s) { return std::find(wanted.begin(), wanted.end(), s) != wanted.end(); };
   Services& services = engine.services();
   if (has(Service::Audio)) {
-    services.add(std::make_unique<AudioSystem>(engine, AudioOptions{AudioOptions::Output::Silent}));
+    services.add(std::make_unique<AudioSystem>(engine, nullptr));
   }
   if (has(Service::Physics)) services.add(std::make_unique<PhysicsWorld>(engine));
   if (has(Service::Navigation)) services.add(std::make_unique<NavigationSystem>(engine));
@@ -52,7 +52,7 @@ inline Services& addWorldServices(Engine& engine) {
 
 // The desktop's ads service (house ads at their own defaults: loads after 1 s, always filled).
 inline ads::HouseAds& addHouseAds(Engine& engine) {
-  return engine.services().add(std::make_unique<ads::HouseAds>(engine));
+  return engine.services().add<ads::AdsService>(std::make_unique<ads::HouseAds>(engine));
 }
 
 // A remote-configuration client over the bundled source with these switches (the game's defaults

@@ -177,7 +177,8 @@ class PhysicsWorld {
   struct Impl;
 
  private:
-  std::unique_ptr<Impl> impl_;
+  Impl& world();
+  std::unique_ptr<Impl> impl_;  // made for the first collider
   Engine* engine_;
 };
 

@@ -101,6 +101,10 @@ void Program::addServices(std::unique_ptr<Window> window, std::unique_ptr<Store>
   // The store, also the one the game's class-wide code (GameConstants and the like) reads.
   Prefs::bind(&services.add<Store>(std::move(store)));
 
+  // Headless drive runs stay off the sound card; a window plays through it, or silently without.
+  const bool headless = options.drive && !options.window;
+  services.add(std::make_unique<AudioSystem>(e, headless ? nullptr : makeSoundCard()));
+
   const std::filesystem::path scenesDir = options.scenesDir.empty() ? defaultScenesDir() : options.scenesDir;
   // The player's own settings sit beside the store; a run without a data directory has none.
   std::filesystem::path playerFile;
@@ -115,11 +119,8 @@ void Program::addServices(std::unique_ptr<Window> window, std::unique_ptr<Store>
   // This build runs on the desktop, where nothing needs asking.
   services.add<PermissionBridge>(std::make_unique<DesktopPermissions>(e));
 
-  // Headless drive runs stay off the sound card; a window plays through it, or silently without.
-  const bool headless = options.drive && !options.window;
-  services.add(std::make_unique<AudioSystem>(e, headless ? nullptr : makeSoundCard()));
-
-  // The world the scenes run in. Their hooks in the frame run in this order (frame_loop.h).
+  // The world the scenes run in. The hooks of the frame run in the order of adding, the sound's
+  // first (frame_loop.h).
   services.add(std::make_unique<PhysicsWorld>(e));
   services.add(std::make_unique<NavigationSystem>(e));
   services.add(std::make_unique<AnimationService>(e));

@@ -451,16 +451,16 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
   });
   setClip(nullptr, stats);
   // This frame's immediate labels, over everything else; then the list is empty for the next.
-  if (Labels* labels = engine.services().find<Labels>()) {
-    for (const ImmediateLabel& l : labels->current()) {
-      Text t;
-      t.text = l.text;
-      t.color = l.color;
-      t.alignment = l.alignment;
-      drawText(t, l.rect, l.fontSize, stats);
-    }
-    labels->clear();
+  static const std::vector<ImmediateLabel> noLabels;
+  Labels* labels = engine.services().find<Labels>();
+  for (const ImmediateLabel& l : labels ? labels->current() : noLabels) {
+    Text t;
+    t.text = l.text;
+    t.color = l.color;
+    t.alignment = l.alignment;
+    drawText(t, l.rect, l.fontSize, stats);
   }
+  if (labels) labels->clear();
   drawAds(engine, stats);
   flush(stats);
   glDisable(GL_BLEND);

@@ -23,6 +23,11 @@ namespace bf::test {
 class ScriptedAds : public ads::AdsService {
  public:
   explicit ScriptedAds(Engine& engine) : state_(std::make_shared<State>(engine)) {}
+  // The ad objects share the state; the rewarded video, held by it, is let go here.
+  ~ScriptedAds() override {
+    state_->rewarded.reset();
+    state_->loads.clear();
+  }
 
   // Answers the oldest load waiting for the unit: filled, or failed with the message. False when
   // no load of the unit waits.

@@ -61,8 +61,9 @@ std::vector<ScoreManager::Label> ScoreManager::labels() const {
 }
 
 void ScoreManager::onLateUpdate() {
-  bf::Labels& out = bf::Labels::of(engine());
+  bf::Labels* out = bf::Labels::of(engine());
+  if (!out) return;
   for (const Label& l : labels()) {
-    out.gui(l.rect, l.text, l.fontSize, {0, 0, 0, 1}, l.centred ? "center" : "middle-left");
+    out->gui(l.rect, l.text, l.fontSize, {0, 0, 0, 1}, l.centred ? "center" : "middle-left");
   }
 }

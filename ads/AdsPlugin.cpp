@@ -29,11 +29,6 @@ auto handler(const bf::Ref<AdsPlugin>& self, void (AdsPlugin::*fn)(Args...)) {
 }
 }  // namespace
 
-AdsPlugin::~AdsPlugin() {
-  if (ownService_ && bf::ads::HouseAds::current() == ownService_.get())
-    bf::ads::HouseAds::bind(nullptr);
-}
-
 void AdsPlugin::resetClassState() {
   _bannerPluginsDict.clear();
   _interstitialPluginsDict.clear();
@@ -44,8 +39,8 @@ void AdsPlugin::resetClassState() {
   missingLogged = false;
 }
 
-bf::ads::HouseAds* AdsPlugin::service() {
-  return bf::ads::HouseAds::current();
+bf::ads::AdsService* AdsPlugin::service() {
+  return engine().services().find<bf::ads::AdsService>();
 }
 
 AdsPlugin* AdsPlugin::Instance(bf::Engine& engine) {
@@ -70,16 +65,7 @@ void AdsPlugin::onCreate() {
     _instance = refAs<AdsPlugin>();
     engine().dontDestroyOnLoad(object().root());
     missingLogged = false;
-    if (!service()) {
-      // Nothing attached the ads service yet: the manager brings its own, for the whole run.
-      ownService_ = std::make_unique<bf::ads::HouseAds>(engine());
-      if (const bf::Settings* s = bf::Settings::current()) {
-        ownService_->setLatency(s->getDouble("ads.latencySeconds", ownService_->latency()));
-        ownService_->setFillRate(s->getDouble("ads.fillRate", ownService_->fillRate()));
-      }
-      bf::ads::HouseAds::bind(ownService_.get());
-    }
-    if (const bf::Settings* s = bf::Settings::current()) MediationSettings::readSettings(*s);
+    if (const auto* s = engine().services().find<bf::Settings>()) MediationSettings::readSettings(*s);
   } else if (_instance.get() != this) {
     engine().destroy(&object());
   }
@@ -97,9 +83,9 @@ bool AdsPlugin::adsSwitchOn() {
 // ---------------------------------------------------------------------------------------
 
 void AdsPlugin::initiliazePlugin(bool userConsent) {
-  AndroidPermissionsUsage::Instance().InitiatePermissionsUsage();
+  AndroidPermissionsUsage::Instance().InitiatePermissionsUsage(engine());
   MediationSettings::userConsent = userConsent;
-  bf::ads::HouseAds* ads = service();
+  bf::ads::AdsService* ads = service();
   if (ads) {
     ads->setiOSAppPauseOnBackground(true);
     ads->initialize(MediationSettings::applicationId);
@@ -118,7 +104,7 @@ void AdsPlugin::initiliazePlugin(bool userConsent) {
 }
 
 void AdsPlugin::initializeRewardedVideo() {
-  bf::ads::HouseAds* ads = service();
+  bf::ads::AdsService* ads = service();
   if (!ads) return;
   // The service has one rewarded-video object; a second start-up must not add its handlers
   // again, or every reward would be paid twice.
@@ -151,7 +137,7 @@ AdRequest AdsPlugin::CreateAdRequest() {
 
 AdsPlugin::BannerView AdsPlugin::createBannerAd(const std::string& adUnitId, AdSize size,
                                                 AdPosition position) {
-  bf::ads::HouseAds* ads = service();
+  bf::ads::AdsService* ads = service();
   if (!ads) return nullptr;
   BannerView view = ads->createBanner(adUnitId, size, position);
   auto self = refAs<AdsPlugin>();
@@ -293,7 +279,7 @@ void AdsPlugin::showAllAds() {
 // ----------------------------------------------------------------------------------
 
 AdsPlugin::InterstitialAd AdsPlugin::createInterstitialAd(const std::string& adUnitId) {
-  bf::ads::HouseAds* ads = service();
+  bf::ads::AdsService* ads = service();
   if (!ads) return nullptr;
   InterstitialAd ad = ads->createInterstitial(adUnitId);
   auto self = refAs<AdsPlugin>();
@@ -307,7 +293,7 @@ AdsPlugin::InterstitialAd AdsPlugin::createInterstitialAd(const std::string& adU
 }
 
 AdsPlugin::InterstitialAd AdsPlugin::createInterstitialPreLoadAd(const std::string& adUnitId) {
-  bf::ads::HouseAds* ads = service();
+  bf::ads::AdsService* ads = service();
   if (!ads) return nullptr;
   InterstitialAd ad = ads->createInterstitial(adUnitId);
   auto self = refAs<AdsPlugin>();

@@ -29,7 +29,6 @@ class AdsPlugin : public bf::Component {
   using AdSize = bf::ads::AdSize;
   using AdPosition = bf::ads::AdPosition;
 
-  ~AdsPlugin() override;
 
   // The single manager: the recorded one, else the first found in the engine's scenes (then
   // recorded and kept across loads). Null, with one error line, when no scene holds one (a menu
@@ -134,9 +133,9 @@ class AdsPlugin : public bf::Component {
   void HandleRewardBasedVideoClosed();
   void HandleRewardBasedVideoLeftApplication();
 
-  // The ads service this manager talks to: the one attached to the program, else its own,
-  // attached when the manager was created.
-  static bf::ads::HouseAds* service();
+  // The ads service this manager talks to: the engine's (the program adds it); none, and the
+  // manager does nothing.
+  bf::ads::AdsService* service();
 
   // The identifier of the menu interstitial last shown (its close asks for a fresh one under it),
   // and whether an in-game interstitial has been asked for and not shown since.
@@ -183,7 +182,4 @@ class AdsPlugin : public bf::Component {
   PendingShows pendingShows_;         // menu interstitials
   PendingShows pendingPreLoadShows_;  // in-game interstitials
   std::uint64_t nextPendingSerial_ = 1;
-
-  // The service this manager attached itself, when the program had none.
-  std::unique_ptr<bf::ads::HouseAds> ownService_;
 };

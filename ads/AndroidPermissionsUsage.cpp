@@ -1,15 +1,9 @@
 #include "ads/AndroidPermissionsUsage.h"
 
 #include "platform/application.h"
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/permissions.h"
-
-namespace {
-bool onAndroid() {
-  bf::Application* app = bf::Application::current();
-  return app ? app->isAndroid() : bf::buildPlatform() == bf::Platform::Android;
-}
-}  // namespace
 
 AndroidPermissionsUsage::AndroidPermissionsUsage()
     : permissionNames{WRITE_STORAGE_PERMISSION, READ_STORAGE_PERMISSION} {}
@@ -20,13 +14,20 @@ AndroidPermissionsUsage& AndroidPermissionsUsage::Instance() {
   return *_instance;
 }
 
-void AndroidPermissionsUsage::InitiatePermissionsUsage() {
-  if (!CheckPermissions()) AskForGrantPermissions();
+void AndroidPermissionsUsage::InitiatePermissionsUsage(bf::Engine& engine) {
+  const bf::Application* app = engine.services().find<bf::Application>();
+  const bool android = app ? app->isAndroid() : bf::buildPlatform() == bf::Platform::Android;
+  bf::PermissionBridge* bridge = engine.services().find<bf::PermissionBridge>();
+  if (!CheckPermissions(android, bridge)) AskForGrantPermissions(*bridge);
 }
 
-bool AndroidPermissionsUsage::CheckPermissions() {
-  if (!onAndroid()) return true;
-  bf::PermissionBridge* bridge = bf::PermissionBridge::current();
+void AndroidPermissionsUsage::InitiatePermissionsUsage() {
+  // Called without an engine (a class-wide call): the build's platform, and no bridge to ask.
+  CheckPermissions(bf::buildPlatform() == bf::Platform::Android, nullptr);
+}
+
+bool AndroidPermissionsUsage::CheckPermissions(bool android, const bf::PermissionBridge* bridge) {
+  if (!android) return true;
   if (!bridge) {
     // Nothing can be asked without the bridge; the game goes on as if refused.
     bf::Log::global().error(
@@ -37,11 +38,9 @@ bool AndroidPermissionsUsage::CheckPermissions() {
   return bridge->isGranted(WRITE_STORAGE_PERMISSION);
 }
 
-void AndroidPermissionsUsage::AskForGrantPermissions() {
-  bf::PermissionBridge* bridge = bf::PermissionBridge::current();
-  if (!bridge) return;
+void AndroidPermissionsUsage::AskForGrantPermissions(bf::PermissionBridge& bridge) {
   bf::PermissionBridge::Callbacks callbacks;
   callbacks.granted = [](const std::string&) { bf::Log::global().info("permissions granted"); };
   callbacks.denied = [](const std::string&) { bf::Log::global().info("permissions denied"); };
-  bridge->request(permissionNames, std::move(callbacks));
+  bridge.request(permissionNames, std::move(callbacks));
 }

@@ -1,58 +1,22 @@
 #include "ads/RemoteConfig_FB_Script.h"
 
 #include "platform/engine.h"
-#include "platform/settings.h"
 #include "platform/store.h"
 
 using namespace bf::remote;
 
-RemoteConfig_FB_Script::~RemoteConfig_FB_Script() {
-  if (ownClient_ && RemoteConfig::current() == ownClient_.get()) RemoteConfig::bind(nullptr);
-}
-
-RemoteConfig* RemoteConfig_FB_Script::client() {
-  return RemoteConfig::current();
+RemoteConfig* RemoteConfig_FB_Script::client(bf::Engine& engine) {
+  return engine.services().find<RemoteConfig>();
 }
 
 void RemoteConfig_FB_Script::onStart() {
-  if (!client()) {
-    // Nothing attached a client: make one over the source the settings name.
-    const bf::Settings* settings = bf::Settings::current();
-    std::string url = settings ? settings->getString("remoteConfig.url", "bundled") : "bundled";
-    std::map<std::string, bool> bundled;
-    if (settings) {
-      Json values = settings->getJson("remoteConfig.bundled", Json::object());
-      if (values.is_object()) {
-        for (auto& [key, value] : values.items()) {
-          if (value.is_boolean()) bundled[key] = value.get<bool>();
-        }
-      }
-    }
-    TransportOptions options;
-    if (settings) {
-      options.connectTimeoutSeconds =
-          settings->getDouble("remoteConfig.connectTimeoutSeconds", options.connectTimeoutSeconds);
-      options.readTimeoutSeconds =
-          settings->getDouble("remoteConfig.readTimeoutSeconds", options.readTimeoutSeconds);
-      options.totalTimeoutSeconds =
-          settings->getDouble("remoteConfig.totalTimeoutSeconds", options.totalTimeoutSeconds);
-      options.maxBytes = static_cast<size_t>(
-          settings->getInt("remoteConfig.maxBytes", static_cast<int>(options.maxBytes)));
-    }
-    std::string error;
-    std::shared_ptr<RemoteSource> source =
-        makeSource(url, engine(), std::move(bundled), options, error);
-    if (!source) {
-      engine().log().error(
-          "RemoteConfig_FB_Script: the remote configuration source remoteConfig.url \"" + url +
-          "\" cannot be used: " + error);
-      return;
-    }
-    ownClient_ = std::make_unique<RemoteConfig>(engine(), std::move(source));
-    RemoteConfig::bind(ownClient_.get());
-  }
+  RemoteConfig* c = engine().services().need<RemoteConfig>(engine().log(), [this] {
+    return "RemoteConfig_FB_Script on " + object().path() +
+           ": the engine has no remote-configuration client, so the ad switch is not fetched";
+  });
+  if (!c) return;
   auto self = refAs<RemoteConfig_FB_Script>();
-  client()->checkAndFixDependencies().continueWithOnMainThread([self](const DependencyTask& task) {
+  c->checkAndFixDependencies().continueWithOnMainThread([self](const DependencyTask& task) {
     RemoteConfig_FB_Script* me = self.get();
     if (!me) return;
     me->dependencyStatus = task.result();
@@ -67,7 +31,7 @@ void RemoteConfig_FB_Script::onStart() {
 }
 
 void RemoteConfig_FB_Script::configureAndFetch() {
-  RemoteConfig* c = client();
+  RemoteConfig* c = client(engine());
   if (!c) return;
   c->setDefaults({{"GameEasy", false}, {"ShowAdsIOS", false}, {"ShowAdsAndroid", true}});
   DebugLog("RemoteConfig configured and ready!");
@@ -78,15 +42,16 @@ namespace {
 
 // The fetch's outcome and what it does to the ad switch. The fetch may end after the component
 // that asked for it has gone with its scene (a slow network outlasts the consent scene), so this
-// needs only the log and the client; the switch it stores is read by the ad manager in every
-// later scene.
+// needs only the engine, for its log and its client; the switch it stores is read by the ad
+// manager in every later scene.
 void logLine(bf::Log& log, const std::string& s) {
   log.info(s);
 }
 
-void storeSwitch(bf::Log& log) {
+void storeSwitch(bf::Engine& engine) {
+  bf::Log& log = engine.log();
   logLine(log, "Current Data:");
-  RemoteConfig* c = RemoteConfig_FB_Script::client();
+  RemoteConfig* c = RemoteConfig_FB_Script::client(engine);
   ConfigValue value = c ? c->getValue("ShowAdsAndroid") : ConfigValue{};
   // A document whose switch was not true or false changes nothing (the client said so).
   if (value.source != ConfigValue::Source::Remote && !value.ignoredRemote.empty()) return;
@@ -94,7 +59,8 @@ void storeSwitch(bf::Log& log) {
   bf::Prefs::setInt("RemoteConfigCheck", show ? 1 : 0);
 }
 
-void completeFetch(bf::Log& log, const FetchTask& fetchTask) {
+void completeFetch(bf::Engine& engine, const FetchTask& fetchTask) {
+  bf::Log& log = engine.log();
   if (fetchTask.isCanceled()) {
     logLine(log, "Fetch canceled.");
   } else if (fetchTask.isFaulted()) {
@@ -102,14 +68,14 @@ void completeFetch(bf::Log& log, const FetchTask& fetchTask) {
   } else if (fetchTask.isCompleted()) {
     logLine(log, "Fetch completed successfully!");
   }
-  RemoteConfig* c = RemoteConfig_FB_Script::client();
+  RemoteConfig* c = RemoteConfig_FB_Script::client(engine);
   if (!c) return;
   ConfigInfo info = c->info();
   switch (info.lastFetchStatus) {
     case LastFetchStatus::Success:
       c->activate();
       logLine(log, "Remote data loaded and ready (last fetch time " + dateTimeText(info.fetchTime) + ").");
-      storeSwitch(log);
+      storeSwitch(engine);
       break;
     case LastFetchStatus::Failure:
       if (info.lastFetchFailureReason == FetchFailureReason::Throttled) {
@@ -133,22 +99,21 @@ void completeFetch(bf::Log& log, const FetchTask& fetchTask) {
 
 FetchTask RemoteConfig_FB_Script::FetchDataAsync() {
   FetchTask done = FetchTask::start(engine());
-  RemoteConfig* c = client();
+  RemoteConfig* c = client(engine());
   if (!c) {
     done.finish(TaskState::Faulted, {}, "no remote configuration client");
     return done;
   }
   DebugLog("Fetching data...");
   auto self = refAs<RemoteConfig_FB_Script>();
-  // The client outlives the engine's frames (the engine outlives it), so its log is there when
-  // the continuation runs, with or without this component.
-  bf::Log* log = &engine().log();
+  // The continuation runs in a frame of the engine, with or without this component.
+  bf::Engine* engine = &this->engine();
   c->fetch(std::chrono::seconds(0))
-      .continueWithOnMainThread([self, log, done](const FetchTask& fetchTask) {
+      .continueWithOnMainThread([self, engine, done](const FetchTask& fetchTask) {
         if (RemoteConfig_FB_Script* me = self.get()) {
           me->FetchComplete(fetchTask);
         } else {
-          completeFetch(*log, fetchTask);
+          completeFetch(*engine, fetchTask);
         }
         done.finish(TaskState::Completed);
       });
@@ -156,11 +121,11 @@ FetchTask RemoteConfig_FB_Script::FetchDataAsync() {
 }
 
 void RemoteConfig_FB_Script::FetchComplete(const FetchTask& fetchTask) {
-  completeFetch(engine().log(), fetchTask);
+  completeFetch(engine(), fetchTask);
 }
 
 void RemoteConfig_FB_Script::DisplayData() {
-  storeSwitch(engine().log());
+  storeSwitch(engine());
 }
 
 void RemoteConfig_FB_Script::DebugLog(const std::string& s) {

@@ -385,7 +385,7 @@ std::string Drive::cmdHelp(const std::vector<std::string>&) {
 }
 
 std::string Drive::cmdServices(const std::vector<std::string>& w) {
-  return driveServiceCommand(w[0], w);
+  return driveServiceCommand(engine_, w[0], w);
 }
 
 std::string Drive::cmdInput(const std::vector<std::string>& w) {
@@ -481,7 +481,7 @@ std::string Drive::cmdPref(const std::vector<std::string>& w) {
   if (auto e = checkWords(w, "pref", op); !e.empty()) return e;
   std::string key, error;
   if (!wordText(w[2], key, error)) return err(error);
-  Store& store = *program_.store;
+  Store& store = program_.store();
   // A write that did not reach the file is no success, whatever memory says.
   auto written = [&](bool done, const char* what) {
     if (done) return ok();

@@ -49,7 +49,7 @@ std::string driveInputCommand(Engine& engine, Expressions& expressions,
   std::string sub, error;
   if (w.size() < 2) return usageError("input");
   if (!wordText(w[1], sub, error)) return err(error);
-  InputActions& in = attachInput(engine);
+  InputActions& in = engine.services().get<InputActions>();
   if (auto e = checkWords(w, "input", sub); !e.empty()) return e;
   PlayerView* view = nullptr;
 

@@ -7,7 +7,8 @@
 namespace bf {
 
 bool gameQuit(const Program& program) {
-  return program.application && program.application->quitRequested();
+  const Application* app = program.engine->services().find<Application>();
+  return app && app->quitRequested();
 }
 
 int runDrive(Program& program, std::istream& in, std::ostream& out) {

@@ -2,6 +2,7 @@
 
 #include "app/drive.h"
 #include "platform/ads.h"
+#include "platform/engine.h"
 #include "platform/expr.h"
 #include "platform/remote_config.h"
 #include "platform/value.h"
@@ -12,10 +13,13 @@ namespace {
 
 std::string err(const std::string& m) { return "error " + m; }
 
-std::string adsCommand(const std::vector<std::string>& w) {
-  ads::HouseAds* service = ads::HouseAds::current();
+std::string adsCommand(Engine& engine, const std::vector<std::string>& w) {
+  ads::AdsService* service = engine.services().find<ads::AdsService>();
   if (!service) return err("no ads service is running");
   std::string sub, error;
+  // The house ads' own settings; another service has none to set.
+  auto* house = dynamic_cast<ads::HouseAds*>(service);
+  auto houseOnly = [&] { return err("the ads service is not the house ads: `ads " + sub + "` needs them"); };
   if (w.size() < 2 || !wordText(w[1], sub, error)) {
     return error.empty() ? usageError("ads") : err(error);
   }
@@ -24,19 +28,21 @@ std::string adsCommand(const std::vector<std::string>& w) {
     std::string v;
     if (!wordText(w[2], v, error)) return err(error);
     if (v != "on" && v != "off") return err(jsonQuote(v) + " is neither on nor off");
-    service->setFill(v == "on");
+    if (!house) return houseOnly();
+    house->setFill(v == "on");
     return "ok";
   }
   if (sub == "latency") {
     double seconds = 0.0;
     NumberText n = readReal(w[2], seconds);
-    if (n != NumberText::Ok || !(seconds >= 0.0) || !service->setLatency(seconds)) {
+    if (!house) return houseOnly();
+    if (n != NumberText::Ok || !(seconds >= 0.0) || !house->setLatency(seconds)) {
       return err(jsonQuote(w[2]) + " is not a latency in seconds (0 or more)");
     }
     return "ok";
   }
   if (sub == "showing") {
-    return "ok " + service->showingJson();
+    return "ok " + ads::showingJson(*service);
   }
   if (sub == "watch" || sub == "close") {
     bool done = sub == "watch" ? service->watch(&error) : service->close(&error);
@@ -45,8 +51,8 @@ std::string adsCommand(const std::vector<std::string>& w) {
   return unknownSubCommand("ads", sub);
 }
 
-std::string remoteCommand(const std::vector<std::string>& w) {
-  remote::RemoteConfig* client = remote::RemoteConfig::current();
+std::string remoteCommand(Engine& engine, const std::vector<std::string>& w) {
+  remote::RemoteConfig* client = engine.services().find<remote::RemoteConfig>();
   if (!client) return err("no remote-configuration client is running");
   auto* bundled = dynamic_cast<remote::BundledSource*>(&client->source());
   if (!bundled) {
@@ -83,8 +89,8 @@ std::string remoteCommand(const std::vector<std::string>& w) {
 
 }  // namespace
 
-std::string driveServiceCommand(const std::string& command, const std::vector<std::string>& words) {
-  return command == "ads" ? adsCommand(words) : remoteCommand(words);
+std::string driveServiceCommand(Engine& engine, const std::string& command, const std::vector<std::string>& words) {
+  return command == "ads" ? adsCommand(engine, words) : remoteCommand(engine, words);
 }
 
 }  // namespace bf

@@ -13,10 +13,9 @@ namespace bf {
 int runDrive(Program& program, std::istream& in, std::ostream& out);
 // Whether the game itself asked to end (the application service's quit).
 bool gameQuit(const Program& program);
-// Window mode (also drive mode with --window): the game in a window, driven by the real clock.
-// The window is opened before the program touches the data directory (Program::create's
-// beforeStore), so that a machine without a display is told so first and left as it was.
-int runWindow(Program& program, std::unique_ptr<Window> window);
-int runDriveWithWindow(Program& program, std::unique_ptr<Window> window, std::istream& in, std::ostream& out);
+// Window mode (also drive mode with --window): the game in the program's window (opened by
+// Program::create before the data directory is touched), driven by the real clock.
+int runWindow(Program& program);
+int runDriveWithWindow(Program& program, std::istream& in, std::ostream& out);
 
 }  // namespace bf

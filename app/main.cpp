@@ -40,12 +40,9 @@ int main(int argc, char** argv) {
   std::string error;
   // The window opens once the options are checked and before the data directory is touched.
   const bool windowed = !options.drive || options.window;
-  std::unique_ptr<bf::Window> window;
-  auto openWindow = [&](std::string& why) {
-    window = bf::Window::open(bf::WindowOptions{}, why);
-    return window != nullptr;
-  };
-  auto program = bf::Program::create(options, error, windowed ? std::function<bool(std::string&)>(openWindow) : nullptr);
+  bf::Program::WindowOpener openWindow;
+  if (windowed) openWindow = [](std::string& why) { return bf::Window::open(bf::WindowOptions{}, why); };
+  auto program = bf::Program::create(options, error, openWindow);
   if (!program) {
     std::cerr << "brackenfell: " << error << std::endl;
     return 1;
@@ -57,6 +54,6 @@ int main(int argc, char** argv) {
     }
     return bf::runDrive(*program, std::cin, std::cout);
   }
-  if (options.drive) return bf::runDriveWithWindow(*program, std::move(window), std::cin, std::cout);
-  return bf::runWindow(*program, std::move(window));
+  if (options.drive) return bf::runDriveWithWindow(*program, std::cin, std::cout);
+  return bf::runWindow(*program);
 }

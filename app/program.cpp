@@ -7,7 +7,14 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "platform/animation.h"
 #include "platform/audio.h"
+#include "platform/ads.h"
+#include "platform/input.h"
+#include "platform/labels.h"
+#include "platform/navigation.h"
+#include "platform/permissions.h"
+#include "platform/physics.h"
 
 namespace bf {
 
@@ -39,20 +46,22 @@ Registry& Registry::global() {
 }
 
 std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::string& error,
-                                         const std::function<bool(std::string&)>& beforeStore) {
+                                         const WindowOpener& openWindow) {
   auto p = std::unique_ptr<Program>(new Program());
   p->options = options;
   Log::bindGlobal(&p->log);
   // Everything the options name is checked before anything opens: the scenes first, then the
-  // store (which takes the data directory), and the window only after create() returns.
+  // window, then the store (which takes the data directory).
   p->scenes = std::make_unique<SceneLibrary>(options.scenesDir.empty() ? defaultScenesDir() : options.scenesDir,
                                              Registry::global());
   if (!p->scenes->loadBuildList(error)) return nullptr;
   p->startScene_ = resolveScene(*p->scenes, options.scene, error);
   if (p->startScene_ < 0) return nullptr;
-  if (beforeStore && !beforeStore(error)) return nullptr;
+  std::unique_ptr<Window> window;
+  if (openWindow && !(window = openWindow(error))) return nullptr;
+  std::unique_ptr<Store> store;
   if (options.memoryStore) {
-    p->store = makeMemoryStore();
+    store = makeMemoryStore();
   } else {
     auto dir = options.dataDir.empty() ? defaultDataDir() : options.dataDir;
     // A directory the player did not have is made, and said so: a mistyped --data-dir would
@@ -71,9 +80,8 @@ std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::str
       error = opened.error;
       return nullptr;
     }
-    p->store = std::move(opened.store);
+    store = std::move(opened.store);
   }
-  Prefs::bind(p->store.get());
   p->engine = std::make_unique<Engine>(Registry::global(), p->log);
   p->engine->setSceneLibrary(p->scenes.get());
   unsigned seed = options.seed ? *options.seed
@@ -81,15 +89,22 @@ std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::str
                       ? 1u
                       : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   p->engine->random().seed(seed);
-  // Headless drive runs stay off the sound card; a window plays through it, or silently without.
-  AudioOptions audio;
-  audio.output = options.drive && !options.window ? AudioOptions::Output::Silent : AudioOptions::Output::Device;
-  attachAudio(*p->engine, audio);
-  p->startServices();
+  p->addServices(std::move(window), std::move(store));
   return p;
 }
 
-void Program::startServices() {
+void Program::addServices(std::unique_ptr<Window> window, std::unique_ptr<Store> store) {
+  Engine& e = *engine;
+  Services& services = e.services();
+  if (window) services.add(std::move(window));
+
+  // The store, also the one the game's class-wide code (GameConstants and the like) reads.
+  Prefs::bind(&services.add<Store>(std::move(store)));
+
+  // Headless drive runs stay off the sound card; a window plays through it, or silently without.
+  const bool headless = options.drive && !options.window;
+  services.add(std::make_unique<AudioSystem>(e, headless ? nullptr : makeSoundCard()));
+
   const std::filesystem::path scenesDir = options.scenesDir.empty() ? defaultScenesDir() : options.scenesDir;
   // The player's own settings sit beside the store; a run without a data directory has none.
   std::filesystem::path playerFile;
@@ -98,62 +113,66 @@ void Program::startServices() {
   std::filesystem::path shipped = scenesDir / Settings::kFileName;
   std::error_code ec;
   if (!std::filesystem::exists(shipped, ec)) shipped = defaultScenesDir() / Settings::kFileName;
-  settings = std::make_unique<Settings>(Settings::load(shipped, playerFile, log));
-  Settings::bind(settings.get());
+  Settings& settings = services.add(std::make_unique<Settings>(Settings::load(shipped, playerFile, log)));
 
-  application = std::make_unique<Application>(log);
-  Application::bind(application.get());
+  services.add(std::make_unique<Application>(log));
+  // This build runs on the desktop, where nothing needs asking.
+  services.add<PermissionBridge>(std::make_unique<DesktopPermissions>(e));
 
-  ads = std::make_unique<ads::HouseAds>(*engine);
-  ads->setLatency(settings->getDouble("ads.latencySeconds", ads->latency()));
-  ads->setFillRate(settings->getDouble("ads.fillRate", ads->fillRate()));
-  ads::HouseAds::bind(ads.get());
+  // The world the scenes run in. The hooks of the frame run in the order of adding, the sound's
+  // first (frame_loop.h).
+  services.add(std::make_unique<PhysicsWorld>(e));
+  services.add(std::make_unique<NavigationSystem>(e));
+  services.add(std::make_unique<AnimationService>(e));
+  services.add(std::make_unique<InputActions>(e));
+  services.add(std::make_unique<Labels>(e));
+
+  auto& ads = services.add<ads::AdsService>(std::make_unique<ads::HouseAds>(e));
+  ads.setLatency(settings.getDouble("ads.latencySeconds", ads.latency()));
+  ads.setFillRate(settings.getDouble("ads.fillRate", ads.fillRate()));
 
   remote::TransportOptions transport;
-  transport.connectTimeoutSeconds = settings->getDouble("remoteConfig.connectTimeoutSeconds", transport.connectTimeoutSeconds);
-  transport.readTimeoutSeconds = settings->getDouble("remoteConfig.readTimeoutSeconds", transport.readTimeoutSeconds);
-  transport.totalTimeoutSeconds = settings->getDouble("remoteConfig.totalTimeoutSeconds", transport.totalTimeoutSeconds);
-  transport.maxBytes = static_cast<size_t>(std::max(0, settings->getInt("remoteConfig.maxBytes", static_cast<int>(transport.maxBytes))));
+  transport.connectTimeoutSeconds = settings.getDouble("remoteConfig.connectTimeoutSeconds", transport.connectTimeoutSeconds);
+  transport.readTimeoutSeconds = settings.getDouble("remoteConfig.readTimeoutSeconds", transport.readTimeoutSeconds);
+  transport.totalTimeoutSeconds = settings.getDouble("remoteConfig.totalTimeoutSeconds", transport.totalTimeoutSeconds);
+  transport.maxBytes = static_cast<size_t>(std::max(0, settings.getInt("remoteConfig.maxBytes", static_cast<int>(transport.maxBytes))));
   std::map<std::string, bool> bundled;
-  const Settings::Json values = settings->getJson("remoteConfig.bundled", Settings::Json::object());
+  const Settings::Json values = settings.getJson("remoteConfig.bundled", Settings::Json::object());
   if (values.is_object()) {
     for (const auto& [key, value] : values.items()) {
       if (value.is_boolean()) bundled[key] = value.get<bool>();
     }
   }
   // --remote-config wins over the settings; a source that cannot be made leaves the bundled one.
-  const std::string url = options.remoteConfig.empty() ? settings->getString("remoteConfig.url", "bundled") : options.remoteConfig;
+  const std::string url = options.remoteConfig.empty() ? settings.getString("remoteConfig.url", "bundled") : options.remoteConfig;
   std::string why;
-  std::shared_ptr<remote::RemoteSource> source = remote::makeSource(url, *engine, bundled, transport, why);
+  std::shared_ptr<remote::RemoteSource> source = remote::makeSource(url, e, bundled, transport, why);
   if (!source) {
     log.error("remote configuration: " + why + "; using the bundled switches");
-    source = remote::makeSource("bundled", *engine, bundled, transport, why);
+    source = remote::makeSource("bundled", e, bundled, transport, why);
   }
-  bundledRemote = dynamic_cast<remote::BundledSource*>(source.get());
   remote::RemoteConfig::Clock clock;
   if (options.drive) {
     // Fetch and throttle times replay identically: a fixed day, advanced by the engine's real time.
-    Engine* e = engine.get();
-    clock = [e] {
+    clock = [&e] {
       return remote::WallClock::time_point(std::chrono::seconds(1798761600)) +
              std::chrono::duration_cast<remote::WallClock::duration>(
-                 std::chrono::duration<double>(e->time().realtimeSinceStartup));
+                 std::chrono::duration<double>(e.time().realtimeSinceStartup));
     };
   }
-  remote = std::make_unique<remote::RemoteConfig>(*engine, std::move(source), clock);
-  remote::RemoteConfig::bind(remote.get());
+  services.add(std::make_unique<remote::RemoteConfig>(e, std::move(source), clock));
+}
+
+void Program::replaceStore(std::unique_ptr<Store> store) {
+  Prefs::bind(&engine->services().replace<Store>(std::move(store)));
 }
 
 Program::~Program() {
-  // The services reach into the engine, so they go first.
-  if (remote::RemoteConfig::current() == remote.get()) remote::RemoteConfig::bind(nullptr);
-  remote.reset();
-  if (ads::HouseAds::current() == ads.get()) ads::HouseAds::bind(nullptr);
-  ads.reset();
-  if (Application::current() == application.get()) Application::bind(nullptr);
-  if (Settings::current() == settings.get()) Settings::bind(nullptr);
+  // The engine's objects go first, then its services, the last added first.
+  Store* store = engine ? engine->services().find<Store>() : nullptr;
+  const bool boundOurs = store && Prefs::current() == store;
   engine.reset();
-  if (Prefs::current() == store.get()) Prefs::bind(nullptr);
+  if (boundOurs) Prefs::bind(nullptr);
   if (&Log::global() == &log) Log::bindGlobal(nullptr);
 }
 

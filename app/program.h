@@ -1,6 +1,7 @@
 #pragma once
-// The program's parts, put together once: log, registry, engine, scenes and store. The game, the
-// tests and the benchmarks all start the game this way.
+// The program's parts, put together once: log, registry, scenes, the engine and every service the
+// game runs on, added to the engine's table (platform/services.h) in one order of start-up. The
+// game, the tests and the benchmarks all start the game this way.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -8,14 +9,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/ads.h"
 #include "platform/application.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/remote_config.h"
-#include "platform/settings.h"
 #include "platform/scene_loader.h"
+#include "platform/settings.h"
 #include "platform/store.h"
+#include "platform/window.h"
 
 namespace bf {
 
@@ -46,33 +47,35 @@ void registerGameTypes(Registry& registry);
 
 class Program {
  public:
+  using WindowOpener = std::function<std::unique_ptr<Window>(std::string& why)>;
   // Null with a one-line reason when the program cannot start (a start scene that is not in the
-  // build list, broken build list, data directory owned by another program). Nothing is opened
-  // or created for a refused start. `beforeStore`, when given, runs once the options are checked
-  // and before the data directory is touched (the window front end opens its window there); its
-  // false, with the reason, refuses the start.
+  // build list, broken build list, data directory owned by another program, no window). Nothing
+  // is opened or created for a refused start. `openWindow`, when given, runs once the options are
+  // checked and before the data directory is touched, so that a machine without a display is
+  // told so first and left as it was; the window it opens is the first service of the engine.
   static std::unique_ptr<Program> create(const ProgramOptions& options, std::string& error,
-                                         const std::function<bool(std::string&)>& beforeStore = {});
+                                         const WindowOpener& openWindow = {});
   ~Program();
 
   // Loads the start scene at once; false with the reason logged.
   bool loadStartScene(std::string& error);
 
   Log log;
-  std::unique_ptr<Engine> engine;
   std::unique_ptr<SceneLibrary> scenes;
-  std::unique_ptr<Store> store;
+  std::unique_ptr<Engine> engine;
   ProgramOptions options;
-  // The services beside the engine, bound for the game's class-wide code while the program runs.
-  std::unique_ptr<Settings> settings;
-  std::unique_ptr<Application> application;
-  std::unique_ptr<ads::HouseAds> ads;
-  std::unique_ptr<remote::RemoteConfig> remote;
-  // The remote source when it is the bundled one (the drive's `remote` commands), else null.
-  remote::BundledSource* bundledRemote = nullptr;
+
+  // Services of the engine's table that the front ends use.
+  Store& store() { return engine->services().get<Store>(); }
+  Settings& settings() { return engine->services().get<Settings>(); }
+  Application& application() { return engine->services().get<Application>(); }
+  // Puts another store in the place of the program's, as the one the game's class-wide code
+  // uses too (tests: a store that refuses writes, a fresh one).
+  void replaceStore(std::unique_ptr<Store> store);
 
  private:
-  void startServices();
+  // The engine's services, in the order of start-up; the engine destroys them in the reverse.
+  void addServices(std::unique_ptr<Window> window, std::unique_ptr<Store> store);
   int startScene_ = 0;
 };
 

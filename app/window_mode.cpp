@@ -24,9 +24,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The window (a service of the program's engine) with the renderer drawing into it.
 struct Front {
-  std::unique_ptr<Window> window;
-  std::unique_ptr<Renderer> renderer;
+  Window* window = nullptr;
+  Renderer* renderer = nullptr;
   bool shotPending = false;  // the next rendered frame is encoded into shot
   std::vector<uint8_t> shot;
   std::string shotError;
@@ -89,21 +90,24 @@ bool takeScreenshot(Front& front, const std::function<void()>& advance, const st
 
 void closeFront(Program& program, Front& front);
 
-// Takes the open window, makes the renderer, hooks them into the frame and loads the start scene.
-bool openFront(Program& program, std::unique_ptr<Window> window, Front& front) {
+// Makes the renderer for the program's window, plugs both into the frame loop and loads the start
+// scene.
+bool openFront(Program& program, Front& front) {
   std::string error;
-  front.window = std::move(window);
   Engine& engine = *program.engine;
+  front.window = &engine.services().get<Window>();
   front.window->attach(engine);
-  front.renderer = std::make_unique<Renderer>(engine);
-  engine.pollEvents = [&front, &engine] { front.window->pollEvents(engine); };
-  engine.render = [&front] {
+  front.renderer = &engine.services().add(std::make_unique<Renderer>(engine));
+  FrameLoop& loop = engine.frameLoop();
+  loop.pollEvents = [&front, &engine] { front.window->pollEvents(engine); };
+  loop.render = [&front] {
     front.renderer->drawFrame();
     if (front.shotPending) {
       front.shotDone = front.renderer->screenshotPng(front.shot, front.shotError);
       front.shotPending = false;
     }
   };
+  loop.present = [&front] { front.window->swap(); };
   if (!program.loadStartScene(error)) {
     std::cerr << "brackenfell: " << error << std::endl;
     closeFront(program, front);
@@ -112,19 +116,24 @@ bool openFront(Program& program, std::unique_ptr<Window> window, Front& front) {
   return true;
 }
 
+// The renderer and the window go before the rest of the program, as they came after it.
 void closeFront(Program& program, Front& front) {
-  program.engine->pollEvents = nullptr;
-  program.engine->render = nullptr;
-  front.renderer.reset();
-  front.window.reset();
+  FrameLoop& loop = program.engine->frameLoop();
+  loop.pollEvents = nullptr;
+  loop.render = nullptr;
+  loop.present = nullptr;
+  program.engine->services().remove<Renderer>();
+  program.engine->services().remove<Window>();
+  front.renderer = nullptr;
+  front.window = nullptr;
 }
 
 }  // namespace
 
-int runWindow(Program& program, std::unique_ptr<Window> window) {
+int runWindow(Program& program) {
   catchQuitSignals();
   Front front;
-  if (!openFront(program, std::move(window), front)) return 1;
+  if (!openFront(program, front)) return 1;
   FramePacer pacer(front.window->refreshRate(), front.window->vsync());
   auto last = Clock::now();
   long long frames = 0;
@@ -138,7 +147,7 @@ int runWindow(Program& program, std::unique_ptr<Window> window) {
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
     program.engine->frame(dt);
-    front.window->swap();
+    // The frame never waits; the loop waits here, between frames, when the display does not.
     auto wake = pacer.afterSwap(Clock::now());
     if (wake > Clock::now()) std::this_thread::sleep_until(wake);
     if (++frames == 1) {
@@ -152,14 +161,10 @@ int runWindow(Program& program, std::unique_ptr<Window> window) {
   return 0;
 }
 
-int runDriveWithWindow(Program& program, std::unique_ptr<Window> window, std::istream& in, std::ostream& out) {
+int runDriveWithWindow(Program& program, std::istream& in, std::ostream& out) {
   Front front;
-  if (!openFront(program, std::move(window), front)) return 1;
+  if (!openFront(program, front)) return 1;
   Drive drive(program, program.options.frameStep);
-  drive.advance = [&] {
-    program.engine->frame(program.options.frameStep);
-    front.window->swap();
-  };
   drive.screenshot = [&](const std::string& file, std::string& why) {
     return takeScreenshot(front, drive.advance, file, why);
   };

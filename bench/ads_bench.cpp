@@ -62,7 +62,7 @@ void BM_AdsHuntFrameWithFetchAndBannersInFlight(benchmark::State& state) {
   auto program = huntWithLevelRunning();
   if (!program) return state.SkipWithError("the hunt scene did not load");
   bf::Engine& engine = *program->engine;
-  bf::ads::HouseAds& ads = *program->ads;
+  auto& ads = dynamic_cast<bf::ads::HouseAds&>(program->engine->services().get<bf::ads::AdsService>());
   ads.initialize("house-test-app~brackenfell");
   ads.setLatency(1.0);
 

@@ -68,9 +68,13 @@ void BM_HuntFrame30Deer(benchmark::State& state) {
   if (!program) return state.SkipWithError(error.c_str());
   program->log.setEcho(false);
   GameConstants::modeSelected = 0;
+  GameConstants::levelSelected = 7;  // a level with no story before it: straight down
   GameConstants::setSniperLevelSelected(7);
   if (!program->loadStartScene(error)) return state.SkipWithError(error.c_str());
   bf::Engine& engine = *program->engine;
+  // The level starts once the hunter has landed.
+  bf::GameObject* parachute = engine.findByPath("/Parashoot");
+  for (int i = 0; i < 60 * 30 && parachute && parachute->activeSelf(); ++i) engine.frame(1.0 / 60.0);
   auto* level = engine.findByPath("/Levels/SniperLevels/Sniper8")->getComponent<sniperLevelScript>();
   level->enemycount = 30;
   level->LevelTimer = 100000;  // the clock must not end the level while measuring

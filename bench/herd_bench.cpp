@@ -32,6 +32,7 @@
 #include "platform/registry.h"
 #include "platform/render.h"
 #include "platform/store.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -246,6 +247,7 @@ const Baked& bakedMesh() {
   bf::Log log;
   log.setEcho(false);
   bf::Engine engine(registry, log);
+  bf::test::addServices(engine, {bf::test::Service::Physics, bf::test::Service::Navigation});
   bf::GameObject* root = buildLevel(engine, b.file);
   bf::NavBakeInput input = bf::gatherNavInputs(*root, herdSettings());
   b.footprints = input.obstacles.size();
@@ -279,10 +281,10 @@ class TempStore {
   std::string error_ = "could not make a temp directory for the store";
 };
 
-// Adds up the time one engine hook takes, to show where a frame goes.
-void timeHooks(std::deque<std::function<void(double)>>& hooks, double& seconds) {
+// Adds up the time the frame loop's hooks take, to show where a frame goes.
+void timeHooks(std::deque<bf::FrameLoop::Hook>& hooks, double& seconds) {
   for (auto& hook : hooks) {
-    hook = [inner = std::move(hook), &seconds](double dt) {
+    hook.run = [inner = std::move(hook.run), &seconds](double dt) {
       auto t0 = Clock::now();
       inner(dt);
       seconds += std::chrono::duration<double>(Clock::now() - t0).count();
@@ -312,12 +314,13 @@ void BM_WalkingHerd(benchmark::State& state) {
     auto engine = std::make_unique<bf::Engine>(registry, log);
     engine->setScreenSize(static_cast<int>(kScreenW), static_cast<int>(kScreenH));
     engine->time().fixedDeltaTime = 1.0 / 60.0;
+    bf::test::addServices(*engine, {bf::test::Service::Physics, bf::test::Service::Navigation});
 
     bf::GameObject* level = buildLevel(*engine, baked.file);
     level->setActive(true);
     auto* surface = level->getComponent<bf::NavMeshSurface>();
     if (!surface->loaded()) return state.SkipWithError(surface->loadError().c_str());
-    bf::PhysicsWorld& physics = bf::attachPhysics(*engine);
+    bf::PhysicsWorld& physics = *bf::physicsOf(*engine);
 
     bf::GameObject* eye = engine->createObject("Camera");
     eye->setPosition({0.0f, 80.0f, 160.0f});
@@ -373,8 +376,8 @@ void BM_WalkingHerd(benchmark::State& state) {
     ray->physics = &physics;
     ray->counts = &counts;
     double physicsSeconds = 0.0, navSeconds = 0.0;
-    timeHooks(engine->fixedStepHooks, physicsSeconds);
-    timeHooks(engine->advanceHooks, navSeconds);
+    timeHooks(engine->frameLoop().fixedSteps, physicsSeconds);
+    timeHooks(engine->frameLoop().advances, navSeconds);
     double buildMs = std::chrono::duration<double, std::milli>(Clock::now() - buildStart).count();
 
     std::vector<double> us;

@@ -18,6 +18,7 @@
 #include "platform/physics.h"
 #include "platform/registry.h"
 #include "platform/render.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ const std::string& bakedFile() {
   bf::Log log;
   log.setEcho(false);
   bf::Engine engine(registry, log);
+  bf::test::addServices(engine, {bf::test::Service::Physics, bf::test::Service::Navigation});
   Level lv = buildLevel(engine, file);
   std::string error;
   auto t0 = std::chrono::steady_clock::now();
@@ -119,6 +121,7 @@ void BM_PhysNavHerdFrame(benchmark::State& state) {
   bf::Log log;
   log.setEcho(false);
   bf::Engine engine(registry, log);
+  bf::test::addServices(engine, {bf::test::Service::Physics, bf::test::Service::Navigation});
   Level lv = buildLevel(engine, file);
   lv.root->setActive(true);
 
@@ -162,7 +165,7 @@ void BM_PhysNavHerdFrame(benchmark::State& state) {
     w->counts = &counts;
     agent->SetDestination(nodes[l * kNodes + w->target]->position());
   }
-  bf::PhysicsWorld& physics = bf::attachPhysics(engine);
+  bf::PhysicsWorld& physics = *bf::physicsOf(engine);
   long rayHits = 0;
   long frame = 0;
   auto oneFrame = [&] {
@@ -203,6 +206,7 @@ void BM_PhysNavLoadMesh(benchmark::State& state) {
   log.setEcho(false);
   for (auto _ : state) {
     bf::Engine engine(registry, log);
+    bf::test::addServices(engine, {bf::test::Service::Physics, bf::test::Service::Navigation});
     Level lv = buildLevel(engine, file);
     lv.root->setActive(true);
     if (!lv.root->getComponent<bf::NavMeshSurface>()->loaded()) state.SkipWithError("not loaded");

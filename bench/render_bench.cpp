@@ -28,6 +28,7 @@
 #include "platform/shooter.h"
 #include "platform/ui.h"
 #include "platform/window.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ class SniperView {
     bf::registerAnimationTypes(registry_);
     log_.setEcho(false);
     engine_ = std::make_unique<bf::Engine>(registry_, log_);
+    bf::test::addWorldServices(*engine_);
     empty_ = std::make_unique<bf::Engine>(registry_, log_);
     bf::WindowOptions opts;
     opts.vsync = false;

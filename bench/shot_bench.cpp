@@ -204,7 +204,7 @@ struct RenderedHunt : Hunt {
     if (!window) return false;
     renderer = std::make_unique<bf::Renderer>(*engine);
     if (!renderer->ok()) return fail("no renderer");
-    engine->render = [this] { renderer->drawFrame(); };
+    engine->frameLoop().render = [this] { renderer->drawFrame(); };
     return true;
   }
 
@@ -292,7 +292,7 @@ void BM_ShotRenderAssaultView(benchmark::State& state) {
   if (!window) return state.SkipWithError(error.c_str());
   bf::Renderer renderer(engine);
   if (!renderer.ok()) return state.SkipWithError("no renderer");
-  engine.render = [&] { renderer.drawFrame(); };
+  engine.frameLoop().render = [&] { renderer.drawFrame(); };
   bf::GameObject* parachute = engine.findByPath("/Parashoot");
   for (int i = 0; i < 60 * 30 && parachute && parachute->activeSelf(); ++i) engine.frame(kFrame);
   for (int i = 0; i < 60 * 12; ++i) engine.frame(kFrame);  // deer out

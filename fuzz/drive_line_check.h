@@ -124,8 +124,7 @@ class DriveLineRig {
   }
 
   void freshStore() {
-    program_->store = makeMemoryStore();
-    Prefs::bind(program_->store.get());
+    program_->replaceStore(makeMemoryStore());
     storeDirty_ = false;
   }
 

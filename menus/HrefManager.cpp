@@ -38,7 +38,7 @@ void HrefManager::OnHrefClick(const std::string& hrefName) {
   for (const auto& entry : hyperLinkDetails) {
     const HyperLinkDetails* link = entry.get();
     if (!link || link->hyperlinkName != hrefName) continue;
-    if (bf::Application* app = bf::Application::current()) {
+    if (bf::Application* app = engine().services().find<bf::Application>()) {
       app->openURL(link->hyperlinkURL);
     } else {
       engine().log().error("HrefManager on " + object().path() +

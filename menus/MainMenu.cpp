@@ -181,7 +181,7 @@ void MainMenu::ExitYes() {
 }
 
 void MainMenu::ExitGameFun() {
-  if (bf::Application* app = bf::Application::current()) {
+  if (bf::Application* app = engine().services().find<bf::Application>()) {
     app->quit();
   } else {
     engine().log().error("MainMenu on " + object().path() + ": no application service to quit");

@@ -1,31 +1,39 @@
 #pragma once
-// The ads service: a house-ads stand-in for a mobile ads SDK, with exactly the facilities the
-// game's ad manager uses: initialisation with an application identifier, the iOS
-// pause-on-background option, ad requests (test devices, keywords, extras), banner views,
-// interstitials, the one rewarded-video object and the consent calls of three mediation networks.
+// The ads service: exactly the facilities of a mobile ads SDK that the game's ad manager uses
+// (initialisation with an application identifier, the iOS pause-on-background option, ad
+// requests with test devices, keywords and extras, banner views, interstitials, the one
+// rewarded-video object and the consent calls of three mediation networks), what is on screen and
+// what the player does to it. AdsService is the interface, a service of the engine
+// (services.h): the ad manager, the interface's drawing, the window's presses and the drive all
+// go through it. HouseAds, below, is the desktop's implementation, a house-ads stand-in; an ad
+// network's adapter on a phone would be another.
 //
-// How it behaves:
+// What every implementation keeps to:
+// - Every event reaches the game through the engine's main-thread queue, in step 2 of a later
+//   frame, never inside the call that caused it.
+// - An interstitial or rewarded video shows once per load; a rewarded video watched to its end
+//   reports its reward once, then its close; one closed early reports only the close.
+// - A banner view comes on screen once it has loaded, unless hidden; show and hide act at once on
+//   a loaded banner and are remembered for one still loading.
+// - No call throws or crashes in any order: show before load, destroy twice, calls on a handle
+//   whose service is gone, events with nobody listening. Calls that cannot act do nothing.
+//
+// How the house ads behave besides:
 // - A load finishes `latency` seconds of the engine's REAL time after the call (Time's
 //   realtimeSinceStartup, which drive mode advances by frames, so a script replays identically).
 //   Whether it fills is decided when the load is asked for: `fill off` fails every load with
 //   "No fill"; otherwise it fills with probability `fillRate` (a generator of the service's own,
-//   seeded, so the game's random numbers are untouched).
-// - Every event reaches the game through the engine's main-thread queue, in step 2 of a later
-//   frame, never inside the call that caused it. A load's result is delivered in the first frame
-//   whose step 2 sees realtimeSinceStartup at or past its due time; its state (isLoaded, a banner
-//   coming on screen) changes in the same step, just before its event. The state changes of
-//   show, hide, close and watch are immediate; their events come with the next frame.
+//   seeded, so the game's random numbers are untouched). A load's result is delivered in the
+//   first frame whose step 2 sees realtimeSinceStartup at or past its due time; its state
+//   (isLoaded, a banner coming on screen) changes in the same step, just before its event. The
+//   state changes of show, hide, close and watch are immediate; their events come with the next
+//   frame.
 // - A load asked for before initialize() waits for it: its latency counts from initialisation
 //   (a placement may come on screen before the game has initialised the service).
-// - An interstitial or rewarded video shows once per load. A rewarded video watched to its end
-//   reports its reward once, then its close; one closed early reports only the close. A rewarded
-//   video on screen for kRewardedSeconds of real time has been watched to its end: the service's
-//   own step of the frame (step 2, with the events) says so, drawn or not.
-// - A banner view comes on screen once it has loaded, unless hidden (as SDK banner views do);
-//   show and hide act at once on a loaded banner and are remembered for one still loading.
-// - No call throws or crashes in any order: show before load, destroy twice, calls on a handle
-//   whose service is gone, events with nobody listening. Calls that cannot act do nothing and
-//   say why in the call log (when a test records it).
+// - A rewarded video on screen for kRewardedSeconds of real time has been watched to its end: the
+//   service's own step of the frame (step 2, with the events) says so, drawn or not.
+// - Calls that cannot act say why in the call log (when a test records it). In window mode the
+//   interface draws its banners, interstitials and rewarded videos as marked test ads.
 //
 // Everything here runs on the frame thread.
 #include <cstdint>
@@ -139,32 +147,27 @@ struct AdCall {
   std::string text() const;
 };
 
-class HouseAds;
-namespace detail {
-struct Core;
-}
-
-// A banner view of one ad unit, at one size and screen anchor.
-class BannerView : public std::enable_shared_from_this<BannerView> {
+// A banner view of one ad unit, at one size and screen anchor, made by the ads service.
+class BannerView {
  public:
-  ~BannerView();
+  virtual ~BannerView() = default;
   BannerView(const BannerView&) = delete;
   BannerView& operator=(const BannerView&) = delete;
 
   // Starts a load; a load while one is running replaces it. A loaded banner stays up with its
   // current ad until the new one arrives.
-  void loadAd(const AdRequest& request);
-  void show();
-  void hide();
+  virtual void loadAd(const AdRequest& request) = 0;
+  virtual void show() = 0;
+  virtual void hide() = 0;
   // Takes it off the screen for good; later calls do nothing and no more events come.
-  void destroy();
+  virtual void destroy() = 0;
 
   const std::string& adUnitId() const { return unit_; }
   AdSize size() const { return size_; }
   AdPosition position() const { return position_; }
-  bool isLoaded() const { return loaded_; }
-  bool isOnScreen() const;
-  bool isDestroyed() const { return destroyed_; }
+  virtual bool isLoaded() const = 0;
+  virtual bool isOnScreen() const = 0;
+  virtual bool isDestroyed() const = 0;
 
   AdEvent<> onAdLoaded;
   AdEvent<const std::string&> onAdFailedToLoad;  // the message: "No fill", ...
@@ -172,38 +175,33 @@ class BannerView : public std::enable_shared_from_this<BannerView> {
   AdEvent<> onAdClosed;                          // the player came back from it
   AdEvent<> onAdLeavingApplication;              // the tap leaves the game (for the browser)
 
- private:
-  friend class HouseAds;
-  friend struct detail::Core;
-  BannerView(std::weak_ptr<detail::Core> core, std::string unit, AdSize size, AdPosition position);
+ protected:
+  BannerView(std::string unit, AdSize size, AdPosition position)
+      : unit_(std::move(unit)), size_(size), position_(position) {}
 
-  std::weak_ptr<detail::Core> core_;
+ private:
   std::string unit_;
   AdSize size_;
   AdPosition position_;
-  bool loaded_ = false;
-  bool wanted_ = true;  // shown unless hidden
-  bool destroyed_ = false;
-  std::uint64_t loadId_ = 0;  // the load whose result counts; earlier ones are dropped
 };
 
-// A full-screen interstitial of one ad unit. Shows once per load.
-class Interstitial : public std::enable_shared_from_this<Interstitial> {
+// A full-screen interstitial of one ad unit, made by the ads service. Shows once per load.
+class Interstitial {
  public:
-  ~Interstitial();
+  virtual ~Interstitial() = default;
   Interstitial(const Interstitial&) = delete;
   Interstitial& operator=(const Interstitial&) = delete;
 
   // Starts a load unless one is running or an ad is loaded and not yet shown.
-  void loadAd(const AdRequest& request);
-  bool isLoaded() const { return loaded_; }
+  virtual void loadAd(const AdRequest& request) = 0;
+  virtual bool isLoaded() const = 0;
   // Puts the loaded ad on screen (opening follows). Not loaded, or another full-screen ad
   // up: nothing.
-  void show();
-  void destroy();
+  virtual void show() = 0;
+  virtual void destroy() = 0;
 
   const std::string& adUnitId() const { return unit_; }
-  bool isDestroyed() const { return destroyed_; }
+  virtual bool isDestroyed() const = 0;
 
   AdEvent<> onAdLoaded;
   AdEvent<const std::string&> onAdFailedToLoad;
@@ -211,34 +209,29 @@ class Interstitial : public std::enable_shared_from_this<Interstitial> {
   AdEvent<> onAdClosed;
   AdEvent<> onAdLeavingApplication;
 
- private:
-  friend class HouseAds;
-  friend struct detail::Core;
-  Interstitial(std::weak_ptr<detail::Core> core, std::string unit);
+ protected:
+  explicit Interstitial(std::string unit) : unit_(std::move(unit)) {}
 
-  std::weak_ptr<detail::Core> core_;
+ private:
   std::string unit_;
-  bool loaded_ = false;
-  bool loading_ = false;
-  bool destroyed_ = false;
-  std::uint64_t loadId_ = 0;
 };
 
 // The SDK's one rewarded-video object. Each load names its ad unit; shows once per load.
-class RewardedVideo : public std::enable_shared_from_this<RewardedVideo> {
+class RewardedVideo {
  public:
+  virtual ~RewardedVideo() = default;
   RewardedVideo(const RewardedVideo&) = delete;
   RewardedVideo& operator=(const RewardedVideo&) = delete;
 
   // Starts a load unless one is running or a video is loaded and not yet shown.
-  void loadAd(const AdRequest& request, const std::string& adUnitId);
-  bool isLoaded() const { return loaded_; }
-  bool isLoading() const { return loading_; }
+  virtual void loadAd(const AdRequest& request, const std::string& adUnitId) = 0;
+  virtual bool isLoaded() const = 0;
+  virtual bool isLoading() const = 0;
   // Puts the loaded video on screen (opening, then started, follow).
-  void show();
+  virtual void show() = 0;
 
   // The unit of the last load asked for.
-  const std::string& adUnitId() const { return unit_; }
+  virtual const std::string& adUnitId() const = 0;
 
   AdEvent<> onAdLoaded;
   AdEvent<const std::string&> onAdFailedToLoad;
@@ -248,16 +241,8 @@ class RewardedVideo : public std::enable_shared_from_this<RewardedVideo> {
   AdEvent<> onAdClosed;
   AdEvent<> onAdLeavingApplication;
 
- private:
-  friend class HouseAds;
-  friend struct detail::Core;
-  explicit RewardedVideo(std::weak_ptr<detail::Core> core);
-
-  std::weak_ptr<detail::Core> core_;
-  std::string unit_;
-  bool loaded_ = false;
-  bool loading_ = false;
-  std::uint64_t loadId_ = 0;
+ protected:
+  RewardedVideo() = default;
 };
 
 // A banner as it is on screen, for the renderer and `ads showing`.
@@ -281,41 +266,96 @@ struct MediationConsent {
   std::optional<bool> networkCConsent;
 };
 
-// The service. Hands out the ad objects and keeps what is on screen. Its handles may outlive it;
-// they then do nothing.
-class HouseAds {
+// The ads service: hands out the ad objects and knows what is on screen. Its handles may outlive
+// it; they then do nothing.
+class AdsService {
+ public:
+  virtual ~AdsService() = default;
+
+  // --- the SDK's facilities ---
+  // Loads asked for before this wait for it; they start now.
+  virtual void initialize(const std::string& applicationId) = 0;
+  virtual bool initialized() const = 0;
+  virtual void setiOSAppPauseOnBackground(bool pause) = 0;
+
+  virtual std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
+                                                   AdPosition position) = 0;
+  virtual std::shared_ptr<Interstitial> createInterstitial(const std::string& adUnitId) = 0;
+  // The same object on every call.
+  virtual std::shared_ptr<RewardedVideo> rewardedVideo() = 0;
+
+  // Mediation network A: restrict data collection; B: GDPR consent metadata; C: consent.
+  virtual void setNetworkARestrictDataCollection(bool restrict) = 0;
+  virtual void setNetworkBGdprConsent(bool consent) = 0;
+  virtual void setNetworkCConsent(bool consent) = 0;
+
+  // --- what is on screen: for the interface's drawing of the house ads, and so that presses
+  // that land on an ad go to it and not to the game under it ---
+  // Banners in the order they came on screen.
+  virtual std::vector<ShownBanner> bannersOnScreen() const = 0;
+  virtual std::optional<FullScreenAd> fullScreen() const = 0;
+  // Real seconds until the rewarded video on screen has been watched (0 at its end); none when no
+  // rewarded video is on screen.
+  virtual std::optional<double> rewardedSecondsLeft() const = 0;
+
+  // --- the player (the window's presses, the back key, the drive's `ads watch` and `ads close`)
+  // Each is false, with the reason in `error` when given, when there is nothing to act on (the
+  // same defaults in every implementation).
+  // Watches the rewarded video on screen to its end: rewarded, then closed.
+  virtual bool watch(std::string* error = nullptr) = 0;
+  // Closes the full-screen ad on screen: closed (a rewarded video closed early pays nothing).
+  virtual bool close(std::string* error = nullptr) = 0;
+  // Taps the banner of that unit on screen: opening, leaving the application, closed.
+  virtual bool tapBanner(std::string_view adUnitId, std::string* error = nullptr) = 0;
+  // Taps the full-screen ad on screen: leaving the application.
+  virtual bool tapFullScreen(std::string* error = nullptr) = 0;
+};
+
+// The drive's `ads showing` answer, e.g.
+// {"banners":[{"unit":"u1","size":[400,45],"position":"top-left"}],"fullscreen":null}
+// {"banners":[],"fullscreen":{"kind":"rewarded","unit":"u4"}}
+std::string showingJson(const AdsService& ads);
+
+class HouseAds;
+namespace detail {
+struct Core;
+}
+
+// The house ads: the desktop's ads service. It records every call it receives, for tests.
+class HouseAds : public AdsService {
  public:
   explicit HouseAds(Engine& engine);
-  ~HouseAds();
+  ~HouseAds() override;
   HouseAds(const HouseAds&) = delete;
   HouseAds& operator=(const HouseAds&) = delete;
-
-  // The service the game's class-wide code uses (the ad manager): the program binds its own.
-  static void bind(HouseAds* ads) { bound_ = ads; }
-  static HouseAds* current() { return bound_; }
 
   // The length of a rewarded video: on screen this long, it counts as watched.
   static constexpr double kRewardedSeconds = 5.0;
 
-  // --- the SDK's facilities ---
-  // Loads asked for before this wait for it; they start now.
-  void initialize(const std::string& applicationId);
-  bool initialized() const;
+  void initialize(const std::string& applicationId) override;
+  bool initialized() const override;
   const std::string& applicationId() const;
-  void setiOSAppPauseOnBackground(bool pause);
+  void setiOSAppPauseOnBackground(bool pause) override;
   bool iOSAppPauseOnBackground() const;
 
   std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
-                                           AdPosition position);
-  std::shared_ptr<Interstitial> createInterstitial(const std::string& adUnitId);
-  // The same object on every call.
-  std::shared_ptr<RewardedVideo> rewardedVideo();
+                                           AdPosition position) override;
+  std::shared_ptr<Interstitial> createInterstitial(const std::string& adUnitId) override;
+  std::shared_ptr<RewardedVideo> rewardedVideo() override;
 
-  // Mediation network A: restrict data collection; B: GDPR consent metadata; C: consent.
-  void setNetworkARestrictDataCollection(bool restrict);
-  void setNetworkBGdprConsent(bool consent);
-  void setNetworkCConsent(bool consent);
+  void setNetworkARestrictDataCollection(bool restrict) override;
+  void setNetworkBGdprConsent(bool consent) override;
+  void setNetworkCConsent(bool consent) override;
   MediationConsent mediationConsent() const;
+
+  std::vector<ShownBanner> bannersOnScreen() const override;
+  std::optional<FullScreenAd> fullScreen() const override;
+  std::optional<double> rewardedSecondsLeft() const override;
+
+  bool watch(std::string* error = nullptr) override;
+  bool close(std::string* error = nullptr) override;
+  bool tapBanner(std::string_view adUnitId, std::string* error = nullptr) override;
+  bool tapFullScreen(std::string* error = nullptr) override;
 
   // --- settings of the house service (drive: `ads fill`, `ads latency`) ---
   void setFill(bool fill);
@@ -331,29 +371,7 @@ class HouseAds {
   // What a watched rewarded video pays (default 10 "coins").
   void setReward(Reward reward);
   const Reward& reward() const;
-
-  // --- the player (drive: `ads watch`, `ads close`; the window's close and tap controls) ---
-  // Watches the rewarded video on screen to its end: rewarded, then closed. False, with the
-  // reason, when no rewarded video is on screen.
-  bool watch(std::string* error = nullptr);
-  // Closes the full-screen ad on screen: closed (a rewarded video closed early pays nothing).
-  bool close(std::string* error = nullptr);
-  // Taps the banner of that unit on screen: opening, leaving the application, closed.
-  bool tapBanner(std::string_view adUnitId, std::string* error = nullptr);
-  // Taps the full-screen ad on screen: leaving the application.
-  bool tapFullScreen(std::string* error = nullptr);
-
-  // --- what is on screen ---
-  // Banners in the order they came on screen.
-  std::vector<ShownBanner> bannersOnScreen() const;
-  std::optional<FullScreenAd> fullScreen() const;
-  // Real seconds until the rewarded video on screen has been watched (0 at its end); none when no
-  // rewarded video is on screen. What the interface shows; the service ends the video itself.
-  std::optional<double> rewardedSecondsLeft() const;
-  // The drive's `ads showing` answer, e.g.
-  // {"banners":[{"unit":"u1","size":[400,45],"position":"top-left"}],"fullscreen":null}
-  // {"banners":[],"fullscreen":{"kind":"rewarded","unit":"u4"}}
-  std::string showingJson() const;
+  std::string showingJson() const { return ads::showingJson(*this); }
 
   // --- for tests ---
   // Every command received while recording, oldest first (queries such as isLoaded are not
@@ -367,7 +385,6 @@ class HouseAds {
 
  private:
   std::shared_ptr<detail::Core> core_;
-  static inline HouseAds* bound_ = nullptr;
 };
 
 }  // namespace bf::ads

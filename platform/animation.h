@@ -6,7 +6,7 @@
 //              transitions written in the template or scene
 //
 // Both advance once a frame in scaled time, in the frame's navigation-and-animation step (the
-// engine's advance hooks), so nothing moves while the time scale is 0. Both can carry events:
+// AnimationService's hook in the frame loop), so nothing moves while the time scale is 0. Both can carry events:
 // at a time in a clip they call a public operation by name on every component of their object,
 // once per pass through that time. The renderer draws a rigged mesh in the pose of the nearest
 // animation component on its object or above it (animatedPose).
@@ -44,6 +44,7 @@
 
 namespace bf {
 
+class Engine;
 class Registry;
 
 // --- Rigs and clips ----------------------------------------------------------------------------
@@ -330,6 +331,23 @@ class Animator : public AnimatedBase {
   double fromTime_ = 0.0;
   int transition_ = -1;    // index into machine_.transitions while one runs
   double elapsed_ = 0.0;
+};
+
+// Every animation component of one engine, advanced once a frame (a service of the engine,
+// services.h). Components join it when they are created.
+class AnimationService {
+ public:
+  explicit AnimationService(Engine& engine);
+  ~AnimationService();
+  AnimationService(const AnimationService&) = delete;
+  AnimationService& operator=(const AnimationService&) = delete;
+
+  void add(AnimatedBase& component) { members_.push_back(component.refAs<AnimatedBase>()); }
+  void advance(double seconds);
+
+ private:
+  Engine& engine_;
+  std::vector<Ref<AnimatedBase>> members_;
 };
 
 // The nearest animation component with that rig on the object or its ancestors, and its pose;

@@ -149,9 +149,7 @@ Application::Application(Log& log, std::unique_ptr<UrlOpener> opener, Platform p
       opener_(opener ? std::move(opener) : std::make_unique<SystemUrlOpener>()),
       platform_(platform) {}
 
-Application::~Application() {
-  if (bound_ == this) bound_ = nullptr;
-}
+Application::~Application() = default;
 
 void Application::quit() {
   if (quitRequested_) return;

@@ -1,6 +1,7 @@
 #pragma once
-// The application service: the platform the game runs on, quitting, and opening a web address in
-// the system's browser.
+// The application service (a service of the engine, services.h): the platform the game runs on,
+// quitting, and opening a web address in the system's browser through the web-address opener,
+// an interface (UrlOpener) with the system's implementation and a recording one for tests.
 //
 // Only http and https addresses are opened. The address is checked strictly (scheme, host, only
 // the characters a URL may hold: no spaces, no control or non-ASCII bytes, no quotes) and handed
@@ -66,10 +67,6 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  // The service the game's class-wide code uses: the program binds its own.
-  static void bind(Application* app) { bound_ = app; }
-  static Application* current() { return bound_; }
-
   Platform platform() const { return platform_; }
   std::string platformName() const { return bf::platformName(platform_); }
   bool isAndroid() const { return platform_ == Platform::Android; }
@@ -90,7 +87,6 @@ class Application {
   std::unique_ptr<UrlOpener> opener_;
   Platform platform_;
   bool quitRequested_ = false;
-  static inline Application* bound_ = nullptr;
 };
 
 }  // namespace bf

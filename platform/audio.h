@@ -1,6 +1,7 @@
 #pragma once
 // Sound: clips made in code, a mixer, the audio source component and the system that ties them to
-// an engine. SDL2 audio sits behind this header (platform/audio/sdl_device.cpp).
+// an engine (a service of the engine, services.h). SDL2 audio sits behind this header
+// (platform/audio/sdl_device.cpp).
 //
 // Two clocks, on purpose. What the game sees (isPlaying, when a one-shot is over, where a loop
 // is) runs on the frame's clock, advanced once a frame by the system's advance hook, so a drive
@@ -109,15 +110,39 @@ class Mixer {
   VoiceId nextId_ = 1;
 };
 
-// The sound card: pulls frames from the mixer on SDL's audio thread while it lives.
+// What the mixed sound plays on. Once started it pulls frames from the mixer (on a thread of its
+// own, or when its owner asks) until it is destroyed; destroying it stops the pulling.
 class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
+  // False, with the reason, when there is nothing to play on; the sound is then silent.
+  virtual bool start(Mixer& mixer, std::string& why) = 0;
+  // What plays the sound, for the log (driver "pulseaudio", 48000 Hz, 512-frame blocks).
   virtual std::string describe() const = 0;
 };
-// Opens the default output at the mixer's rate. Null when there is none to open (no hardware,
-// SDL_AUDIODRIVER=dummy, a driver that does not exist), with the reason in `why`.
-std::unique_ptr<AudioDevice> openAudioDevice(Mixer& mixer, std::string& why);
+// The sound card: SDL2's default output at the mixer's rate, pulled on SDL's audio thread. Its
+// start fails when there is none to open (no hardware, SDL_AUDIODRIVER=dummy, a driver that does
+// not exist).
+std::unique_ptr<AudioDevice> makeSoundCard();
+
+// A device that mixes only when its owner pulls, for tests and tools.
+class PulledAudioDevice : public AudioDevice {
+ public:
+  bool start(Mixer& mixer, std::string& why) override {
+    mixer_ = &mixer;
+    return true;
+  }
+  std::string describe() const override { return "pulled by its owner"; }
+  // The next `frames` stereo frames (left, right), as a sound card would take them.
+  std::vector<float> pull(int frames) {
+    std::vector<float> out(2 * static_cast<size_t>(frames > 0 ? frames : 0));
+    if (mixer_ && frames > 0) mixer_->mix(out.data(), frames);
+    return out;
+  }
+
+ private:
+  Mixer* mixer_ = nullptr;
+};
 
 class AudioSystem;
 
@@ -164,15 +189,8 @@ class AudioSource : public Component {
 
  private:
   AudioSystem* system() const;
-};
-
-struct AudioOptions {
-  enum class Output {
-    Device,  // the sound card; silent, with one information line, when none opens
-    Pull,    // no device: the owner pulls frames with mixer().mix() (tests, tools)
-    Silent,  // nothing is mixed; the frame's clock still runs every voice
-  };
-  Output output = Output::Device;
+  // The same, with one error line (the first time) when the engine has no sound service.
+  AudioSystem* systemToPlay();
 };
 
 // The engine's sound service. Voices of the game's clock live here, one per sounding clip; each
@@ -182,7 +200,10 @@ class AudioSystem {
   // Voices at once; past this the oldest one-shot gives way (else the oldest voice).
   static constexpr int kMaxVoices = 64;
 
-  AudioSystem(Engine& engine, const AudioOptions& options);
+  // Plays through the device (the sound card, a test's pulled device), silently with one
+  // information line when it does not start; with none, nothing is mixed and the frame's clock
+  // still runs every voice.
+  AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device);
   ~AudioSystem();
   AudioSystem(const AudioSystem&) = delete;
   AudioSystem& operator=(const AudioSystem&) = delete;
@@ -205,7 +226,7 @@ class AudioSystem {
 
   // Voices sounding on the frame's clock.
   int voices() const { return static_cast<int>(voices_.size()); }
-  // Once a frame, in the engine's advance step: moves every voice on by the frame's real time
+  // Once a frame, in the frame's advance step (its hook in the frame loop): moves every voice on by the frame's real time
   // (none while the time scale is 0, for those that pause) and hands volume, pitch and pause to
   // the mixer.
   void advance();
@@ -236,11 +257,8 @@ class AudioSystem {
   std::vector<ClipPtr> ownClips_;
 };
 
-// Gives the engine its sound service, owned by the engine from then on (it goes with the engine).
-// A second call returns the one already attached; its options are then ignored.
-AudioSystem& attachAudio(Engine& engine, const AudioOptions& options = {});
-// The service attached to that engine, or null: sources on an engine without one stay silent
-// and never play.
+// The engine's sound service, or null: sources on an engine without one stay silent and never
+// play (the first that is asked to says so in one error line).
 AudioSystem* findAudio(const Engine& engine);
 // Whether a clip of that name can be played on the engine (for components that name clips).
 bool audioClipExists(const Engine& engine, std::string_view name);

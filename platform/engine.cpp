@@ -42,12 +42,15 @@ Engine::Engine(Registry& registry, Log& log) : registry_(&registry), log_(&log) 
                         "GameController", "Deer", "Enemy", "Node", "Ground"}) {
     tags_.emplace_back(t);
   }
+  frameLoop_ = &services_.emplace<FrameLoop>();
 }
 
 Engine::~Engine() {
-  // Tear down without callbacks into a half-destroyed engine: stop sequences, then free objects.
+  // Tear down without callbacks into a half-destroyed engine: stop sequences, then free objects,
+  // then the services, the last added first (the objects use them to the end).
   scheduler_.clear();
   roots_.clear();
+  services_.clear();
 }
 
 void Engine::setTimeScale(double scale) {
@@ -67,7 +70,8 @@ void Engine::frame(double realDeltaSeconds) {
   scenes_.applyPending();
 
   // 2. Platform events, then results handed over by background work.
-  if (pollEvents) pollEvents();
+  FrameLoop& loop = *frameLoop_;
+  if (loop.pollEvents) loop.pollEvents();
   mainThread_.runPosted();
 
   // 3. Time.
@@ -80,7 +84,7 @@ void Engine::frame(double realDeltaSeconds) {
   // 4. Start of components enabled since the last start phase.
   runStarts();
 
-  // 5. Fixed steps in scaled time, each followed by its trigger callbacks (inside the hooks).
+  // 5. Fixed steps in scaled time, each followed by its trigger callbacks (inside the physics hook).
   // Every step that is due runs and the part of a step left over carries to the next frame: no
   // backlog is dropped, so physics time stays within one step of game time however slow the frame
   // or high the time scale. The maximum delta caps the scaled time a frame adds (20 steps at a time
@@ -92,7 +96,7 @@ void Engine::frame(double realDeltaSeconds) {
       Tracked& t = components_[i];
       if (t.life->alive && t.c->live_ && t.c->started_) t.c->onFixedStep();
     }
-    for (size_t h = 0; h < fixedStepHooks.size(); ++h) fixedStepHooks[h](time_.fixedDeltaTime);
+    loop.runFixedStep(time_.fixedDeltaTime);
   }
 
   // 6. Update.
@@ -106,7 +110,7 @@ void Engine::frame(double realDeltaSeconds) {
   runDelayedDestroys();
 
   // 8. Navigation agents and animation.
-  for (size_t h = 0; h < advanceHooks.size(); ++h) advanceHooks[h](time_.deltaTime);
+  loop.runAdvance(time_.deltaTime);
 
   // 9. Late update.
   for (size_t i = 0; i < components_.size(); ++i) {
@@ -118,10 +122,13 @@ void Engine::frame(double realDeltaSeconds) {
   flushDestroys();
 
   // 11. Rendering.
-  if (render) render();
+  if (loop.render) loop.render();
 
   // 12. End-of-frame waits.
   scheduler_.runEndOfFrame();
+
+  // The drawn frame goes to the screen.
+  if (loop.present) loop.present();
 }
 
 // --- lifecycle bookkeeping ------------------------------------------------------------------------

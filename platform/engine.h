@@ -1,14 +1,16 @@
 #pragma once
 // The engine: the one frame function, the objects of the loaded scenes with their lifecycle and
-// deferred destroy, and the owner of the services the frame runs: the scheduler (timed sequences
-// and delayed calls), the scene manager, the random generator and the main-thread queue.
-#include <deque>
+// deferred destroy, the parts the frame itself runs (the scheduler of timed sequences and delayed
+// calls, the scene manager, the random generator and the main-thread queue), and the table of
+// services (services.h) that the program fills: physics, navigation, animation, sound, input,
+// labels, the store, settings, ads and the rest, with the frame loop (frame_loop.h) first.
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/frame_loop.h"
 #include "platform/game_time.h"
 #include "platform/log.h"
 #include "platform/main_thread_queue.h"
@@ -18,6 +20,7 @@
 #include "platform/scene_manager.h"
 #include "platform/scheduler.h"
 #include "platform/sequence.h"
+#include "platform/services.h"
 
 namespace bf {
 
@@ -42,11 +45,13 @@ class Engine {
   // Takes effect from the next frame; negative values are ignored.
   void setTimeScale(double scale);
 
-  // One frame, in the one fixed order of the game (engine.cpp, Engine::frame).
+  // One frame, in the one fixed order of the game (engine.cpp, Engine::frame). It never waits:
+  // what drives frames (frame_loop.h) calls it once a frame.
   void frame(double realDeltaSeconds);
-  // Renderer and event source of the window front end, called inside frame().
-  std::function<void()> pollEvents;
-  std::function<void()> render;
+  // The services; the frame loop is the first, made with the engine.
+  Services& services() { return services_; }
+  const Services& services() const { return services_; }
+  FrameLoop& frameLoop() { return *frameLoop_; }
   // Runs after every scene load, once the new scene's objects are created and enabled.
   std::vector<std::function<void(int sceneIndex)>> sceneLoaded;
 
@@ -106,11 +111,6 @@ class Engine {
   void beginBackgroundTask() { mainThread_.beginTask(); }
   void endBackgroundTask() { mainThread_.endTask(); }
   int backgroundTasks() const { return mainThread_.tasksInFlight(); }
-  // Hooks of the physics, navigation and animation services, run in their places in the frame.
-  // Deques, walked by index: a service made inside a hook (a first physics body, a first label)
-  // adds its hook while the list is walked, and the running hook must not move meanwhile.
-  std::deque<std::function<void(double)>> fixedStepHooks;   // each fixed step, scaled seconds
-  std::deque<std::function<void(double)>> advanceHooks;     // once a frame, scaled seconds
   // Cameras that are enabled and active, in the order they came on; kept by Camera, so that
   // finding the one the view is drawn through walks no scene.
   std::vector<Component*> liveCameras;
@@ -177,6 +177,8 @@ class Engine {
   std::vector<Ref<GameObject>> destroyQueue_;
   std::vector<Ref<Component>> componentDestroyQueue_;
   std::vector<std::string> tags_;
+  Services services_;
+  FrameLoop* frameLoop_ = nullptr;
   int screenWidth_ = 1280;
   int screenHeight_ = 720;
   bool componentsDirty_ = false;

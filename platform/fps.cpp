@@ -101,7 +101,10 @@ bool ShooterInput::AimAt(glm::vec3 point) {
 }
 
 void ShooterInput::onEnable() {
-  attachInput(engine()).addView(*this);
+  auto* in = engine().services().need<InputActions>(engine().log(), [this] {
+    return "ShooterInput on " + object().path() + ": the engine has no input service, so the player takes no input";
+  });
+  if (in) in->addView(*this);
 }
 
 void ShooterInput::onDisable() {

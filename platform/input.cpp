@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <mutex>
-#include <unordered_map>
 
 #include "platform/ads.h"
 #include "platform/engine.h"
@@ -16,33 +13,20 @@ namespace bf {
 
 namespace {
 
-std::mutex gInputsMutex;
-std::unordered_map<const Engine*, InputActions*>& inputs() {
-  static std::unordered_map<const Engine*, InputActions*> map;
-  return map;
-}
-
-// The engine's hook list owns the layer; this forgets it when the hook list goes.
-struct Owner {
-  std::unique_ptr<InputActions> actions;
-  const Engine* engine;
-  ~Owner() {
-    std::lock_guard lock(gInputsMutex);
-    auto it = inputs().find(engine);
-    if (it != inputs().end() && it->second == actions.get()) inputs().erase(it);
-  }
-};
-
 float clampUnit(float v) {
   return std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
 }
 
 }  // namespace
 
-InputActions::InputActions(Engine& engine) : engine_(&engine) {}
+InputActions::InputActions(Engine& engine) : engine_(&engine) {
+  engine.frameLoop().onAdvance(this, [this](double) { endFrame(); });
+}
+
+InputActions::~InputActions() { engine_->frameLoop().remove(this); }
 
 float InputActions::lookSensitivity() const {
-  const Settings* s = Settings::current();
+  const Settings* s = engine_->services().find<Settings>();
   double v = s ? s->getDouble("input.lookSensitivity", kDefaultSensitivity) : kDefaultSensitivity;
   // A setting of nothing or less would freeze the view; far past any mouse's use is a typo.
   if (!(v > 0.0) || v > 10.0) return kDefaultSensitivity;
@@ -50,7 +34,7 @@ float InputActions::lookSensitivity() const {
 }
 
 bool InputActions::invertLook() const {
-  const Settings* s = Settings::current();
+  const Settings* s = engine_->services().find<Settings>();
   return s && s->getBool("input.invertLook", false);
 }
 
@@ -79,7 +63,7 @@ void InputActions::pressKey(std::string name) {
   // A full-screen ad lies over everything: the back key closes it, and nothing under it hears the
   // press (a phone's back key does the same).
   if (name == "back") {
-    if (ads::HouseAds* ads = ads::HouseAds::current(); ads && ads->fullScreen()) {
+    if (ads::AdsService* ads = engine_->services().find<ads::AdsService>(); ads && ads->fullScreen()) {
       ads->close();
       return;
     }
@@ -197,28 +181,12 @@ void InputActions::endFrame() {
   scope_ = Scope::None;
 }
 
-InputActions* inputOf(const Engine& engine) {
-  std::lock_guard lock(gInputsMutex);
-  auto it = inputs().find(&engine);
-  return it == inputs().end() ? nullptr : it->second;
-}
-
-InputActions& attachInput(Engine& engine) {
-  if (InputActions* in = inputOf(engine)) return *in;
-  auto owner = std::make_shared<Owner>();
-  owner->actions = std::make_unique<InputActions>(engine);
-  owner->engine = &engine;
-  InputActions* raw = owner->actions.get();
-  {
-    std::lock_guard lock(gInputsMutex);
-    inputs()[&engine] = raw;
-  }
-  engine.advanceHooks.push_back([owner](double) { owner->actions->endFrame(); });
-  return *raw;
-}
+InputActions* inputOf(const Engine& engine) { return engine.services().find<InputActions>(); }
 
 void KeyShortcut::onUpdate() {
-  InputActions* in = inputOf(engine());
+  InputActions* in = engine().services().need<InputActions>(engine().log(), [this] {
+    return "KeyShortcut on " + object().path() + ": the engine has no input service, so no key presses anything";
+  });
   if (!in) return;
   for (const Ref<GameObject>& b : blockedBy) {
     if (b && b->activeInHierarchy()) return;

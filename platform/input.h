@@ -52,9 +52,12 @@ class PlayerView {
   virtual bool viewHunting() const = 0;
 };
 
+// The engine's input layer, a service of the engine (services.h): it ends each frame's presses in
+// the frame's step 8 (its hook in the frame loop).
 class InputActions {
  public:
   explicit InputActions(Engine& engine);
+  ~InputActions();
   InputActions(const InputActions&) = delete;
   InputActions& operator=(const InputActions&) = delete;
 
@@ -169,9 +172,7 @@ class InputActions {
   void used(Use use) { ++uses_[static_cast<int>(use)]; }
 };
 
-// The engine's input layer, made and hooked into the frame on first use.
-InputActions& attachInput(Engine& engine);
-// Null when nothing attached it yet.
+// The engine's input layer; null when the engine has none.
 InputActions* inputOf(const Engine& engine);
 
 // Presses an on-screen control when one of its keys is pressed: the first of `buttons` that can be

@@ -1,29 +1,13 @@
 #include "platform/labels.h"
 
-#include <map>
-#include <memory>
-#include <mutex>
-
 #include "platform/engine.h"
 
 namespace bf {
 
-namespace {
-
-std::mutex gMutex;
-std::map<const Engine*, std::weak_ptr<Labels>> gLists;
-
-}  // namespace
-
-Labels& Labels::of(Engine& engine) {
-  std::lock_guard<std::mutex> lock(gMutex);
-  std::erase_if(gLists, [](const auto& e) { return e.second.expired(); });
-  if (auto live = gLists[&engine].lock()) return *live;
-  auto list = std::make_shared<Labels>(engine);
-  gLists[&engine] = list;
-  // The hook does nothing but hold the list: hooks live as long as their engine, and so does it.
-  engine.advanceHooks.push_back([list](double) {});
-  return *list;
+Labels* Labels::of(Engine& engine) {
+  return engine.services().need<Labels>(engine.log(), [] {
+    return std::string("Labels: the engine has no labels service, so immediate labels are not shown");
+  });
 }
 
 void Labels::freshen() {

@@ -1,10 +1,12 @@
 #pragma once
 // Immediate labels: texts that components put on the screen for one frame (a score in the
 // corner, a pop-up in the middle), drawn by the renderer over the 3D view and the user interface.
-// The list belongs to its engine and holds only the current frame's labels: the first label of a
-// new frame clears what the last frame left, and the renderer clears the list once it has drawn it.
+// The list is a service of its engine (services.h) and holds only the current frame's labels: the
+// first label of a new frame clears what the last frame left, and the renderer clears the list
+// once it has drawn it.
 //
-//   bf::Labels::of(engine()).gui({20, 20, 300, 40}, "SCORE 10", 35, {0, 0, 0, 1}, "middle-left");
+//   if (auto* labels = bf::Labels::of(engine()))
+//     labels->gui({20, 20, 300, 40}, "SCORE 10", 35, {0, 0, 0, 1}, "middle-left");
 #include <string>
 #include <vector>
 
@@ -19,8 +21,8 @@ class Engine;
 class Labels {
  public:
   explicit Labels(Engine& engine) : engine_(&engine) {}
-  // The list of an engine; made on first use and gone with the engine.
-  static Labels& of(Engine& engine);
+  // The engine's list; null, after one error line the first time, when the engine has none.
+  static Labels* of(Engine& engine);
 
   // A label in screen pixels, x to the right and y upwards from the lower-left corner.
   void add(ImmediateLabel label);

@@ -207,7 +207,7 @@ class NavAgent : public Component {
 };
 
 // The engine's navigation: loaded surfaces and their agents, advanced in the frame's navigation
-// step (the engine's advance hook) by scaled time.
+// step (its hook in the frame loop) by scaled time. A service of the engine (services.h).
 class NavigationSystem {
  public:
   explicit NavigationSystem(Engine& engine);
@@ -238,7 +238,7 @@ class NavigationSystem {
   std::vector<NavAgent*> agents_;
 };
 
-NavigationSystem& attachNavigation(Engine& engine);
+// The engine's navigation; null when the engine has none.
 NavigationSystem* navigationOf(const Engine& engine);
 
 void registerNavigationTypes(Registry& registry);

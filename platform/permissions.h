@@ -2,10 +2,11 @@
 // The runtime-permission bridge: a granted query and a non-blocking request whose answer comes
 // later, one granted or denied notification per permission, on the frame thread.
 //
-// On the desktop the platform is not Android, so the game asks nothing (it checks
-// Application::isAndroid() first) and DesktopPermissions grants everything. FakeAndroidBridge is
-// the Android system as the tests play it: it keeps what is granted, records each request, and
-// answers when the test says how the player answered.
+// PermissionBridge is the interface, a service of the engine (services.h). On the desktop the
+// platform is not Android, so the game asks nothing (it checks Application::isAndroid() first),
+// and DesktopPermissions, the bridge the program installs there, grants everything.
+// FakeAndroidBridge is the Android system as the tests play it: it keeps what is granted, records
+// each request, and answers when the test says how the player answered.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,19 +24,10 @@ class PermissionBridge {
     std::function<void(const std::string& permission)> denied;
   };
 
-  virtual ~PermissionBridge() {
-    if (bound_ == this) bound_ = nullptr;
-  }
+  virtual ~PermissionBridge() = default;
   virtual bool isGranted(std::string_view permission) const = 0;
   // Returns at once; the notifications come in a later frame, never inside this call.
   virtual void request(const std::vector<std::string>& permissions, Callbacks callbacks) = 0;
-
-  // The bridge the game's class-wide code uses: the program binds its own.
-  static void bind(PermissionBridge* bridge) { bound_ = bridge; }
-  static PermissionBridge* current() { return bound_; }
-
- private:
-  static inline PermissionBridge* bound_ = nullptr;
 };
 
 // The desktop: nothing needs asking; a request is granted, each permission in the next frame.

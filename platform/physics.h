@@ -2,9 +2,9 @@
 // Physics: colliders, rigid bodies, trigger volumes, ray casts and the character controller, on
 // Bullet (kept out of this header: game code never sees a Bullet type).
 //
-// The physics world is a service of the engine, not something each object drives. The first
-// collider that becomes enabled attaches it (attachPhysics); it then runs once per fixed step of
-// the frame, in scaled time, so nothing moves and no trigger fires while the time scale is 0.
+// The physics world is a service of the engine (services.h), not something each object drives.
+// The program adds it at start-up; it then runs once per fixed step of the frame, in scaled time,
+// so nothing moves and no trigger fires while the time scale is 0.
 // Colliders join it when they are enabled and active, and leave it when they are disabled or
 // destroyed; scene loads reach it through those same callbacks.
 //
@@ -146,6 +146,7 @@ struct RayQuery {
   const GameObject* ignore = nullptr;  // skip colliders of this object and below it
 };
 
+// The engine's physics: hooks its step into the engine's fixed steps while it lives.
 class PhysicsWorld {
  public:
   explicit PhysicsWorld(Engine& engine);
@@ -176,13 +177,12 @@ class PhysicsWorld {
   struct Impl;
 
  private:
-  std::unique_ptr<Impl> impl_;
+  Impl& world();
+  std::unique_ptr<Impl> impl_;  // made for the first collider
   Engine* engine_;
 };
 
-// The engine's physics world, made and hooked into the frame on first use.
-PhysicsWorld& attachPhysics(Engine& engine);
-// Null when nothing attached it yet.
+// The engine's physics world; null when the engine has none.
 PhysicsWorld* physicsOf(const Engine& engine);
 
 void registerPhysicsTypes(Registry& registry);

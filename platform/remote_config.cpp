@@ -306,7 +306,6 @@ RemoteConfig::RemoteConfig(Engine& engine, std::shared_ptr<RemoteSource> source,
 }
 
 RemoteConfig::~RemoteConfig() {
-  if (bound_ == this) bound_ = nullptr;
   {
     std::lock_guard<std::mutex> lock(link_->mutex);
     link_->closed = true;

@@ -4,7 +4,8 @@
 // a dependency check, as a real client has them. Its tasks' continuations run on the frame thread
 // (through the engine's main-thread queue), never inside the call that started the task.
 //
-// Where values come from is a RemoteSource:
+// The client is a service of the engine (services.h). Where values come from is a RemoteSource,
+// the transport's interface (a browser build's fetch would be another):
 // - UrlSource fetches a JSON document of switches, an object of booleans such as
 //   {"GameEasy":false,"ShowAdsAndroid":true,"ShowAdsIOS":true}, from an http://, https:// or
 //   file:// URL on a background thread, with connect, read and total time-outs and a size limit.
@@ -287,10 +288,6 @@ class RemoteConfig {
   RemoteConfig(const RemoteConfig&) = delete;
   RemoteConfig& operator=(const RemoteConfig&) = delete;
 
-  // The client the game's class-wide code uses: the program binds its own.
-  static void bind(RemoteConfig* client) { bound_ = client; }
-  static RemoteConfig* current() { return bound_; }
-
   // Reports `dependencyStatus()` (Available unless a test says otherwise) in the next frame.
   DependencyTask checkAndFixDependencies();
   void setDependencyStatus(DependencyStatus status) { dependencyStatus_ = status; }
@@ -323,7 +320,6 @@ class RemoteConfig {
   std::shared_ptr<State> state_;
   std::shared_ptr<Link> link_;
   DependencyStatus dependencyStatus_ = DependencyStatus::Available;
-  static inline RemoteConfig* bound_ = nullptr;
 };
 
 }  // namespace bf::remote

@@ -47,10 +47,6 @@ class Settings {
   static Settings load(const std::filesystem::path& shippedFile,
                        const std::filesystem::path& playerFile, Log& log);
 
-  // The settings the game's class-wide code reads: the program binds its own.
-  static void bind(Settings* settings) { bound_ = settings; }
-  static Settings* current() { return bound_; }
-
   // The player's value, else the shipped one; null when neither has the key.
   const Json* find(std::string_view key) const;
   // Typed getters: the first of the player's and the shipped value that has the type, else the
@@ -80,7 +76,6 @@ class Settings {
   std::filesystem::path playerFile_;
   Log* log_ = nullptr;
   bool writable_ = false;  // a player's file that could not be set aside is never overwritten
-  static inline Settings* bound_ = nullptr;
 };
 
 }  // namespace bf

@@ -1,5 +1,8 @@
 #pragma once
-// The persistent key-value store: int, float and string values by exact key.
+// The persistent key-value store: int, float and string values by exact key. Store is the
+// interface of the store's backend, a service of the engine (services.h): Store::open gives the
+// desktop's, below; makeMemoryStore one with no file, for tests and tools; a browser build would
+// bring its own. The program also binds it as the store of the game's class-wide code (Prefs).
 //
 // Every write is appended to the store's own journal file before the call returns, so a crash or
 // kill of the game loses nothing written; a background thread applies the journal to the SQLite

@@ -51,7 +51,7 @@ bool ControlHints::done(const std::string& action) const {
 
 void ControlHints::onStart() {
   done_.assign(actions.size(), false);
-  if (const bf::Settings* settings = bf::Settings::current()) {
+  if (const bf::Settings* settings = engine().services().find<bf::Settings>()) {
     const bf::Settings::Json* learned = settings->find(kSettingsKey);
     if (learned && learned->is_array()) {
       for (const auto& name : *learned) {
@@ -73,7 +73,11 @@ bool ControlHints::mayShow() const {
 
 void ControlHints::onLateUpdate() {
   if (done_.size() != actions.size()) return;  // not started
-  InputActions& input = bf::attachInput(engine());
+  InputActions* in = engine().services().need<InputActions>(engine().log(), [this] {
+    return "ControlHints on " + object().path() + ": the engine has no input service, so no hint is learned";
+  });
+  if (!in) return;
+  InputActions& input = *in;
   const bool may = mayShow();
   if (!started_ && may) {
     // What the player did before the level proper (in the aeroplane, on the way down) counts
@@ -99,7 +103,7 @@ void ControlHints::onLateUpdate() {
 
 void ControlHints::learn(size_t i) {
   done_[i] = true;
-  bf::Settings* settings = bf::Settings::current();
+  bf::Settings* settings = engine().services().find<bf::Settings>();
   if (!settings || saveRefused_) return;
   bf::Settings::Json list = bf::Settings::Json::array();
   const auto& mine = settings->playerValues();

@@ -86,6 +86,10 @@ std::string AdCall::text() const {
 
 namespace detail {
 
+class HouseBanner;
+class HouseInterstitial;
+class HouseRewarded;
+
 struct Core {
   explicit Core(Engine& e) : engine(e) {}
 
@@ -129,11 +133,11 @@ struct Core {
   bool pumpPosted = false;
   std::weak_ptr<Core> self;
 
-  std::vector<BannerView*> onScreen;  // in the order they came on screen
+  std::vector<HouseBanner*> onScreen;  // in the order they came on screen
   std::optional<FullScreenAd> fullScreen;
   const void* fullScreenOwner = nullptr;
-  std::weak_ptr<Interstitial> fullScreenInterstitial;
-  std::shared_ptr<RewardedVideo> rewarded;
+  std::weak_ptr<HouseInterstitial> fullScreenInterstitial;
+  std::shared_ptr<HouseRewarded> rewarded;
 
   double now() const { return engine.time().realtimeSinceStartup; }
 
@@ -214,13 +218,13 @@ struct Core {
     return filled;
   }
 
-  bool bannerOnScreen(const BannerView* b) const {
+  bool bannerOnScreen(const HouseBanner* b) const {
     return std::find(onScreen.begin(), onScreen.end(), b) != onScreen.end();
   }
-  void putUp(BannerView* b) {
+  void putUp(HouseBanner* b) {
     if (!bannerOnScreen(b)) onScreen.push_back(b);
   }
-  void takeDown(const BannerView* b) { std::erase(onScreen, b); }
+  void takeDown(const HouseBanner* b) { std::erase(onScreen, b); }
 
   void clearFullScreen() {
     fullScreen.reset();
@@ -229,7 +233,80 @@ struct Core {
   }
 
   // The player watches the rewarded video on screen to its end: rewarded, then closed.
-  bool watch(std::string* error) {
+  bool watch(std::string* error);
+  // A rewarded video shown for its whole length counts as watched, as a player would have: the
+  // service's own frame step (the pump) ends it, whether or not any frame is drawn.
+  void startRewardedCountdown();
+};
+
+}  // namespace detail
+
+// --- the house's ad objects -----------------------------------------------------------------------
+
+namespace detail {
+
+class HouseBanner final : public BannerView, public std::enable_shared_from_this<HouseBanner> {
+ public:
+  HouseBanner(std::weak_ptr<Core> core, std::string unit, AdSize size, AdPosition position)
+      : BannerView(std::move(unit), size, position), core_(std::move(core)) {}
+  ~HouseBanner() override;
+
+  void loadAd(const AdRequest& request) override;
+  void show() override;
+  void hide() override;
+  void destroy() override;
+  bool isLoaded() const override { return loaded_; }
+  bool isOnScreen() const override;
+  bool isDestroyed() const override { return destroyed_; }
+
+ private:
+  std::weak_ptr<Core> core_;
+  bool loaded_ = false;
+  bool wanted_ = true;  // shown unless hidden
+  bool destroyed_ = false;
+  std::uint64_t loadId_ = 0;  // the load whose result counts; earlier ones are dropped
+};
+
+class HouseInterstitial final : public Interstitial, public std::enable_shared_from_this<HouseInterstitial> {
+ public:
+  HouseInterstitial(std::weak_ptr<Core> core, std::string unit)
+      : Interstitial(std::move(unit)), core_(std::move(core)) {}
+  ~HouseInterstitial() override;
+
+  void loadAd(const AdRequest& request) override;
+  bool isLoaded() const override { return loaded_; }
+  void show() override;
+  void destroy() override;
+  bool isDestroyed() const override { return destroyed_; }
+
+ private:
+  std::weak_ptr<Core> core_;
+  bool loaded_ = false;
+  bool loading_ = false;
+  bool destroyed_ = false;
+  std::uint64_t loadId_ = 0;
+};
+
+class HouseRewarded final : public RewardedVideo, public std::enable_shared_from_this<HouseRewarded> {
+ public:
+  explicit HouseRewarded(std::weak_ptr<Core> core) : core_(std::move(core)) {}
+
+  void loadAd(const AdRequest& request, const std::string& adUnitId) override;
+  bool isLoaded() const override { return loaded_; }
+  bool isLoading() const override { return loading_; }
+  void show() override;
+  const std::string& adUnitId() const override { return unit_; }
+
+ private:
+  std::weak_ptr<Core> core_;
+  std::string unit_;
+  bool loaded_ = false;
+  bool loading_ = false;
+  std::uint64_t loadId_ = 0;
+};
+
+  // The player watches the rewarded video on screen to its end: rewarded, then closed.
+bool Core::watch(std::string* error) {
     if (!fullScreen || fullScreen->kind != FullScreenAd::Kind::Rewarded || !rewarded) {
       record("player.watch", "", "no rewarded video on screen: ignored");
       if (error)
@@ -249,9 +326,7 @@ struct Core {
     return true;
   }
 
-  // A rewarded video shown for its whole length counts as watched, as a player would have: the
-  // service's own frame step (the pump) ends it, whether or not any frame is drawn.
-  void startRewardedCountdown() {
+void Core::startRewardedCountdown() {
     rewardedShownAt = now();
     const std::uint64_t showing = ++rewardedShowing;
     schedule(rewardedShownAt + HouseAds::kRewardedSeconds, 0, [weak = self, showing] {
@@ -263,34 +338,25 @@ struct Core {
       core->watch(nullptr);
     });
   }
-};
 
-}  // namespace detail
-
-// --- banner views --------------------------------------------------------------------------------
-
-BannerView::BannerView(std::weak_ptr<detail::Core> core, std::string unit, AdSize size,
-                       AdPosition position)
-    : core_(std::move(core)), unit_(std::move(unit)), size_(size), position_(position) {}
-
-BannerView::~BannerView() {
+HouseBanner::~HouseBanner() {
   if (auto core = core_.lock()) {
     core->takeDown(this);
     core->cancelLoad(loadId_);
   }
 }
 
-void BannerView::loadAd(const AdRequest& request) {
+void HouseBanner::loadAd(const AdRequest& request) {
   auto core = core_.lock();
   if (!core) return;
   if (destroyed_) {
-    core->record("banner.load", unit_, "destroyed: ignored", request);
+    core->record("banner.load", adUnitId(), "destroyed: ignored", request);
     return;
   }
-  core->record("banner.load", unit_, request.describe(), request);
+  core->record("banner.load", adUnitId(), request.describe(), request);
   core->cancelLoad(loadId_);
   const std::uint64_t id = loadId_ = core->nextLoadId++;
-  core->startLoad(id, unit_, [weak = weak_from_this(), id](bool filled, const std::string& message) {
+  core->startLoad(id, adUnitId(), [weak = weak_from_this(), id](bool filled, const std::string& message) {
     auto self = weak.lock();
     if (!self || self->destroyed_ || self->loadId_ != id) return;
     self->loadId_ = 0;
@@ -306,38 +372,38 @@ void BannerView::loadAd(const AdRequest& request) {
   });
 }
 
-void BannerView::show() {
+void HouseBanner::show() {
   auto core = core_.lock();
   if (!core) return;
   if (destroyed_) {
-    core->record("banner.show", unit_, "destroyed: ignored");
+    core->record("banner.show", adUnitId(), "destroyed: ignored");
     return;
   }
-  core->record("banner.show", unit_, loaded_ ? "" : "not loaded yet: shown once loaded");
+  core->record("banner.show", adUnitId(), loaded_ ? "" : "not loaded yet: shown once loaded");
   wanted_ = true;
   if (loaded_) core->putUp(this);
 }
 
-void BannerView::hide() {
+void HouseBanner::hide() {
   auto core = core_.lock();
   if (!core) return;
   if (destroyed_) {
-    core->record("banner.hide", unit_, "destroyed: ignored");
+    core->record("banner.hide", adUnitId(), "destroyed: ignored");
     return;
   }
-  core->record("banner.hide", unit_);
+  core->record("banner.hide", adUnitId());
   wanted_ = false;
   core->takeDown(this);
 }
 
-void BannerView::destroy() {
+void HouseBanner::destroy() {
   auto core = core_.lock();
   if (!core) return;
   if (destroyed_) {
-    core->record("banner.destroy", unit_, "already destroyed: ignored");
+    core->record("banner.destroy", adUnitId(), "already destroyed: ignored");
     return;
   }
-  core->record("banner.destroy", unit_);
+  core->record("banner.destroy", adUnitId());
   destroyed_ = true;
   loaded_ = false;
   core->takeDown(this);
@@ -345,24 +411,21 @@ void BannerView::destroy() {
   loadId_ = 0;
 }
 
-bool BannerView::isOnScreen() const {
+bool HouseBanner::isOnScreen() const {
   auto core = core_.lock();
   return core && core->bannerOnScreen(this);
 }
 
 // --- interstitials -------------------------------------------------------------------------------
 
-Interstitial::Interstitial(std::weak_ptr<detail::Core> core, std::string unit)
-    : core_(std::move(core)), unit_(std::move(unit)) {}
-
-Interstitial::~Interstitial() {
+HouseInterstitial::~HouseInterstitial() {
   if (auto core = core_.lock()) {
     if (core->fullScreenOwner == this) core->clearFullScreen();
     core->cancelLoad(loadId_);
   }
 }
 
-void Interstitial::loadAd(const AdRequest& request) {
+void HouseInterstitial::loadAd(const AdRequest& request) {
   auto core = core_.lock();
   if (!core) return;
   const char* refused = destroyed_ ? "destroyed: ignored"
@@ -370,13 +433,13 @@ void Interstitial::loadAd(const AdRequest& request) {
                         : loaded_  ? "already loaded: ignored"
                                    : nullptr;
   if (refused) {
-    core->record("interstitial.load", unit_, refused, request);
+    core->record("interstitial.load", adUnitId(), refused, request);
     return;
   }
-  core->record("interstitial.load", unit_, request.describe(), request);
+  core->record("interstitial.load", adUnitId(), request.describe(), request);
   loading_ = true;
   const std::uint64_t id = loadId_ = core->nextLoadId++;
-  core->startLoad(id, unit_, [weak = weak_from_this(), id](bool filled, const std::string& message) {
+  core->startLoad(id, adUnitId(), [weak = weak_from_this(), id](bool filled, const std::string& message) {
     auto self = weak.lock();
     if (!self || self->destroyed_ || self->loadId_ != id) return;
     self->loadId_ = 0;
@@ -390,7 +453,7 @@ void Interstitial::loadAd(const AdRequest& request) {
   });
 }
 
-void Interstitial::show() {
+void HouseInterstitial::show() {
   auto core = core_.lock();
   if (!core) return;
   const char* refused = destroyed_         ? "destroyed: ignored"
@@ -398,12 +461,12 @@ void Interstitial::show() {
                         : core->fullScreen ? "another full-screen ad is on screen: ignored"
                                            : nullptr;
   if (refused) {
-    core->record("interstitial.show", unit_, refused);
+    core->record("interstitial.show", adUnitId(), refused);
     return;
   }
-  core->record("interstitial.show", unit_);
+  core->record("interstitial.show", adUnitId());
   loaded_ = false;  // once per load
-  core->fullScreen = FullScreenAd{FullScreenAd::Kind::Interstitial, unit_};
+  core->fullScreen = FullScreenAd{FullScreenAd::Kind::Interstitial, adUnitId()};
   core->fullScreenOwner = this;
   core->fullScreenInterstitial = weak_from_this();
   core->later([weak = weak_from_this()] {
@@ -411,14 +474,14 @@ void Interstitial::show() {
   });
 }
 
-void Interstitial::destroy() {
+void HouseInterstitial::destroy() {
   auto core = core_.lock();
   if (!core) return;
   if (destroyed_) {
-    core->record("interstitial.destroy", unit_, "already destroyed: ignored");
+    core->record("interstitial.destroy", adUnitId(), "already destroyed: ignored");
     return;
   }
-  core->record("interstitial.destroy", unit_);
+  core->record("interstitial.destroy", adUnitId());
   destroyed_ = true;
   loaded_ = false;
   loading_ = false;
@@ -429,9 +492,7 @@ void Interstitial::destroy() {
 
 // --- the rewarded video --------------------------------------------------------------------------
 
-RewardedVideo::RewardedVideo(std::weak_ptr<detail::Core> core) : core_(std::move(core)) {}
-
-void RewardedVideo::loadAd(const AdRequest& request, const std::string& adUnitId) {
+void HouseRewarded::loadAd(const AdRequest& request, const std::string& adUnitId) {
   auto core = core_.lock();
   if (!core) return;
   const char* refused = loading_  ? "already loading: ignored"
@@ -459,7 +520,7 @@ void RewardedVideo::loadAd(const AdRequest& request, const std::string& adUnitId
   });
 }
 
-void RewardedVideo::show() {
+void HouseRewarded::show() {
   auto core = core_.lock();
   if (!core) return;
   const char* refused = !loaded_           ? "not loaded: ignored"
@@ -482,15 +543,19 @@ void RewardedVideo::show() {
   });
 }
 
+}  // namespace detail
+
 // --- the service ---------------------------------------------------------------------------------
+
+using detail::HouseBanner;
+using detail::HouseInterstitial;
+using detail::HouseRewarded;
 
 HouseAds::HouseAds(Engine& engine) : core_(std::make_shared<detail::Core>(engine)) {
   core_->self = core_;
 }
 
-HouseAds::~HouseAds() {
-  if (bound_ == this) bound_ = nullptr;
-}
+HouseAds::~HouseAds() = default;
 
 void HouseAds::initialize(const std::string& applicationId) {
   core_->record("initialize", "", applicationId);
@@ -518,16 +583,16 @@ bool HouseAds::iOSAppPauseOnBackground() const {
 std::shared_ptr<BannerView> HouseAds::createBanner(const std::string& adUnitId, AdSize size,
                                                    AdPosition position) {
   core_->record("banner.create", adUnitId, sizeText(size) + " " + positionName(position));
-  return std::shared_ptr<BannerView>(new BannerView(core_, adUnitId, size, position));
+  return std::make_shared<HouseBanner>(core_, adUnitId, size, position);
 }
 
 std::shared_ptr<Interstitial> HouseAds::createInterstitial(const std::string& adUnitId) {
   core_->record("interstitial.create", adUnitId);
-  return std::shared_ptr<Interstitial>(new Interstitial(core_, adUnitId));
+  return std::make_shared<HouseInterstitial>(core_, adUnitId);
 }
 
 std::shared_ptr<RewardedVideo> HouseAds::rewardedVideo() {
-  if (!core_->rewarded) core_->rewarded = std::shared_ptr<RewardedVideo>(new RewardedVideo(core_));
+  if (!core_->rewarded) core_->rewarded = std::make_shared<HouseRewarded>(core_);
   return core_->rewarded;
 }
 
@@ -619,10 +684,10 @@ bool HouseAds::close(std::string* error) {
 
 bool HouseAds::tapBanner(std::string_view adUnitId, std::string* error) {
   auto& core = *core_;
-  for (BannerView* b : core.onScreen) {
+  for (HouseBanner* b : core.onScreen) {
     if (b->adUnitId() != adUnitId) continue;
     core.record("player.tapBanner", b->adUnitId());
-    std::weak_ptr<BannerView> weak = b->weak_from_this();
+    std::weak_ptr<HouseBanner> weak = b->weak_from_this();
     core.later([weak] {
       if (auto v = weak.lock(); v && !v->isDestroyed()) v->onAdOpening.fire();
     });
@@ -661,7 +726,7 @@ bool HouseAds::tapFullScreen(std::string* error) {
 
 std::vector<ShownBanner> HouseAds::bannersOnScreen() const {
   std::vector<ShownBanner> out;
-  for (const BannerView* b : core_->onScreen)
+  for (const HouseBanner* b : core_->onScreen)
     out.push_back({b->adUnitId(), b->size(), b->position()});
   return out;
 }
@@ -670,21 +735,20 @@ std::optional<FullScreenAd> HouseAds::fullScreen() const {
   return core_->fullScreen;
 }
 
-std::string HouseAds::showingJson() const {
+std::string showingJson(const AdsService& ads) {
   nlohmann::ordered_json doc;
   doc["banners"] = nlohmann::ordered_json::array();
-  for (const ShownBanner& b : bannersOnScreen()) {
+  for (const ShownBanner& b : ads.bannersOnScreen()) {
     nlohmann::ordered_json banner;
     banner["unit"] = b.unit;
     banner["size"] = {b.size.width, b.size.height};
     banner["position"] = positionName(b.position);
     doc["banners"].push_back(std::move(banner));
   }
-  if (core_->fullScreen) {
+  if (const std::optional<FullScreenAd> full = ads.fullScreen()) {
     doc["fullscreen"] = {
-        {"kind",
-         core_->fullScreen->kind == FullScreenAd::Kind::Rewarded ? "rewarded" : "interstitial"},
-        {"unit", core_->fullScreen->unit}};
+        {"kind", full->kind == FullScreenAd::Kind::Rewarded ? "rewarded" : "interstitial"},
+        {"unit", full->unit}};
   } else {
     doc["fullscreen"] = nullptr;
   }

@@ -1,10 +1,8 @@
 // The clip-list component, what both animation components share (rig, events, blending), the
-// per-engine service that advances them in the frame's animation step, and their registration.
+// engine's service that advances them in the frame's animation step, and their registration.
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <utility>
 
@@ -17,40 +15,6 @@
 namespace bf {
 
 namespace {
-
-// Every animation component of one engine, advanced once a frame. The engine's advance hook owns
-// the service, so it lives exactly as long as the engine; the table only looks it up.
-class AnimationService {
- public:
-  void add(AnimatedBase& c) { members_.push_back(c.refAs<AnimatedBase>()); }
-  void advance(double seconds) {
-    // Components created by an event's operation join next frame; dead ones are let go.
-    size_t n = members_.size();
-    for (size_t i = 0; i < n; ++i) {
-      AnimatedBase* c = members_[i].get();
-      if (c && c->isActiveAndEnabled()) c->advance(seconds);
-    }
-    std::erase_if(members_, [](const Ref<AnimatedBase>& r) { return !r; });
-  }
-
- private:
-  std::vector<Ref<AnimatedBase>> members_;
-};
-
-std::mutex gServicesMutex;
-std::map<const Engine*, std::weak_ptr<AnimationService>> gServices;
-
-AnimationService& serviceFor(Engine& engine) {
-  std::lock_guard<std::mutex> lock(gServicesMutex);
-  std::erase_if(gServices, [](const auto& e) { return e.second.expired(); });
-  if (auto live = gServices[&engine].lock()) return *live;
-  auto service = std::make_shared<AnimationService>();
-  gServices[&engine] = service;
-  engine.advanceHooks.push_back([service](double seconds) {
-    if (seconds > 0.0) service->advance(seconds);
-  });
-  return *service;
-}
 
 std::vector<std::string> words(const std::string& line) {
   std::vector<std::string> out;
@@ -128,10 +92,33 @@ std::string parseEvent(const std::string& line, const Rig* rig, std::string& cli
 
 }  // namespace
 
+// --- the service ----------------------------------------------------------------------------
+
+AnimationService::AnimationService(Engine& engine) : engine_(engine) {
+  engine.frameLoop().onAdvance(this, [this](double seconds) {
+    if (seconds > 0.0) advance(seconds);
+  });
+}
+
+AnimationService::~AnimationService() { engine_.frameLoop().remove(this); }
+
+void AnimationService::advance(double seconds) {
+  // Components created by an event's operation join next frame; dead ones are let go.
+  size_t n = members_.size();
+  for (size_t i = 0; i < n; ++i) {
+    AnimatedBase* c = members_[i].get();
+    if (c && c->isActiveAndEnabled()) c->advance(seconds);
+  }
+  std::erase_if(members_, [](const Ref<AnimatedBase>& r) { return !r; });
+}
+
 // --- AnimatedBase ---------------------------------------------------------------------------
 
 void AnimatedBase::onCreate() {
-  serviceFor(engine()).add(*this);
+  auto* service = engine().services().need<AnimationService>(engine().log(), [this] {
+    return "Animation on " + object().path() + ": the engine has no animation service, so nothing animates";
+  });
+  if (service) service->add(*this);
   rebuild();
 }
 

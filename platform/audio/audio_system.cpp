@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -9,9 +8,6 @@
 namespace bf {
 
 namespace {
-
-std::mutex gAttachedMutex;
-std::vector<std::pair<const Engine*, AudioSystem*>> gAttached;
 
 float clampTo(float v, float lo, float hi) { return std::isnan(v) ? lo : std::clamp(v, lo, hi); }
 
@@ -25,36 +21,24 @@ std::string knownClips() {
 
 // --- the system -----------------------------------------------------------------------------------
 
-AudioSystem::AudioSystem(Engine& engine, const AudioOptions& options) : engine_(&engine) {
-  switch (options.output) {
-    case AudioOptions::Output::Device: {
-      std::string why;
-      device_ = openAudioDevice(mixer_, why);
-      if (device_) {
-        engine.log().info("Audio: " + device_->describe());
-      } else {
-        engine.log().info("Audio: no sound: " + why);
-      }
-      mixing_ = device_ != nullptr;
-      break;
+AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device) : engine_(&engine) {
+  if (device) {
+    std::string why;
+    if (device->start(mixer_, why)) {
+      engine.log().info("Audio: " + device->describe());
+      device_ = std::move(device);
+    } else {
+      engine.log().info("Audio: no sound: " + why);
     }
-    case AudioOptions::Output::Pull:
-      mixing_ = true;
-      break;
-    case AudioOptions::Output::Silent:
-      break;
   }
-  std::lock_guard lock(gAttachedMutex);
-  if (std::none_of(gAttached.begin(), gAttached.end(), [&](const auto& e) { return e.first == &engine; })) {
-    gAttached.emplace_back(&engine, this);
-  }
+  mixing_ = device_ != nullptr;
+  engine.frameLoop().onAdvance(this, [this](double) { advance(); });
 }
 
 AudioSystem::~AudioSystem() {
+  engine_->frameLoop().remove(this);
   // The device goes first: its thread must stop pulling before the mixer goes.
   device_.reset();
-  std::lock_guard lock(gAttachedMutex);
-  std::erase_if(gAttached, [this](const auto& e) { return e.second == this; });
 }
 
 ClipPtr AudioSystem::clip(std::string_view name) const {
@@ -148,22 +132,7 @@ void AudioSystem::advance() {
   voices_.erase(voices_.begin() + static_cast<std::ptrdiff_t>(kept), voices_.end());
 }
 
-AudioSystem& attachAudio(Engine& engine, const AudioOptions& options) {
-  if (AudioSystem* existing = findAudio(engine)) return *existing;
-  auto system = std::make_shared<AudioSystem>(engine, options);
-  AudioSystem& ref = *system;
-  // The hook owns the system, so it goes when the engine does (after the engine's objects).
-  engine.advanceHooks.push_back([system](double) { system->advance(); });
-  return ref;
-}
-
-AudioSystem* findAudio(const Engine& engine) {
-  std::lock_guard lock(gAttachedMutex);
-  for (const auto& [e, s] : gAttached) {
-    if (e == &engine) return s;
-  }
-  return nullptr;
-}
+AudioSystem* findAudio(const Engine& engine) { return engine.services().find<AudioSystem>(); }
 
 bool audioClipExists(const Engine& engine, std::string_view name) {
   if (AudioSystem* s = findAudio(engine)) return s->clip(name) != nullptr;
@@ -175,8 +144,14 @@ bool audioClipExists(const Engine& engine, std::string_view name) {
 
 AudioSystem* AudioSource::system() const { return gameObject() ? findAudio(engine()) : nullptr; }
 
+AudioSystem* AudioSource::systemToPlay() {
+  return engine().services().need<AudioSystem>(engine().log(), [this] {
+    return "AudioSource on " + object().path() + ": the engine has no sound service, so nothing plays";
+  });
+}
+
 void AudioSource::Play() {
-  AudioSystem* sys = system();
+  AudioSystem* sys = systemToPlay();
   if (!sys) return;
   if (!isActiveAndEnabled()) {
     engine().log().error("AudioSource on " + object().path() + ": cannot play \"" + clip +
@@ -202,7 +177,7 @@ void AudioSource::Stop() {
 void AudioSource::PlayOneShot(const std::string& clipName) { PlayOneShot(clipName, 1.0f); }
 
 void AudioSource::PlayOneShot(const std::string& clipName, float volumeScale) {
-  AudioSystem* sys = system();
+  AudioSystem* sys = systemToPlay();
   if (!sys) return;
   if (!isActiveAndEnabled()) {
     engine().log().error("AudioSource on " + object().path() + ": cannot play \"" + clipName +

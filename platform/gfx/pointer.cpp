@@ -109,7 +109,7 @@ bool fingerReaches(Engine& engine, const Component& control, std::string& reason
   const GameObject& o = control.object();
   auto* rect = o.getComponent<UiRect>();
   if (!rect) return true;
-  if (ads::HouseAds* ads = ads::HouseAds::current(); ads && ads->fullScreen()) {
+  if (const ads::AdsService* ads = engine.services().find<ads::AdsService>(); ads && ads->fullScreen()) {
     reason = "a full-screen ad lies over " + o.path();
     return false;
   }
@@ -144,7 +144,7 @@ void Pointer::pressNow(const PointerTarget& t) {
 
 void Pointer::down(Engine& engine, glm::vec2 pixel) {
   held_ = true;
-  attachInput(engine).setHeldControl(buttonAt(engine, pixel));
+  if (InputActions* in = inputOf(engine)) in->setHeldControl(buttonAt(engine, pixel));
   downAt_ = pixel;
   list_ = {};
   slider_ = {};
@@ -172,7 +172,7 @@ void Pointer::down(Engine& engine, glm::vec2 pixel) {
 
 void Pointer::move(Engine& engine, glm::vec2 pixel) {
   if (!held_) return;
-  attachInput(engine).setHeldControl(buttonAt(engine, pixel));
+  if (InputActions* in = inputOf(engine)) in->setHeldControl(buttonAt(engine, pixel));
   if (auto* s = dynamic_cast<Slider*>(slider_.get())) {
     s->pointerAt(pixel);
     return;
@@ -185,7 +185,7 @@ void Pointer::up(Engine& engine, glm::vec2 pixel) {
   if (!held_) return;
   move(engine, pixel);
   held_ = false;
-  attachInput(engine).setHeldControl(nullptr);
+  if (InputActions* in = inputOf(engine)) in->setHeldControl(nullptr);
   if (auto* list = dynamic_cast<ScrollRect*>(list_.get())) list->pointerUp(pixel);
   list_ = {};
   slider_ = {};

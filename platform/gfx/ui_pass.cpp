@@ -418,7 +418,8 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
 
   // The button under a held pointer shows pressed: the input layer knows which it is.
   const Component* held = nullptr;
-  bool adOver = ads::HouseAds::current() && ads::HouseAds::current()->fullScreen();
+  const ads::AdsService* ads = engine.services().find<ads::AdsService>();
+  bool adOver = ads && ads->fullScreen();
   if (const InputActions* in = inputOf(engine); in && !adOver) held = in->heldControl();
 
   // The crosshair sits under the canvases, which may cover it with a menu.
@@ -493,15 +494,16 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
   });
   setClip(nullptr, stats);
   // This frame's immediate labels, over everything else; then the list is empty for the next.
-  Labels& labels = Labels::of(engine);
-  for (const ImmediateLabel& l : labels.current()) {
+  static const std::vector<ImmediateLabel> noLabels;
+  Labels* labels = engine.services().find<Labels>();
+  for (const ImmediateLabel& l : labels ? labels->current() : noLabels) {
     Text t;
     t.text = l.text;
     t.color = l.color;
     t.alignment = l.alignment;
     drawText(t, l.rect, l.fontSize, stats);
   }
-  labels.clear();
+  if (labels) labels->clear();
   drawAds(engine, stats);
   flush(stats);
   glDisable(GL_BLEND);
@@ -617,7 +619,7 @@ void UiPass::label(const std::string& text, const Rect& rect, int px, glm::vec4 
 }
 
 void UiPass::drawAds(Engine& engine, FrameStats& stats) {
-  ads::HouseAds* service = ads::HouseAds::current();
+  const ads::AdsService* service = engine.services().find<ads::AdsService>();
   if (!service) return;
   // The service counts the rewarded video down and ends it; this only shows the count.
   const std::optional<double> rewardLeft = service->rewardedSecondsLeft();

@@ -141,7 +141,7 @@ void textExtent(Engine& engine, const Text& text, Rect& out) {
 bool wouldBeDrawn(Engine& engine, const GameObject& o) {
   auto* rect = o.getComponent<UiRect>();
   if ((!rect && !o.getComponent<Canvas>()) || !o.activeInHierarchy()) return false;
-  ads::HouseAds* ads = ads::HouseAds::current();
+  const ads::AdsService* ads = engine.services().find<ads::AdsService>();
   if (ads && ads->fullScreen()) return false;
   layoutUi(engine);
   const glm::vec2 screen = screenOf(engine);

@@ -190,7 +190,7 @@ std::string gameKeyName(SDL_Keycode k) {
 bool keyboardKey(Engine& engine, std::string_view name, bool down, bool repeat) {
   const SDL_Keycode k = SDL_GetKeyFromName(std::string(name).c_str());
   if (k == SDLK_UNKNOWN) return false;
-  attachInput(engine).windowKey(gameKeyName(k), down, repeat);
+  if (InputActions* in = inputOf(engine)) in->windowKey(gameKeyName(k), down, repeat);
   return true;
 }
 
@@ -199,7 +199,7 @@ namespace {
 // The house ads drawn over the interface take the presses that land on them; a full-screen ad
 // takes them all. True when the press went to an ad.
 bool pressAd(Engine& engine, glm::vec2 pixel) {
-  ads::HouseAds* service = ads::HouseAds::current();
+  ads::AdsService* service = engine.services().find<ads::AdsService>();
   if (!service) return false;
   glm::vec2 screen{static_cast<float>(std::max(engine.screenWidth(), 1)),
                    static_cast<float>(std::max(engine.screenHeight(), 1))};
@@ -233,7 +233,7 @@ void Window::pollEvents(Engine& engine) {
   };
   // The pointer is the game's (captured, relative) while a hunter hunts; then the mouse and keys
   // go to its actions, not to the interface.
-  InputActions& in = attachInput(engine);
+  InputActions& in = engine.services().get<InputActions>();
   const bool captured = SDL_GetRelativeMouseMode() == SDL_TRUE;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
 
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
@@ -113,7 +111,11 @@ NavMeshSurface::~NavMeshSurface() {
 }
 
 bool NavMeshSurface::load(bool checkHash) {
-  system_ = &attachNavigation(engine());
+  system_ = engine().services().find<NavigationSystem>();
+  if (!system_) {
+    loadError_ = "NavMeshSurface on " + object().path() + ": the engine has no navigation service";
+    return false;
+  }
   const std::filesystem::path file = system_->resolve(bakedFile);
   if (!mesh_) {
     if (bakedFile.empty()) {
@@ -210,8 +212,10 @@ NavAgent::~NavAgent() {
 
 void NavAgent::onEnable() {
   if (!state_) state_ = std::make_unique<State>();
-  system_ = &attachNavigation(engine());
-  system_->addAgent(*this);
+  system_ = engine().services().need<NavigationSystem>(engine().log(), [this] {
+    return "NavAgent on " + object().path() + ": the engine has no navigation service, so no agent moves";
+  });
+  if (system_) system_->addAgent(*this);
 }
 
 void NavAgent::onDisable() {
@@ -316,6 +320,7 @@ bool NavAgent::Warp(glm::vec3 position) {
 // --- NavigationSystem -------------------------------------------------------------------------
 
 NavigationSystem::NavigationSystem(Engine& engine) : engine_(&engine) {
+  engine.frameLoop().onAdvance(this, [this](double seconds) { advance(seconds); });
   if (const char* dir = std::getenv("BF_NAVMESH_DIR")) {
     bakedDir_ = dir;
   } else {
@@ -325,23 +330,13 @@ NavigationSystem::NavigationSystem(Engine& engine) : engine_(&engine) {
   }
 }
 
-namespace {
-std::mutex gSystemsMutex;
-std::unordered_map<const Engine*, NavigationSystem*>& systems() {
-  static std::unordered_map<const Engine*, NavigationSystem*> map;
-  return map;
-}
-}  // namespace
-
 NavigationSystem::~NavigationSystem() {
   for (NavAgent* a : agents_) {
     detach(*a);
     a->system_ = nullptr;
   }
   for (NavMeshSurface* s : surfaces_) s->system_ = nullptr;
-  std::lock_guard lock(gSystemsMutex);
-  auto it = systems().find(engine_);
-  if (it != systems().end() && it->second == this) systems().erase(it);
+  engine_->frameLoop().remove(this);
 }
 
 std::filesystem::path NavigationSystem::resolve(const std::string& bakedFile) const {
@@ -554,24 +549,7 @@ void NavigationSystem::advance(double seconds) {
   }
 }
 
-NavigationSystem* navigationOf(const Engine& engine) {
-  std::lock_guard lock(gSystemsMutex);
-  auto it = systems().find(&engine);
-  return it == systems().end() ? nullptr : it->second;
-}
-
-NavigationSystem& attachNavigation(Engine& engine) {
-  if (NavigationSystem* s = navigationOf(engine)) return *s;
-  // Owned by the engine's hook list, which outlives the engine's objects.
-  auto system = std::make_shared<NavigationSystem>(engine);
-  {
-    std::lock_guard lock(gSystemsMutex);
-    systems()[&engine] = system.get();
-  }
-  NavigationSystem* raw = system.get();
-  engine.advanceHooks.push_back([system](double dt) { system->advance(dt); });
-  return *raw;
-}
+NavigationSystem* navigationOf(const Engine& engine) { return engine.services().find<NavigationSystem>(); }
 
 }  // namespace bf
 

@@ -4,8 +4,6 @@
 // springiness to those.
 #include <algorithm>
 #include <cmath>
-#include <mutex>
-#include <unordered_map>
 #include <unordered_set>
 
 #include <btBulletCollisionCommon.h>
@@ -100,12 +98,6 @@ namespace {
 uint64_t pairKey(uint32_t a, uint32_t b) {
   if (a > b) std::swap(a, b);
   return (static_cast<uint64_t>(a) << 32) | b;
-}
-
-std::mutex gWorldsMutex;
-std::unordered_map<const Engine*, PhysicsWorld*>& worlds() {
-  static std::unordered_map<const Engine*, PhysicsWorld*> map;
-  return map;
 }
 
 using Kind = Collider::Body::Kind;
@@ -281,8 +273,11 @@ Rigidbody* Collider::attachedRigidbody() const {
 }
 
 void Collider::onEnable() {
-  world_ = &attachPhysics(engine());
-  world_->add(*this);
+  world_ = engine().services().need<PhysicsWorld>(engine().log(), [this] {
+    return "Collider on " + object().path() +
+           ": the engine has no physics service, so no collider takes part in physics";
+  });
+  if (world_) world_->add(*this);
 }
 
 void Collider::onDisable() {
@@ -316,23 +311,32 @@ int CharacterController::move(glm::vec3 motion) {
 
 // --- PhysicsWorld -----------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : impl_(std::make_unique<Impl>()), engine_(&engine) {
-  impl_->world.setForceUpdateAllAabbs(false);
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(&engine) {
+  engine.frameLoop().onFixedStep(this, [this](double seconds) { step(seconds); });
+}
+
+PhysicsWorld::Impl& PhysicsWorld::world() {
+  // Bullet's world, with its pools, costs milliseconds: made for the first collider, so that a
+  // program starting on a scene without any (the consent scene) does not wait for it.
+  if (!impl_) {
+    impl_ = std::make_unique<Impl>();
+    impl_->world.setForceUpdateAllAabbs(false);
+  }
+  return *impl_;
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  engine_->frameLoop().remove(this);
+  if (!impl_) return;
   for (Collider::Body* b : impl_->bodies) {
     impl_->world.removeCollisionObject(&b->object);
     b->inWorld = false;
     b->world = nullptr;
     b->collider->world_ = nullptr;
   }
-  std::lock_guard lock(gWorldsMutex);
-  auto it = worlds().find(engine_);
-  if (it != worlds().end() && it->second == this) worlds().erase(it);
 }
 
-size_t PhysicsWorld::colliderCount() const { return impl_->bodies.size(); }
+size_t PhysicsWorld::colliderCount() const { return impl_ ? impl_->bodies.size() : 0; }
 
 void PhysicsWorld::add(Collider& c) {
   if (!c.body_) {
@@ -341,8 +345,9 @@ void PhysicsWorld::add(Collider& c) {
   }
   Collider::Body& b = *c.body_;
   if (b.inWorld) return;
+  Impl& impl = world();
   b.life = c.life();
-  b.id = impl_->nextId++;
+  b.id = impl.nextId++;
   buildShape(b);
   classify(b);
   b.group = groupOf(b);
@@ -352,10 +357,10 @@ void PhysicsWorld::add(Collider& c) {
                              (b.partOfBody ? btCollisionObject::CF_KINEMATIC_OBJECT
                                            : btCollisionObject::CF_STATIC_OBJECT));
   b.object.setActivationState(DISABLE_DEACTIVATION);
-  impl_->world.addCollisionObject(&b.object, b.group, maskOf(b.group));
+  impl.world.addCollisionObject(&b.object, b.group, maskOf(b.group));
   b.inWorld = true;
-  b.world = &impl_->world;
-  impl_->bodies.push_back(&b);
+  b.world = &impl.world;
+  impl.bodies.push_back(&b);
 }
 
 void PhysicsWorld::remove(Collider& c) {
@@ -454,6 +459,7 @@ Sweep sweep(btCollisionWorld& world, const btConvexShape* shape, const Collider:
 }  // namespace
 
 void PhysicsWorld::step(double seconds) {
+  if (!impl_) return;  // no collider yet
   Impl& impl = *impl_;
   const float dt = static_cast<float>(seconds);
   syncAll(impl);
@@ -541,8 +547,8 @@ int moveCharacterOnce(PhysicsWorld::Impl& impl, CharacterController& cc, glm::ve
 }  // namespace
 
 int PhysicsWorld::moveCharacter(CharacterController& cc, glm::vec3 motion, bool& grounded) {
+  if (!impl_ || !cc.body_ || !cc.body_->inWorld) return CharacterController::None;
   Impl& impl = *impl_;
-  if (!cc.body_ || !cc.body_->inWorld) return CharacterController::None;
   if (impl.syncedFrame != engine_->time().frameCount) {
     syncAll(impl);
     impl.syncedFrame = engine_->time().frameCount;
@@ -682,7 +688,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(glm::vec3 origin, glm::vec3 dir
                                                  const RayQuery& query) const {
   std::vector<RaycastHit> out;
   float len = glm::length(direction);
-  if (len < 1e-12f || !(maxDistance > 0.0f) || std::isnan(len)) return out;
+  if (!impl_ || len < 1e-12f || !(maxDistance > 0.0f) || std::isnan(len)) return out;
   glm::vec3 dir = direction / len;
   float dist = std::min(maxDistance, 1.0e6f);
   syncAll(*impl_);
@@ -708,26 +714,6 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 dire
   return all.front();
 }
 
-// --- attachment to the engine -----------------------------------------------------------------
-
-PhysicsWorld* physicsOf(const Engine& engine) {
-  std::lock_guard lock(gWorldsMutex);
-  auto it = worlds().find(&engine);
-  return it == worlds().end() ? nullptr : it->second;
-}
-
-PhysicsWorld& attachPhysics(Engine& engine) {
-  if (PhysicsWorld* w = physicsOf(engine)) return *w;
-  // The engine's hook list owns the world, so it outlives every object of the engine (the hooks
-  // are members destroyed after the objects).
-  auto world = std::make_shared<PhysicsWorld>(engine);
-  {
-    std::lock_guard lock(gWorldsMutex);
-    worlds()[&engine] = world.get();
-  }
-  PhysicsWorld* raw = world.get();
-  engine.fixedStepHooks.push_back([world](double dt) { world->step(dt); });
-  return *raw;
-}
+PhysicsWorld* physicsOf(const Engine& engine) { return engine.services().find<PhysicsWorld>(); }
 
 }  // namespace bf

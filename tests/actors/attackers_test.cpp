@@ -17,6 +17,7 @@
 #include "player/playerDamageHandlerScript.h"
 #include "tests/player/rig.h"
 #include "tests/support/game_state.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ constexpr double kFrame = 1.0 / 60;
 class AttackerTest : public ::testing::Test {
  protected:
   AttackerTest() : engine(bf::Registry::global(), state.log) {
+    bf::test::addWorldServices(engine);
     hunter = engine.createObject("SniperPlayer");
     health = bf::addComponent<playerDamageHandlerScript>(*hunter);
     // The kill report goes to a level that stays inactive: only its count is looked at.

@@ -6,6 +6,7 @@
 #include "platform/labels.h"
 #include "platform/registry.h"
 #include "platform/shooter.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ class ScoreTest : public ::testing::Test {
  protected:
   ScoreTest() : engine(bf::Registry::global(), log) {
     log.setEcho(false);
+    bf::test::addWorldServices(engine);
     engine.setScreenSize(1280, 720);
     score = bf::addComponent<ScoreManager>(*engine.createObject("Score"));
     frames(1);  // start
@@ -83,7 +85,7 @@ TEST_F(ScoreTest, LastKillShowsForThreeSecondsOfGameTimeAndRestartsOnTheNextKill
   EXPECT_FALSE(score->showingLastKill());
   EXPECT_EQ(score->labels().size(), 2u);
   // What the frame put on the screen: the corner labels, black, the score middle-left.
-  const auto& drawn = bf::Labels::of(engine).current();
+  const auto& drawn = bf::Labels::of(engine)->current();
   ASSERT_EQ(drawn.size(), 2u);
   EXPECT_EQ(drawn[0].text, "SCORE " + std::to_string(score->Score));
   EXPECT_EQ(drawn[0].fontSize, 35);

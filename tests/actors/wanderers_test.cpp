@@ -15,6 +15,7 @@
 #include "platform/scene_loader.h"
 #include "platform/shooter.h"
 #include "tests/support/private_field.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ class WanderersTest : public ::testing::Test {
  protected:
   WanderersTest() : engine(bf::Registry::global(), log) {
     log.setEcho(false);
+    bf::test::addWorldServices(engine);
     engine.random().seed(7);
     engine.declareTag("Player");
   }

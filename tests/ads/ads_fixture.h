@@ -1,9 +1,10 @@
 #pragma once
-// An engine with the ad manager on one object, the test's own house-ads service bound, and the
-// class-wide ad state back at program start before and after. Frames are 1/60 s of real time.
+// An engine with the ad manager on one object, the test's own house-ads service as the engine's
+// ads service, and the class-wide ad state back at program start before and after. Frames are 1/60 s of real time.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,14 @@ constexpr int kAdFps = 60;
 inline void resetAdState() {
   AdsPlugin::resetClassState();
   MediationSettings::reset();
-  ads::HouseAds::bind(nullptr);
 }
 
 class AdsFixture : public ::testing::Test {
  public:
-  AdsFixture() : engine(Registry::global(), state.log), service(engine) {
+  AdsFixture()
+      : engine(Registry::global(), state.log),
+        service(engine.services().add<ads::AdsService>(std::make_unique<ads::HouseAds>(engine))) {
     resetAdState();
-    ads::HouseAds::bind(&service);
     service.recordCalls(true);
     GameObject* o = engine.createObject("AdsManager");
     plugin = addComponent<AdsPlugin>(*o);
@@ -72,7 +73,7 @@ class AdsFixture : public ::testing::Test {
 
   GameState state;
   Engine engine;
-  ads::HouseAds service;
+  ads::HouseAds& service;
   AdsPlugin* plugin = nullptr;
 };
 

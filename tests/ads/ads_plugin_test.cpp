@@ -12,7 +12,10 @@
 #include "platform/application.h"
 #include "platform/permissions.h"
 #include "platform/scene_loader.h"
+#include "app/drive_services.h"
 #include "tests/ads/ads_fixture.h"
+#include "tests/support/scripted_ads.h"
+#include "tests/support/services.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -621,15 +624,12 @@ TEST_F(AdsPluginTest, NoOrderOfCallsBreaksTheManager) {
 namespace {
 
 TEST_F(AdsPluginTest, StartUpAsksForTheStoragePermissionFirstOnAndroid) {
-  bf::FakeAndroidBridge bridge(engine);
-  bf::Application app(state.log, std::make_unique<bf::RecordingUrlOpener>(), bf::Platform::Android);
-  bf::PermissionBridge::bind(&bridge);
-  bf::Application::bind(&app);
+  auto& bridge = engine.services().add<bf::PermissionBridge>(std::make_unique<bf::FakeAndroidBridge>(engine));
+  engine.services().add(std::make_unique<bf::Application>(
+      state.log, std::make_unique<bf::RecordingUrlOpener>(), bf::Platform::Android));
   plugin->initiliazePlugin(true);
   EXPECT_EQ(bridge.requests().size(), 1u);
   EXPECT_TRUE(service.initialized());  // without waiting for the answer
-  bf::PermissionBridge::bind(nullptr);
-  bf::Application::bind(nullptr);
 }
 
 TEST_F(AdsPluginTest, BadPositionsAndSizesFromOutsideAreRefusedByName) {
@@ -650,19 +650,108 @@ TEST_F(AdsPluginTest, BadPositionsAndSizesFromOutsideAreRefusedByName) {
   EXPECT_THAT(onScreen(), ElementsAre("u 320x50 top"));
 }
 
-TEST(AdsPluginServiceTest, AManagerWithoutAnAttachedServiceBringsItsOwnForItsLife) {
+TEST(AdsPluginServiceTest, AManagerOnAnEngineWithoutAnAdsServiceSaysSoOnceAndDoesNothing) {
   bf::test::GameState state;
   bf::test::resetAdState();
   {
     bf::Engine engine(bf::Registry::global(), state.log);
     bf::GameObject* o = engine.createObject("AdsManager");
     bf::addComponent<AdsPlugin>(*o);
-    ASSERT_NE(bf::ads::HouseAds::current(), nullptr);
-    AdsPlugin::Instance(engine)->initiliazePlugin(false);
-    EXPECT_TRUE(bf::ads::HouseAds::current()->initialized());
+    EXPECT_EQ(engine.services().find<bf::ads::AdsService>(), nullptr) << "it makes no service of its own";
+    AdsPlugin* plugin = AdsPlugin::Instance(engine);
+    ASSERT_NE(plugin, nullptr);
+    plugin->initiliazePlugin(false);
+    state.store.setInt("RemoteConfigCheck", 1);
+    plugin->requestBannerAd();
+    plugin->requestInterstitialAd("u3");
+    plugin->showRewardedVideo();
+    for (int i = 0; i < 120; ++i) engine.frame(1.0 / 60);
+    EXPECT_THAT(state.errors(), ElementsAre("AdsPlugin: no ads service is attached; nothing was initialised"));
+    EXPECT_TRUE(AdsPlugin::_bannerPluginsDict.empty());
   }
-  EXPECT_EQ(bf::ads::HouseAds::current(), nullptr);
   bf::test::resetAdState();
+}
+
+}  // namespace
+
+// --- over an ads service that is not the house ads -----------------------------------------------
+
+namespace {
+
+using bf::test::ScriptedAds;
+
+// The ad manager and the player's controls go through the ads service's interface only: here a
+// scripted service whose loads the test answers, as a phone's ad network would.
+class AnotherAdsServiceTest : public ::testing::Test {
+ protected:
+  AnotherAdsServiceTest()
+      : engine(bf::Registry::global(), state.log),
+        ads(engine.services().add<bf::ads::AdsService>(std::make_unique<ScriptedAds>(engine))) {
+    bf::test::resetAdState();
+    bf::test::addServices(engine, {bf::test::Service::Input});
+    plugin = bf::addComponent<AdsPlugin>(*engine.createObject("AdsManager"));
+    plugin->onCompleteRewardedVideo.add(this, "count", [this] { ++rewards; });
+  }
+  ~AnotherAdsServiceTest() override { bf::test::resetAdState(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
+  }
+  std::vector<std::string> takeLog() {
+    std::vector<std::string> out;
+    for (const auto& l : state.log.take()) out.push_back(l.text);
+    return out;
+  }
+
+  bf::test::GameState state;
+  bf::Engine engine;
+  ScriptedAds& ads;
+  AdsPlugin* plugin = nullptr;
+  int rewards = 0;
+};
+
+TEST_F(AnotherAdsServiceTest, TheRewardedVideoComesWhenTheNetworkAnswersAndPaysThroughTheManager) {
+  const std::string unit = MediationSettings::rewardedAdUnitId;
+  plugin->initiliazePlugin(true);
+  EXPECT_THAT(ads.calls(), ElementsAre("initialize " + MediationSettings::applicationId, "networkA collect",
+                                       "networkB consent", "networkC consent", "rewarded.load " + unit));
+  frames(30);
+  EXPECT_FALSE(plugin->rewardedAvailable()) << "nothing loads until the network answers";
+  takeLog();
+
+  ASSERT_TRUE(ads.answer(unit, false, "Network error"));
+  EXPECT_THAT(takeLog(), IsEmpty()) << "the answer comes in the next frame";
+  frames(1);
+  EXPECT_THAT(takeLog(), ElementsAre("HandleRewardBasedVideoFailedToLoad event received with message: Network error"));
+
+  plugin->requestRewardedVideo(unit);
+  ASSERT_TRUE(ads.answer(unit, true));
+  frames(1);
+  ASSERT_TRUE(plugin->rewardedAvailable());
+  plugin->showRewardedVideo();
+  ASSERT_TRUE(ads.fullScreen().has_value());
+  frames(1);
+  ASSERT_TRUE(ads.watch());
+  frames(1);
+  EXPECT_EQ(rewards, 1);
+  EXPECT_EQ(ads.waiting(unit), 1) << "the next video is asked for once this one is closed";
+  EXPECT_THAT(state.errors(), IsEmpty());
+}
+
+TEST_F(AnotherAdsServiceTest, TheBackKeyClosesItsFullScreenAdAndTheDriveSaysWhatItCannotSet) {
+  state.store.setInt("RemoteConfigCheck", 1);
+  plugin->initiliazePlugin(true);
+  plugin->requestInterstitialAd("inter");
+  ASSERT_TRUE(ads.answer("inter", true));
+  frames(1);
+  plugin->showInterstitialAd("inter");
+  ASSERT_TRUE(ads.fullScreen().has_value());
+  bf::inputOf(engine)->pressKey("back");
+  EXPECT_FALSE(ads.fullScreen().has_value()) << "the back key closed the ad, not the game under it";
+  frames(1);
+  EXPECT_EQ(ads.waiting("inter"), 1) << "a closed interstitial is asked for again";
+  EXPECT_EQ(bf::driveServiceCommand(engine, "ads", {"ads", "showing"}), R"(ok {"banners":[],"fullscreen":null})");
+  EXPECT_EQ(bf::driveServiceCommand(engine, "ads", {"ads", "fill", "off"}),
+            "error the ads service is not the house ads: `ads fill` needs them");
 }
 
 }  // namespace

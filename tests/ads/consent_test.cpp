@@ -19,6 +19,7 @@
 #include "platform/ui.h"
 #include "tests/ads/ads_fixture.h"
 #include "tests/support/game_state.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -33,6 +34,10 @@ class ConsentSceneTest : public ::testing::Test {
         library(bf::defaultScenesDir(), bf::Registry::global()) {
     bf::test::resetAdState();
     engine.setSceneLibrary(&library);
+    // What the program gives the consent scene: its world, the ads service, the remote switches.
+    bf::test::addWorldServices(engine);
+    bf::test::addHouseAds(engine);
+    bf::test::addBundledRemote(engine);
     std::string error;
     EXPECT_TRUE(library.loadBuildList(error)) << error;
   }
@@ -56,10 +61,11 @@ class ConsentSceneTest : public ::testing::Test {
   int framesUntilInitialised(int limit) {
     for (int f = 1; f <= limit; ++f) {
       frames(1);
-      if (bf::ads::HouseAds::current() && bf::ads::HouseAds::current()->initialized()) return f;
+      if (ads().initialized()) return f;
     }
     return -1;
   }
+  bf::ads::HouseAds& ads() { return dynamic_cast<bf::ads::HouseAds&>(engine.services().get<bf::ads::AdsService>()); }
   bool shown(const std::string& path) const {
     bf::GameObject* o = engine.findByPath(path);
     return o && o->activeInHierarchy();
@@ -82,8 +88,7 @@ TEST_F(ConsentSceneTest, FirstLaunchWaitsForTheAnswerThenTheMenuComesSixSecondsL
   EXPECT_FALSE(shown("/Canvas/PrivacyButton"));
   frames(60 * kFps);  // the question waits without limit
   EXPECT_EQ(engine.activeSceneIndex(), 0);
-  ASSERT_NE(bf::ads::HouseAds::current(), nullptr) << "the ad manager attaches the ads service";
-  EXPECT_FALSE(bf::ads::HouseAds::current()->initialized());
+  EXPECT_FALSE(ads().initialized());
 
   ASSERT_NO_FATAL_FAILURE(press("/Canvas/TermsPanel/YesButton"));
   EXPECT_EQ(state.store.getInt("userConsent"), 1);
@@ -97,7 +102,7 @@ TEST_F(ConsentSceneTest, FirstLaunchWaitsForTheAnswerThenTheMenuComesSixSecondsL
   int menu = framesUntilScene(1, 10 * kFps);
   ASSERT_GT(menu, 0);
   EXPECT_NEAR(init + menu, 6 * kFps, 2);
-  EXPECT_EQ(bf::ads::HouseAds::current()->mediationConsent().networkCConsent, true);
+  EXPECT_EQ(ads().mediationConsent().networkCConsent, true);
 
   // The ad manager came along; the rest of the consent scene did not.
   AdsPlugin* ads = AdsPlugin::Instance(engine);
@@ -120,6 +125,7 @@ TEST_F(ConsentSceneTest, LaterLaunchesMoveOnSevenSecondsAfterTheSceneStarts) {
       frames(1);
     }
     bf::test::resetAdState();
+    engine.services().replace<bf::ads::AdsService>(std::make_unique<bf::ads::HouseAds>(engine));  // the new launch's
     state.store.remove("userConsent");
     state.store.setInt("TermsShown", 1);
     if (c.stored >= 0) state.store.setInt("userConsent", c.stored);
@@ -130,8 +136,7 @@ TEST_F(ConsentSceneTest, LaterLaunchesMoveOnSevenSecondsAfterTheSceneStarts) {
     EXPECT_EQ(MediationSettings::userConsent, c.consent);
     int init = framesUntilInitialised(3 * kFps);
     EXPECT_NEAR(init + 1, 2 * kFps, 2);
-    EXPECT_EQ(bf::ads::HouseAds::current()->mediationConsent().networkARestrictDataCollection,
-              !c.consent);
+    EXPECT_EQ(ads().mediationConsent().networkARestrictDataCollection, !c.consent);
     int menu = framesUntilScene(1, 10 * kFps);
     ASSERT_GT(menu, 0);
     EXPECT_NEAR(init + 1 + menu, 7 * kFps, 2);
@@ -143,8 +148,7 @@ TEST_F(ConsentSceneTest, AnAnswerInAnotherSceneIsStoredAndNothingMoves) {
   state.store.setInt("userConsent", 1);
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_GT(framesUntilScene(1, 10 * kFps), 0);
-  bf::ads::HouseAds* service = bf::ads::HouseAds::current();
-  ASSERT_NE(service, nullptr);
+  bf::ads::HouseAds* service = &ads();
   service->recordCalls(true);
 
   // The menu's own consent screen: a panel, a privacy control and a backdrop.
@@ -179,12 +183,10 @@ TEST_F(ConsentSceneTest, TheConsentSceneLoadedAgainKeepsTheFirstAdManager) {
   ASSERT_NO_FATAL_FAILURE(start());
   AdsPlugin* first = AdsPlugin::Instance(engine);
   ASSERT_NE(first, nullptr);
-  bf::ads::HouseAds* service = bf::ads::HouseAds::current();
   ASSERT_GT(framesUntilScene(1, 10 * kFps), 0);
   ASSERT_TRUE(engine.loadScene(0));
   frames(2);
   EXPECT_EQ(AdsPlugin::Instance(engine), first);
-  EXPECT_EQ(bf::ads::HouseAds::current(), service);
   int managers = 0;
   for (bf::Component* c : engine.componentsOfType(*bf::TypeOf<AdsPlugin>::info))
     managers += c != nullptr;

@@ -31,11 +31,9 @@ using namespace bf::remote;
 class RemoteSwitchTest : public ::testing::Test {
  protected:
   RemoteSwitchTest() : engine(bf::Registry::global(), state.log) {}
-  ~RemoteSwitchTest() override { RemoteConfig::bind(nullptr); }
 
   void use(std::shared_ptr<RemoteSource> source) {
-    client = std::make_unique<RemoteConfig>(engine, std::move(source));
-    RemoteConfig::bind(client.get());
+    client = &engine.services().replace(std::make_unique<RemoteConfig>(engine, std::move(source)));
   }
   void startComponent() {
     bf::GameObject* o = engine.createObject("RemoteConfig");
@@ -53,7 +51,7 @@ class RemoteSwitchTest : public ::testing::Test {
 
   bf::test::GameState state;
   bf::Engine engine;
-  std::unique_ptr<RemoteConfig> client;
+  RemoteConfig* client = nullptr;
   RemoteConfig_FB_Script* script = nullptr;
 };
 
@@ -253,14 +251,17 @@ TEST_F(RemoteSwitchTest, UnavailableDependenciesStopWithOneErrorLine) {
   EXPECT_THAT(lines(bf::LogLevel::Error), ElementsAre(HasSubstr("UnavailableMissing")));
 }
 
-TEST_F(RemoteSwitchTest, WithoutAnAttachedClientItMakesItsOwnFromTheBundledSource) {
-  ASSERT_EQ(RemoteConfig::current(), nullptr);
+TEST_F(RemoteSwitchTest, WithoutAClientItSaysSoOnceAndLeavesTheSwitchAlone) {
   startComponent();
   frames(5);
-  EXPECT_EQ(state.store.getInt("RemoteConfigCheck"), 1);
-  engine.destroy(&script->object());
-  frames(1);
-  EXPECT_EQ(RemoteConfig::current(), nullptr) << "its own client goes with it";
+  EXPECT_EQ(engine.services().find<RemoteConfig>(), nullptr) << "it makes no client of its own";
+  EXPECT_FALSE(state.store.has("RemoteConfigCheck"));
+  EXPECT_EQ(script->FetchDataAsync().state(), bf::remote::TaskState::Faulted);
+  startComponent();  // a second one (the scene loaded again) adds no line
+  frames(5);
+  EXPECT_THAT(lines(bf::LogLevel::Error),
+              ElementsAre(AllOf(StartsWith("RemoteConfig_FB_Script on /RemoteConfig:"),
+                                HasSubstr("no remote-configuration client"))));
 }
 
 TEST_F(RemoteSwitchTest, AFetchOverHttpWritesTheServersValue) {
@@ -284,8 +285,7 @@ TEST_F(RemoteSwitchTest, AFetchOverHttpWritesTheServersValue) {
   frames(2);
   EXPECT_EQ(state.store.getInt("RemoteConfigCheck"), 0);
   EXPECT_THAT(lines(bf::LogLevel::Info), Contains("Current Data:"));
-  client.reset();
-  RemoteConfig::bind(nullptr);
+  engine.services().remove<RemoteConfig>();
   server.stop();
   serving.join();
 }

@@ -61,18 +61,14 @@ TEST(MediationSettingsTest, IdentifiersComeFromTheSettingsWithUnitThreeSharedByF
 
 class StoragePermissionTest : public ::testing::Test {
  protected:
-  StoragePermissionTest() : engine(bf::Registry::global(), state.log), bridge(engine) {
-    bf::PermissionBridge::bind(&bridge);
-  }
-  ~StoragePermissionTest() override {
-    bf::PermissionBridge::bind(nullptr);
-    bf::Application::bind(nullptr);
-  }
+  StoragePermissionTest()
+      : engine(bf::Registry::global(), state.log),
+        bridge(engine.services().add<bf::PermissionBridge>(std::make_unique<bf::FakeAndroidBridge>(engine))) {}
   void on(bf::Platform platform) {
-    app = std::make_unique<bf::Application>(state.log, std::make_unique<bf::RecordingUrlOpener>(),
-                                            platform);
-    bf::Application::bind(app.get());
+    engine.services().replace(std::make_unique<bf::Application>(
+        state.log, std::make_unique<bf::RecordingUrlOpener>(), platform));
   }
+  void initiate() { AndroidPermissionsUsage::Instance().InitiatePermissionsUsage(engine); }
   std::vector<std::string> info() {
     std::vector<std::string> out;
     for (const auto& l : state.log.take()) out.push_back(l.text);
@@ -81,8 +77,7 @@ class StoragePermissionTest : public ::testing::Test {
 
   bf::test::GameState state;
   bf::Engine engine;
-  bf::FakeAndroidBridge bridge;
-  std::unique_ptr<bf::Application> app;
+  bf::FakeAndroidBridge& bridge;
 };
 
 TEST_F(StoragePermissionTest, TheInstanceIsMadeOnceWithBothNamesWriteFirst) {
@@ -93,7 +88,7 @@ TEST_F(StoragePermissionTest, TheInstanceIsMadeOnceWithBothNamesWriteFirst) {
 
 TEST_F(StoragePermissionTest, OnAndroidAMissingPermissionIsAskedForWithoutWaiting) {
   on(bf::Platform::Android);
-  AndroidPermissionsUsage::Instance().InitiatePermissionsUsage();
+  initiate();
   ASSERT_EQ(bridge.requests().size(), 1u);
   EXPECT_THAT(bridge.requests()[0], ElementsAre(kWrite, kRead));
   EXPECT_THAT(info(), IsEmpty());  // the game goes on; the answer comes later
@@ -102,19 +97,30 @@ TEST_F(StoragePermissionTest, OnAndroidAMissingPermissionIsAskedForWithoutWaitin
   EXPECT_THAT(info(), ElementsAre("permissions granted", "permissions denied"));
 
   // Granted now: nothing more is asked.
-  AndroidPermissionsUsage::Instance().InitiatePermissionsUsage();
+  initiate();
   EXPECT_EQ(bridge.requests().size(), 1u);
 }
 
 TEST_F(StoragePermissionTest, NothingIsAskedOffAndroidOrWhenGranted) {
   on(bf::Platform::Linux);
-  AndroidPermissionsUsage::Instance().InitiatePermissionsUsage();
+  initiate();
   EXPECT_THAT(bridge.requests(), IsEmpty());
   on(bf::Platform::Android);
   bridge.setGranted(kWrite, true);
-  AndroidPermissionsUsage::Instance().InitiatePermissionsUsage();
+  initiate();
   EXPECT_THAT(bridge.requests(), IsEmpty());
   EXPECT_THAT(state.errors(), IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StoragePermissionTest, OnAndroidWithoutABridgeOneErrorLineSaysWhatCannotBeAsked) {
+  engine.services().remove<bf::PermissionBridge>();
+  on(bf::Platform::Android);
+  initiate();
+  EXPECT_THAT(state.errors(), ElementsAre(::testing::HasSubstr("no runtime-permission bridge")));
 }
 
 }  // namespace

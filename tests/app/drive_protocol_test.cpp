@@ -320,8 +320,7 @@ TEST_F(DriveProtocolTest, AStoreWriteThatDoesNotTakeAnswersAnError) {
   auto store = std::make_unique<RefusingStore>();
   RefusingStore& refusing = *store;
   ASSERT_TRUE(store->setInt("Kept", 7));
-  program_->store = std::move(store);
-  Prefs::bind(program_->store.get());
+  program_->replaceStore(std::move(store));
   const Write cases[] = {
       {"pref set Cash 5", "error could not write \"Cash\": database or disk is full", "pref has Cash", "ok false"},
       {"pref setf Level 1.5", "error could not write \"Level\": database or disk is full", "pref has Level", "ok false"},

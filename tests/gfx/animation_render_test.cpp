@@ -20,6 +20,7 @@
 #include "platform/ui.h"
 #include "platform/window.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/services.h"
 
 namespace bf {
 namespace {
@@ -34,6 +35,7 @@ class AnimationRenderTest : public ::testing::Test {
     registerAnimationTypes(registry);
     log.setEcho(false);
     engine = std::make_unique<Engine>(registry, log);
+    bf::test::addWorldServices(*engine);
     WindowOptions opts;
     opts.width = kW;
     opts.height = kH;
@@ -247,7 +249,7 @@ TEST_F(AnimationRenderTest, LabelsAreDrawnOverTheInterfaceForTheirFrameOnly) {
     }
     return n;
   };
-  Labels& labels = Labels::of(*engine);
+  Labels& labels = *Labels::of(*engine);
   labels.gui({10, 10, 200, 40}, "SCORE 260", 30, {0, 0, 0, 1}, "middle-left");
   draw();
   EXPECT_GT(inkIn(10, 10, 200, 40), 150) << "the label's letters on top of the white panel";

@@ -24,6 +24,7 @@
 #include "platform/ui.h"
 #include "platform/window.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/services.h"
 
 namespace bf {
 namespace {
@@ -41,6 +42,7 @@ class RenderTest : public ::testing::Test {
     registerPlatformTypes(registry);
     log.setEcho(false);
     engine = std::make_unique<Engine>(registry, log);
+    bf::test::addWorldServices(*engine);
     WindowOptions opts;
     opts.width = kW;
     opts.height = kH;
@@ -486,16 +488,17 @@ TEST_F(RenderTest, EscapeIsRememberedAsBack) {
 
 // --- The house ads over the interface ---------------------------------------------------------
 
-// The ads service bound for the renderer and the window, loading at once.
+// The engine's ads service for the renderer and the window, loading at once; gone with the object.
 struct BoundAds {
-  explicit BoundAds(Engine& engine) : service(engine) {
+  explicit BoundAds(Engine& engine)
+      : engine(engine), service(engine.services().add<ads::AdsService>(std::make_unique<ads::HouseAds>(engine))) {
     service.recordCalls(true);
     service.initialize("test-app");
     service.setLatency(0.0);
-    ads::HouseAds::bind(&service);
   }
-  ~BoundAds() { ads::HouseAds::bind(nullptr); }
-  ads::HouseAds service;
+  ~BoundAds() { engine.services().remove<ads::AdsService>(); }
+  Engine& engine;
+  ads::HouseAds& service;
 };
 
 bool amber(Rgb c) {

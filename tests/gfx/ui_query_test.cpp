@@ -49,7 +49,6 @@ class UiQueryTest : public ::testing::Test {
     expressions = std::make_unique<Expressions>(*engine);
   }
   void TearDown() override {
-    ads::HouseAds::bind(nullptr);
     renderer.reset();
     window.reset();
   }
@@ -114,7 +113,7 @@ TEST_F(UiQueryTest, VisibleIsTrueExactlyWhereTheElementIsDrawn) {
     std::function<void(Scene&)> change;
     bool visible;
   };
-  std::unique_ptr<ads::HouseAds> service;
+  ads::HouseAds* service = nullptr;
   std::shared_ptr<ads::Interstitial> inter;
   const Case cases[] = {
       {"as it is", [](Scene&) {}, true},
@@ -145,10 +144,9 @@ TEST_F(UiQueryTest, VisibleIsTrueExactlyWhereTheElementIsDrawn) {
        true},
       {"under a full-screen ad",
        [&](Scene&) {
-         service = std::make_unique<ads::HouseAds>(*engine);
+         service = &engine->services().add<ads::AdsService>(std::make_unique<ads::HouseAds>(*engine));
          service->initialize("test-app");
          service->setLatency(0.0);
-         ads::HouseAds::bind(service.get());
          inter = service->createInterstitial("inter-unit");
          inter->loadAd(ads::AdRequest::Builder().build());
          engine->frame(0.1);
@@ -170,9 +168,9 @@ TEST_F(UiQueryTest, VisibleIsTrueExactlyWhereTheElementIsDrawn) {
     EXPECT_EQ(red(at(kW / 2, kH / 2)), c.visible) << "the pixels";
     EXPECT_EQ(ask("/Canvas/Panel/Target.visible"), c.visible ? "true" : "false") << "the query";
     EXPECT_EQ(ask("/Canvas/Panel/Target:Image.visible"), c.visible ? "true" : "false") << "asked of the image";
-    ads::HouseAds::bind(nullptr);
     inter.reset();
-    service.reset();
+    engine->services().remove<ads::AdsService>();
+    service = nullptr;
     engine->destroy(s.root);
     engine->frame(0.0);
   }

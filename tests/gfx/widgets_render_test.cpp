@@ -18,6 +18,7 @@
 #include "platform/ui_widgets.h"
 #include "platform/window.h"
 #include "tests/support/gl_context.h"
+#include "tests/support/services.h"
 
 namespace bf {
 namespace {
@@ -42,6 +43,7 @@ class WidgetsRenderTest : public ::testing::Test {
     registry.component<Presses>("Presses").op("Hit", &Presses::Hit);
     log.setEcho(false);
     engine = std::make_unique<Engine>(registry, log);
+    bf::test::addWorldServices(*engine);
     WindowOptions opts;
     opts.width = kW;
     opts.height = kH;

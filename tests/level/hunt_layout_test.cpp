@@ -27,9 +27,8 @@ constexpr Screen kScreens[] = {{1280, 720}, {2400, 1080}, {1920, 1080}, {1024, 7
 
 class HuntLayoutTest : public bf::test::ModeHuntTest {
  protected:
-  HuntLayoutTest() : service(engine) {
+  HuntLayoutTest() : service(bf::test::addHouseAds(engine)) {
     bf::test::resetAdState();
-    bf::ads::HouseAds::bind(&service);
     state.store.setInt("RemoteConfigCheck", 1);
     plugin = bf::addComponent<AdsPlugin>(*engine.createObject("AdsManager"));
     plugin->initiliazePlugin(true);
@@ -95,7 +94,7 @@ class HuntLayoutTest : public bf::test::ModeHuntTest {
     }
   }
 
-  bf::ads::HouseAds service;
+  bf::ads::HouseAds& service;
   AdsPlugin* plugin = nullptr;
 };
 

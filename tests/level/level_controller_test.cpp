@@ -19,6 +19,7 @@
 #include "state/GameConstants.h"
 #include "tests/level/mode_hunt.h"
 #include "tests/support/game_state.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -123,6 +124,7 @@ class LevelDataTest : public ::testing::TestWithParam<int> {
       : engine(bf::Registry::global(), log),
         library(bf::defaultScenesDir(), bf::Registry::global()) {
     log.setEcho(false);
+    bf::test::addWorldServices(engine);
   }
   bool sniper() const { return GetParam() == 0; }
   const char* controller() const {
@@ -331,6 +333,7 @@ class SpawnPauseTest : public ::testing::TestWithParam<int> {
  protected:
   SpawnPauseTest() : engine(bf::Registry::global(), state.log), library(bf::defaultScenesDir(), bf::Registry::global()) {
     engine.setSceneLibrary(&library);
+    bf::test::addWorldServices(engine);
     engine.random().seed(1);
     // The mode's deer, standing still: its agent switched off.
     Json deer = Json::parse(R"({"name": "StandIn", "components": [{"type": "NavAgent", "enabled": false}]})");
@@ -446,6 +449,7 @@ TEST(AssaultAmmunitionElsewhereTest, NothingIsSwitchedOnAndNothingIsSaid) {
     if (c.registered)
       registry.component<AmmunitionStandIn>(assaultLevelPlayerScript::kAmmunitionType);
     bf::Engine engine(registry, state.log);
+    bf::test::addWorldServices(engine);
     GameObject* player = engine.createObject("Player");
     GameObject* hand = engine.createObject("Hand", player);
     bf::Component* elsewhere = nullptr;

@@ -22,6 +22,7 @@
 #include "platform/ui.h"
 #include "tests/support/landing.h"
 #include "tests/support/game_state.h"
+#include "tests/support/services.h"
 
 namespace bf::test {
 
@@ -37,6 +38,8 @@ class ModeHuntTest : public ::testing::TestWithParam<int> {
         library(defaultScenesDir(), Registry::global()) {
     engine.setSceneLibrary(&library);
     engine.random().seed(1);
+    addWorldServices(engine);
+    addBundledRemote(engine);  // the hunt scene fetches the remote switches too
   }
 
   // Loads the hunt with level `selected` of the mode, lets `tweak` change that level's scene

@@ -21,8 +21,9 @@ using ::testing::IsEmpty;
 
 class HyperlinkTest : public bf::test::MenuFixture {
  public:
-  HyperlinkTest() : app(state.log, std::make_unique<bf::RecordingUrlOpener>()) {
-    bf::Application::bind(&app);
+  HyperlinkTest()
+      : app(engine.services().add(
+            std::make_unique<bf::Application>(state.log, std::make_unique<bf::RecordingUrlOpener>()))) {
     holder = obj("Terms", nullptr, false);
     rich = bf::addComponent<bf::RichText>(*holder);
     rich->text =
@@ -36,7 +37,6 @@ class HyperlinkTest : public bf::test::MenuFixture {
     frames(1);  // first active: the manager joins the text's notification
     state.log.take();
   }
-  ~HyperlinkTest() override { bf::Application::bind(nullptr); }
   void link(const std::string& name, const std::string& url) {
     auto* d = bf::addComponent<HyperLinkDetails>(*obj(name, holder));
     d->hyperlinkName = name;
@@ -50,7 +50,7 @@ class HyperlinkTest : public bf::test::MenuFixture {
     return out;
   }
 
-  bf::Application app;
+  bf::Application& app;
   GameObject* holder;
   bf::RichText* rich;
   HrefManager* links;

@@ -225,8 +225,8 @@ TEST_F(MainMenuTest, MusicAndSoundSwitchesReachTheSourcesAndTheFollowers) {
 
 TEST_F(MainMenuTest, ExitEndsTheApplicationAndLikeAndMoreChangeNothing) {
   makeMenu();
-  bf::Application app(state.log, std::make_unique<bf::RecordingUrlOpener>());
-  bf::Application::bind(&app);
+  auto& app = engine.services().add(
+      std::make_unique<bf::Application>(state.log, std::make_unique<bf::RecordingUrlOpener>()));
   state.store.writes.clear();
   menu->LikeGameFun();
   menu->MoreGameFun();
@@ -235,7 +235,6 @@ TEST_F(MainMenuTest, ExitEndsTheApplicationAndLikeAndMoreChangeNothing) {
   EXPECT_THAT(static_cast<bf::RecordingUrlOpener&>(app.opener()).opened, IsEmpty());
   menu->ExitYes();
   EXPECT_TRUE(app.quitRequested());
-  bf::Application::bind(nullptr);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
 #include "tests/support/game_state.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ class MenuSceneTest : public ::testing::Test {
       : engine(bf::Registry::global(), state.log),
         library(bf::defaultScenesDir(), bf::Registry::global()) {
     engine.setSceneLibrary(&library);
+    bf::test::addWorldServices(engine);
     std::string error;
     EXPECT_TRUE(library.loadBuildList(error)) << error;
     EXPECT_TRUE(engine.loadSceneNow(kMenuScene))
@@ -70,7 +72,7 @@ class MenuSceneTest : public ::testing::Test {
     finger.up(engine, centre);
   }
   void backKey() {
-    bf::attachInput(engine).pressKey("back");
+    bf::inputOf(engine)->pressKey("back");
     frames(1);
   }
   // Every control (button or toggle) shown in the hierarchy under `root`.
@@ -357,8 +359,7 @@ TEST_F(MenuSceneTest, TheBackKeyClosesTheOpenDialogFirstThenTheScreenAndAsksBefo
 }
 
 TEST_F(MenuSceneTest, TheBackKeyClosesAFullScreenAdBeforeAnythingUnderIt) {
-  bf::ads::HouseAds service(engine);
-  bf::ads::HouseAds::bind(&service);
+  bf::ads::HouseAds& service = bf::test::addHouseAds(engine);
   service.initialize("app");
   auto ad = service.createInterstitial("unit");
   ad->loadAd(bf::ads::AdRequest::Builder().build());
@@ -374,7 +375,6 @@ TEST_F(MenuSceneTest, TheBackKeyClosesAFullScreenAdBeforeAnythingUnderIt) {
   EXPECT_FALSE(shown("/Canvas/ExitConfirm"));
   backKey();
   EXPECT_TRUE(shown("/Canvas/ExitConfirm"));
-  bf::ads::HouseAds::bind(nullptr);
 }
 
 TEST_F(MenuSceneTest, TheWeaponsShopOpensOnTheEquippedGunsAndItsTabsChangeNone) {

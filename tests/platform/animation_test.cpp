@@ -11,6 +11,7 @@
 #include "platform/engine.h"
 #include "platform/registry.h"
 #include "platform/render.h"
+#include "tests/support/services.h"
 
 namespace bf {
 namespace {
@@ -48,6 +49,7 @@ class AnimationTest : public ::testing::Test {
         .op("Turn", &Listener::Turn);
     log.setEcho(false);
     engine = std::make_unique<Engine>(registry, log);
+    bf::test::addWorldServices(*engine);
   }
 
   // A deer-rigged object with a clip list, not yet playing anything.

@@ -313,9 +313,10 @@ class AudioScene : public ::testing::Test {
     engine = std::make_unique<bf::Engine>(registry, log);
     library = std::make_unique<bf::SceneLibrary>("/nonexistent", registry);
     engine->setSceneLibrary(library.get());
-    bf::AudioOptions options;
-    options.output = bf::AudioOptions::Output::Pull;
-    audio = &bf::attachAudio(*engine, options);
+    auto pulled = std::make_unique<bf::PulledAudioDevice>();
+    device = pulled.get();
+    audio = &engine->services().add(std::make_unique<bf::AudioSystem>(*engine, std::move(pulled)));
+    log.take();
     // 1000 samples: over within the second frame of 800.
     audio->addClip("Blip", level(1000, 0.3f));
     audio->addClip("Hum", level(48000, 0.4f), bf::kAudioSampleRate, true);
@@ -356,7 +357,7 @@ class AudioScene : public ::testing::Test {
   }
   // The first output sample after the mixer's slides have settled.
   float settledLevel() {
-    std::vector<float> out = pull(audio->mixer(), kSlide + 1);
+    std::vector<float> out = device->pull(kSlide + 1);
     return out[2 * kSlide];
   }
   std::vector<std::string> errors() {
@@ -372,6 +373,7 @@ class AudioScene : public ::testing::Test {
   std::unique_ptr<bf::Engine> engine;
   std::unique_ptr<bf::SceneLibrary> library;
   bf::AudioSystem* audio = nullptr;
+  bf::PulledAudioDevice* device = nullptr;  // the system's
 };
 
 TEST_F(AudioScene, AOneShotEndsOnTheFramesClockAndFreesItsVoices) {
@@ -381,14 +383,14 @@ TEST_F(AudioScene, AOneShotEndsOnTheFramesClockAndFreesItsVoices) {
   s->PlayOneShot("Blip", 0.5f);
   EXPECT_TRUE(s->isPlaying());
   EXPECT_EQ(audio->voices(), 1);
-  EXPECT_NEAR(pull(audio->mixer(), 1)[0], 0.15f, 1e-6);
+  EXPECT_NEAR(device->pull(1)[0], 0.15f, 1e-6);
   frame();  // 800 of 1000 samples
   EXPECT_TRUE(s->isPlaying());
   frame();
   EXPECT_FALSE(s->isPlaying());
   EXPECT_EQ(audio->voices(), 0);
   // The mixer's own copy plays out its samples and goes too.
-  pull(audio->mixer(), 1200);
+  device->pull(1200);
   EXPECT_EQ(audio->mixer().activeVoices(), 0);
   EXPECT_TRUE(errors().empty());
 }
@@ -461,7 +463,7 @@ TEST_F(AudioScene, VolumeAndPitchAreFieldsThatReachThePlayingVoice) {
   EXPECT_EQ(*type->field("volume")->get(s).as<float>(), 0.5f);
   EXPECT_EQ(*type->field("pitch")->get(s).as<float>(), 2.0f);
   EXPECT_TRUE(*type->field("isPlaying")->get(s).as<bool>());
-  EXPECT_NEAR(pull(audio->mixer(), 1)[0], 0.5f * 0.2f, 1e-6);
+  EXPECT_NEAR(device->pull(1)[0], 0.5f * 0.2f, 1e-6);
 
   bf::Expressions expr(*engine);
   std::string error;
@@ -549,7 +551,7 @@ TEST_P(AudioSceneStops, ASourceThatGoesOutOfPlayStopsItsClipAndOneShots) {
   frame();
   EXPECT_EQ(audio->voices(), 0);
   // The mixer fades them out rather than cutting them off, then lets them go.
-  std::vector<float> out = pull(audio->mixer(), kSlide + 8);
+  std::vector<float> out = device->pull(kSlide + 8);
   EXPECT_GT(out[0], 0.5f);
   EXPECT_EQ(out[2 * (kSlide + 7)], 0.0f);
   EXPECT_EQ(audio->mixer().activeVoices(), 0);
@@ -585,7 +587,7 @@ TEST_F(AudioScene, TimeScaleZeroPausesSoundEffectsButNotMusic) {
   bf::AudioSource* shot = source("/Shot");
   bf::AudioSource* song = source("/Song");
   bf::AudioSource* click = source("/PauseClick");
-  EXPECT_NEAR(pull(audio->mixer(), 1)[0], 0.1f + 0.05f + 0.025f, 1e-6);
+  EXPECT_NEAR(device->pull(1)[0], 0.1f + 0.05f + 0.025f, 1e-6);
   engine->setTimeScale(0.0);
   frame();  // the effect holds; the music and the pause click move on, half way
   EXPECT_NEAR(settledLevel(), 0.05f + 0.025f, 1e-6) << "the effect fades out, held";
@@ -611,7 +613,7 @@ TEST_F(AudioScene, TimeScaleZeroPausesSoundEffectsButNotMusic) {
 TEST_F(AudioScene, MasterSoundAndMusicVolumesFollowTheSourcesMusicFlag) {
   loadSources({{"Steps", R"("clip": "Hum", "loop": true, "volume": 0.5)"},
                {"Song", R"("clip": "Hum", "loop": true, "music": true)"}});
-  EXPECT_NEAR(pull(audio->mixer(), 1)[0], 0.5f * 0.4f + 0.4f, 1e-6);
+  EXPECT_NEAR(device->pull(1)[0], 0.5f * 0.4f + 0.4f, 1e-6);
   audio->setSoundVolume(0.0f);
   EXPECT_NEAR(settledLevel(), 0.4f, 1e-6);
   audio->setMusicVolume(0.5f);
@@ -662,7 +664,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AudioScene, TheSystemGoesWithItsEngine) {
   EXPECT_EQ(bf::findAudio(*engine), audio);
-  EXPECT_EQ(&bf::attachAudio(*engine), audio) << "attached once";
+  EXPECT_THROW(engine->services().add(std::make_unique<bf::AudioSystem>(*engine, nullptr)),
+               std::logic_error)
+      << "one sound service an engine";
   engine.reset();
   // A new engine (likely at the same address) starts without sound until it gets its own.
   engine = std::make_unique<bf::Engine>(registry, log);
@@ -697,7 +701,7 @@ TEST_P(NoSoundCard, TheGameRunsSilentWithOneInformationLine) {
   bf::Log log;
   log.setEcho(false);
   bf::Engine engine(registry, log);
-  bf::AudioSystem& audio = bf::attachAudio(engine);
+  bf::AudioSystem& audio = engine.services().add(std::make_unique<bf::AudioSystem>(engine, bf::makeSoundCard()));
   EXPECT_FALSE(audio.hasDevice());
   EXPECT_FALSE(audio.mixing());
   std::vector<bf::LogLine> lines = log.take();
@@ -729,7 +733,8 @@ TEST(SoundCard, TheDeviceThreadPullsWhatTheSourcesPlay) {
     bf::Log log;
     log.setEcho(false);
     bf::Engine engine(registry, log);
-    bf::AudioSystem& audio = bf::attachAudio(engine);
+    bf::AudioSystem& audio =
+        engine.services().add(std::make_unique<bf::AudioSystem>(engine, bf::makeSoundCard()));
     ASSERT_TRUE(audio.hasDevice()) << (log.pending().empty() ? "" : log.pending().back().text);
     audio.addClip("Hum", level(4800, 0.25f), bf::kAudioSampleRate, true);
     bf::GameObject* o = engine.createObject("Radio");

@@ -145,19 +145,19 @@ TEST_F(WaitArmingTest, WaitsArmedAnywhereInAFrameEndInALaterFrame) {
       {"create during the scene load of step 1", "create", {}},
       {"enable during the scene load of step 1", "enable", {}},
       {"input from the platform's event source, step 2", "",
-       [](WaitArmingTest& t) { t.engine.pollEvents = [] { Armer::instance->arm(); }; }},
+       [](WaitArmingTest& t) { t.engine.frameLoop().pollEvents = [] { Armer::instance->arm(); }; }},
       {"a posted background result, step 2", "",
        [](WaitArmingTest& t) { t.engine.post([] { Armer::instance->arm(); }); }},
       {"start, step 4", "start", {}},
       {"a component's fixed step, step 5", "fixed step", {}},
       {"a fixed-step hook, step 5", "",
-       [](WaitArmingTest& t) { t.engine.fixedStepHooks.push_back([](double) { Armer::instance->arm(); }); }},
+       [](WaitArmingTest& t) { t.engine.frameLoop().onFixedStep(&t, [](double) { Armer::instance->arm(); }); }},
       {"update, step 6", "update", {}},
       {"a sequence resuming, step 7", "",
        [armer](WaitArmingTest&) { armer()->startSequence(armer()->armAfter(bf::nextFrame())); }},
       {"a delayed call, step 7", "", [armer](WaitArmingTest&) { armer()->invoke("Arm", 0.0); }},
       {"an advance hook, step 8", "",
-       [](WaitArmingTest& t) { t.engine.advanceHooks.push_back([](double) { Armer::instance->arm(); }); }},
+       [](WaitArmingTest& t) { t.engine.frameLoop().onAdvance(&t, [](double) { Armer::instance->arm(); }); }},
       {"late update, step 9", "late update", {}},
       {"a destroy callback, step 10", "",
        [](WaitArmingTest& t) {
@@ -165,9 +165,11 @@ TEST_F(WaitArmingTest, WaitsArmedAnywhereInAFrameEndInALaterFrame) {
          goner->addComponent(std::make_unique<ArmOnDestroy>());
          t.engine.destroy(goner);
        }},
-      {"rendering, step 11", "", [](WaitArmingTest& t) { t.engine.render = [] { Armer::instance->arm(); }; }},
+      {"rendering, step 11", "", [](WaitArmingTest& t) { t.engine.frameLoop().render = [] { Armer::instance->arm(); }; }},
       {"an end-of-frame wait, step 12", "",
        [armer](WaitArmingTest&) { armer()->startSequence(armer()->armAfter(bf::endOfFrame())); }},
+      {"presenting the frame, after step 12", "",
+       [](WaitArmingTest& t) { t.engine.frameLoop().present = [] { Armer::instance->arm(); }; }},
       {"a button pressed between frames", "",
        [](WaitArmingTest& t) {
          std::string reason;
@@ -184,10 +186,10 @@ TEST_F(WaitArmingTest, WaitsArmedAnywhereInAFrameEndInALaterFrame) {
     ASSERT_NE(Armer::instance, nullptr);
     if (c.setUp) c.setUp(*this);
     for (int i = 0; i < 8; ++i) frame();
-    engine.fixedStepHooks.clear();
-    engine.advanceHooks.clear();
-    engine.render = nullptr;
-    engine.pollEvents = nullptr;
+    engine.frameLoop().remove(this);
+    engine.frameLoop().render = nullptr;
+    engine.frameLoop().present = nullptr;
+    engine.frameLoop().pollEvents = nullptr;
 
     ASSERT_GE(arming.nextFrame, 2) << "never armed";
     int next = arming.nextFrame;
@@ -237,7 +239,7 @@ TEST(FixedStepTest, FixedStepTimeKeepsPaceWithGameTime) {
     auto* stepper = static_cast<Stepper*>(engine.createObject("S")->addComponent(std::make_unique<Stepper>()));
     int hookSteps = 0;
     double hookSeconds = 0.0;
-    engine.fixedStepHooks.push_back([&](double dt) {
+    engine.frameLoop().onFixedStep(&c, [&](double dt) {
       ++hookSteps;
       hookSeconds += dt;
     });

@@ -17,6 +17,7 @@
 #include "platform/render.h"
 #include "platform/scene_loader.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ class NavigationTest : public ::testing::Test {
     bf::registerPhysicsTypes(registry);
     bf::registerNavigationTypes(registry);
     log.setEcho(false);
+    bf::test::addWorldServices(engine);
     file = dir.path() / "level.navmesh";
     settings.cellSize = 0.3f;
     settings.tileSize = 64;
@@ -511,6 +513,7 @@ TEST(NavigationLevelTest, DestinationUnderTheGroundGoesStraightUpOntoIt) {
   bf::Log log;
   log.setEcho(false);
   bf::Engine engine(registry, log);
+  bf::test::addWorldServices(engine);
   bf::SceneLibrary library(std::filesystem::path(BF_SOURCE_DIR) / "scenes", registry);
   engine.setSceneLibrary(&library);
   GameObject* look = engine.instantiate(bf::TemplateRef{"Look1"}, nullptr);

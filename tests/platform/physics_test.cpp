@@ -11,6 +11,7 @@
 #include "platform/registry.h"
 #include "platform/render.h"
 #include "platform/scene_loader.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ class PhysicsTest : public ::testing::Test {
   PhysicsTest() {
     bf::registerPhysicsTypes(registry);
     log.setEcho(false);
+    bf::test::addWorldServices(engine);
     gEvents = &events;
   }
   ~PhysicsTest() override { gEvents = nullptr; }

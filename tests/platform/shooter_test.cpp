@@ -19,6 +19,7 @@
 #include "platform/render.h"
 #include "platform/shooter.h"
 #include "tests/support/game_state.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ struct StrikeHooksKept {
 class ShooterTest : public ::testing::Test {
  protected:
   ShooterTest() : engine(bf::Registry::global(), state.log) {
+    bf::test::addWorldServices(engine);
     // The rig: a camera 1.6 m up looking along +z, holding a gun.
     rig = engine.createObject("Rig");
     camera = engine.createObject("Camera", rig);

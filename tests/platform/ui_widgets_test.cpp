@@ -21,6 +21,7 @@
 #include "platform/ui_widgets.h"
 #include "tests/support/game_state.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ class UiWidgetsTest : public ::testing::Test {
     library->addTemplate("Row", Json::parse(R"({"name": "Row", "components": [
         {"type": "UiRect", "sizeDelta": [200, 50]}]})"));
     engine = std::make_unique<bf::Engine>(registry, log);
+    bf::test::addWorldServices(*engine);
     engine->setScreenSize(screen.x, screen.y);
     engine->setSceneLibrary(library.get());
     bool loaded = engine->loadSceneNow(0);

@@ -31,10 +31,9 @@ using Strings = std::vector<std::string>;
 
 class ControlHintsTest : public ::testing::Test {
  protected:
-  ControlHintsTest() : engine(bf::Registry::global(), state.log), input(bf::attachInput(engine)) {
-    bf::Settings::bind(nullptr);
-  }
-  ~ControlHintsTest() override { bf::Settings::bind(previous); }
+  ControlHintsTest()
+      : engine(bf::Registry::global(), state.log),
+        input(engine.services().add(std::make_unique<bf::InputActions>(engine))) {}
 
   void frames(int n = 1) {
     for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
@@ -86,9 +85,8 @@ class ControlHintsTest : public ::testing::Test {
     reloadSettings();
   }
   void reloadSettings() {
-    loaded = bf::Settings::load(dir.path() / "shipped/settings.json",
-                                dir.path() / "player/settings.json", state.log);
-    bf::Settings::bind(&loaded);
+    engine.services().replace(std::make_unique<bf::Settings>(bf::Settings::load(
+        dir.path() / "shipped/settings.json", dir.path() / "player/settings.json", state.log)));
   }
   nlohmann::json playerFile() const {
     std::ifstream f(dir.path() / "player/settings.json");
@@ -99,8 +97,6 @@ class ControlHintsTest : public ::testing::Test {
   bf::Engine engine;
   bf::InputActions& input;
   bf::test::TempDir dir;
-  bf::Settings loaded;
-  bf::Settings* previous = bf::Settings::current();
   bf::Camera* eye = nullptr;
   GameObject* intro = nullptr;
   GameObject* controls = nullptr;
@@ -296,14 +292,12 @@ TEST_F(ControlHintsTest, TheCentreMarkShowsOnlyOverTheUnscopedHuntersView) {
 
 class HuntHintsTest : public bf::test::HuntTest {
  protected:
-  HuntHintsTest() { bf::Settings::bind(nullptr); }  // nothing remembered between the cases
-  ~HuntHintsTest() override { bf::Settings::bind(previous); }
+
   void land() {
     for (int f = 0; f < 40 * bf::test::kFps && !shown("/Parashoot"); ++f) frames(1);
     for (int f = 0; f < 40 * bf::test::kFps && shown("/Parashoot"); ++f) frames(1);
     frames(1);
   }
-  bf::Settings* previous = bf::Settings::current();
 };
 
 TEST_F(HuntHintsTest, TheFirstLevelOfEachModeExplainsItsControlsOnceLanded) {

@@ -22,6 +22,7 @@
 #include "platform/ui.h"
 #include "tests/player/rig.h"
 #include "tests/support/game_state.h"
+#include "tests/support/services.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -30,8 +31,9 @@ constexpr double kFrame = 1.0 / 60;
 
 class InputTest : public ::testing::Test {
  protected:
-  InputTest() : engine(bf::Registry::global(), state.log), input(bf::attachInput(engine)) {}
-  ~InputTest() override { bf::Settings::bind(previous); }
+  InputTest()
+      : engine(bf::Registry::global(), state.log),
+        input(bf::test::addWorldServices(engine).get<bf::InputActions>()) {}
 
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine.frame(kFrame);
@@ -60,9 +62,8 @@ class InputTest : public ::testing::Test {
     dir.write("shipped/settings.json",
               R"({"input.lookSensitivity": 0.12, "input.invertLook": false})");
     dir.write("player/settings.json", playerValues);
-    loaded = bf::Settings::load(dir.path() / "shipped/settings.json",
-                                dir.path() / "player/settings.json", state.log);
-    bf::Settings::bind(&loaded);
+    engine.services().replace(std::make_unique<bf::Settings>(bf::Settings::load(
+        dir.path() / "shipped/settings.json", dir.path() / "player/settings.json", state.log)));
   }
 
   bf::test::GameState state;
@@ -70,8 +71,6 @@ class InputTest : public ::testing::Test {
   bf::InputActions& input;
   bf::Gun* gun = nullptr;
   bf::test::TempDir dir;
-  bf::Settings loaded;
-  bf::Settings* previous = bf::Settings::current();
 };
 
 TEST_F(InputTest, PressesLastOneFrameWhetherTakenOrNot) {
@@ -211,7 +210,7 @@ TEST_F(InputTest, SettingsOutOfTheirUseFallBackToTheDefaults) {
   settings(R"({"input.lookSensitivity": -3, "input.invertLook": "yes"})");
   EXPECT_FLOAT_EQ(input.lookSensitivity(), bf::InputActions::kDefaultSensitivity);
   EXPECT_FALSE(input.invertLook());
-  bf::Settings::bind(nullptr);
+  engine.services().remove<bf::Settings>();
   EXPECT_FLOAT_EQ(input.lookSensitivity(), bf::InputActions::kDefaultSensitivity);
 }
 

@@ -16,6 +16,7 @@
 #include "shot/SlowMo.h"
 #include "state/GameConstants.h"
 #include "tests/support/game_state.h"
+#include "tests/support/services.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ struct FlagWatchingBody : Hit_Body {
 class BodyHitTest : public ::testing::Test {
  protected:
   BodyHitTest() : engine(bf::Registry::global(), state.log) {
+    bf::test::addWorldServices(engine);
     rig = engine.createObject("Rig");
     camera = engine.createObject("Camera", rig);
     camera->setLocalPosition({0, 1.0f, 0});

@@ -15,6 +15,7 @@
 #include "platform/scene_loader.h"
 #include "platform/ui.h"
 #include "tests/support/game_state.h"
+#include "tests/support/services.h"
 
 namespace story_test {
 
@@ -36,7 +37,8 @@ class StoryScene : public ::testing::Test {
   StoryScene()
       : engine(bf::Registry::global(), state.log), library("/nonexistent", bf::Registry::global()) {
     engine.setSceneLibrary(&library);
-    bf::AudioSystem& audio = bf::attachAudio(engine, {bf::AudioOptions::Output::Silent});
+    bf::test::addWorldServices(engine);
+    bf::AudioSystem& audio = *bf::findAudio(engine);
     // Clips longer than any test, so every one played is still sounding when counted.
     for (const char* clip : {"LongChime", "LongTick"})
       audio.addClip(clip, std::vector<float>(48000 * 600, 0.0f));

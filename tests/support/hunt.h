@@ -19,6 +19,7 @@
 #include "platform/ui.h"
 #include "tests/support/landing.h"
 #include "tests/support/game_state.h"
+#include "tests/support/services.h"
 
 namespace bf::test {
 
@@ -32,6 +33,8 @@ class HuntTest : public ::testing::Test {
       : engine(Registry::global(), state.log), library(defaultScenesDir(), Registry::global()) {
     engine.setSceneLibrary(&library);
     engine.random().seed(1);
+    addWorldServices(engine);
+    addBundledRemote(engine);  // the hunt scene fetches the remote switches too
   }
 
   // Loads the hunt with level `selected` of the mode chosen, lets `tweak` change that sniper

@@ -218,6 +218,9 @@ class NavigationSystem {
   Engine& engine() const { return *engine_; }
   void setBakedDirectory(std::filesystem::path dir) { bakedDir_ = std::move(dir); }
   std::filesystem::path resolve(const std::string& bakedFile) const;
+  // $BF_NAVMESH_DIR, else the build's navmesh directory, else none (the working directory).
+  static std::filesystem::path defaultBakedDirectory();
+  static std::filesystem::path resolveIn(const std::filesystem::path& dir, const std::string& bakedFile);
 
   void advance(double seconds);
 

@@ -111,12 +111,11 @@ NavMeshSurface::~NavMeshSurface() {
 }
 
 bool NavMeshSurface::load(bool checkHash) {
-  system_ = engine().services().find<NavigationSystem>();
-  if (!system_) {
-    loadError_ = "NavMeshSurface on " + object().path() + ": the engine has no navigation service";
-    return false;
-  }
-  const std::filesystem::path file = system_->resolve(bakedFile);
+  // The mesh is the surface's own: a level's checks at load read it whether or not the engine
+  // runs navigation.
+  const NavigationSystem* system = engine().services().find<NavigationSystem>();
+  const std::filesystem::path file =
+      system ? system->resolve(bakedFile) : NavigationSystem::resolveIn(NavigationSystem::defaultBakedDirectory(), bakedFile);
   if (!mesh_) {
     if (bakedFile.empty()) {
       loadError_ = "NavMeshSurface on " + object().path() + " names no bakedFile";
@@ -177,7 +176,10 @@ void NavMeshSurface::onEnable() {
     engine().log().error(loadError_);
     return;
   }
-  system_->addSurface(*this);
+  system_ = engine().services().need<NavigationSystem>(engine().log(), [this] {
+    return "NavMeshSurface on " + object().path() + ": the engine has no navigation service, so no agent walks on it";
+  });
+  if (system_) system_->addSurface(*this);
 }
 
 bool NavMeshSurface::place(glm::vec3 world, float maxAcross, float maxUpDown,
@@ -319,15 +321,17 @@ bool NavAgent::Warp(glm::vec3 position) {
 
 // --- NavigationSystem -------------------------------------------------------------------------
 
-NavigationSystem::NavigationSystem(Engine& engine) : engine_(&engine) {
+NavigationSystem::NavigationSystem(Engine& engine) : engine_(&engine), bakedDir_(defaultBakedDirectory()) {
   engine.frameLoop().onAdvance(this, [this](double seconds) { advance(seconds); });
-  if (const char* dir = std::getenv("BF_NAVMESH_DIR")) {
-    bakedDir_ = dir;
-  } else {
+}
+
+std::filesystem::path NavigationSystem::defaultBakedDirectory() {
+  if (const char* dir = std::getenv("BF_NAVMESH_DIR")) return dir;
 #ifdef BF_NAVMESH_BUILD_DIR
-    bakedDir_ = BF_NAVMESH_BUILD_DIR;  // where the build bakes the levels' meshes
+  return BF_NAVMESH_BUILD_DIR;  // where the build bakes the levels' meshes
+#else
+  return {};
 #endif
-  }
 }
 
 NavigationSystem::~NavigationSystem() {
@@ -340,9 +344,13 @@ NavigationSystem::~NavigationSystem() {
 }
 
 std::filesystem::path NavigationSystem::resolve(const std::string& bakedFile) const {
+  return resolveIn(bakedDir_, bakedFile);
+}
+
+std::filesystem::path NavigationSystem::resolveIn(const std::filesystem::path& dir, const std::string& bakedFile) {
   std::filesystem::path p(bakedFile);
-  if (p.is_absolute() || bakedDir_.empty()) return p;
-  return bakedDir_ / p;
+  if (p.is_absolute() || dir.empty()) return p;
+  return dir / p;
 }
 
 void NavigationSystem::addSurface(NavMeshSurface& s) {

@@ -99,6 +99,8 @@ void ControlHints::onLateUpdate() {
       seen_[u] = input.uses(static_cast<InputActions::Use>(u));
   }
   place(may);
+  // Every hint learned: the box is hidden for good and nothing is left to watch each frame.
+  if (std::all_of(done_.begin(), done_.end(), [](bool d) { return d; })) setEnabled(false);
 }
 
 void ControlHints::learn(size_t i) {

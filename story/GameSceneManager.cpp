@@ -71,22 +71,24 @@ void GameSceneManager::SkipButtonEvent() {
   StartParashoot();
 }
 
-bf::Ref<bf::GameObject> GameSceneManager::forLevel(const std::vector<bf::Ref<bf::GameObject>>& list,
-                                                   const char* field) {
+bf::Ref<bf::GameObject> GameSceneManager::entryFor(const std::vector<bf::Ref<bf::GameObject>>& list) {
   const int level = GameConstants::levelSelected;
   if (level >= 0 && level < static_cast<int>(list.size()) && list[level]) return list[level];
+  return {};
+}
+
+bf::Ref<bf::GameObject> GameSceneManager::forLevel(const std::vector<bf::Ref<bf::GameObject>>& list,
+                                                   const char* field) {
+  if (bf::Ref<bf::GameObject> entry = entryFor(list)) return entry;
   engine().log().error("GameSceneManager on " + object().path() + ": " + field +
-                       " has no object for level " + std::to_string(level) + " (it holds " +
-                       std::to_string(list.size()) + ")");
+                       " has no object for level " + std::to_string(GameConstants::levelSelected) +
+                       " (it holds " + std::to_string(list.size()) + ")");
   return {};
 }
 
 bool GameSceneManager::canDescend() const {
-  const int level = GameConstants::levelSelected;
-  auto has = [level](const std::vector<bf::Ref<bf::GameObject>>& list) {
-    return level >= 0 && level < static_cast<int>(list.size()) && list[level];
-  };
-  return parashoot && parashoot->getComponent<movetoApointScript>() && has(gameSpawners) && has(gameGoals);
+  return parashoot && parashoot->getComponent<movetoApointScript>() && entryFor(gameSpawners) &&
+         entryFor(gameGoals);
 }
 
 void GameSceneManager::StartParashoot() {

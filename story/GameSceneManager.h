@@ -69,8 +69,9 @@ class GameSceneManager : public bf::Component {
   bool canDescend() const;
   // The conversation player switched off and hidden: a conversation under way ends, none begins.
   void stopConversation();
-  // Entry levelSelected of a per-level list; null, with an error line naming the list, when the
-  // level has none.
+  // Entry levelSelected of a per-level list, or null.
+  static bf::Ref<bf::GameObject> entryFor(const std::vector<bf::Ref<bf::GameObject>>& list);
+  // The same, with an error line naming the list when the level has none.
   bf::Ref<bf::GameObject> forLevel(const std::vector<bf::Ref<bf::GameObject>>& list,
                                    const char* field);
 

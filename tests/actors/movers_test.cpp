@@ -6,25 +6,11 @@
 #include "actors/movers.h"
 #include "platform/engine.h"
 #include "platform/registry.h"
+#include "tests/support/frame_fixture.h"
 
 namespace {
 
-class MoversTest : public ::testing::Test {
- protected:
-  MoversTest() : engine(bf::Registry::global(), log) { log.setEcho(false); }
-
-  bf::GameObject* point(const char* name, glm::vec3 at) {
-    bf::GameObject* p = engine.createObject(name);
-    p->setPosition(at);
-    return p;
-  }
-  void frames(int n, double dt = 1.0 / 60) {
-    for (int i = 0; i < n; ++i) engine.frame(dt);
-  }
-
-  bf::Log log;
-  bf::Engine engine;
-};
+using MoversTest = bf::test::FrameTest;
 
 TEST_F(MoversTest, PatrolLoopsThroughItsWaypointsAndHoldsStillOnASwitch) {
   bf::GameObject* a = point("A", {0, 0, 20});

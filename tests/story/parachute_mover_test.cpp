@@ -3,27 +3,13 @@
 
 #include "platform/engine.h"
 #include "platform/registry.h"
+#include "tests/support/frame_fixture.h"
 #include "story/GameSceneManager.h"
 #include "story/movetoApointScript.h"
 
 namespace {
 
-class ParachuteMoverTest : public ::testing::Test {
- protected:
-  ParachuteMoverTest() : engine(bf::Registry::global(), log) { log.setEcho(false); }
-
-  bf::GameObject* point(const char* name, glm::vec3 at) {
-    bf::GameObject* p = engine.createObject(name);
-    p->setPosition(at);
-    return p;
-  }
-  void frames(int n, double dt = 1.0 / 60) {
-    for (int i = 0; i < n; ++i) engine.frame(dt);
-  }
-
-  bf::Log log;
-  bf::Engine engine;
-};
+using ParachuteMoverTest = bf::test::FrameTest;
 
 TEST_F(ParachuteMoverTest, ParachuteMovesHalfAUnitAFrameAndReportsArrivalWithin30) {
   struct Case {

@@ -2,7 +2,7 @@
 
 #include "actors/facing.h"
 #include "actors/walkingStateScript.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 
 void CiviliaAnimationScript::onCreate() {
   if (auto* n = getComponent<bf::NavAgent>()) NMG = n->refAs<bf::NavAgent>();

@@ -3,10 +3,10 @@
 // with a few differences (no log, no facing or acceleration, message 8 only stops), follows its
 // target with a lag of up to 0.3 s, and has a run-away call and a death pose. Nothing in the
 // game drives it yet; level designers place civilians for the deer to face.
-#include "platform/animation.h"
-#include "platform/navigation.h"
-#include "platform/object.h"
-#include "platform/sequence.h"
+#include "platform/animation/animation.h"
+#include "platform/navigation/navigation.h"
+#include "platform/scene/object.h"
+#include "platform/core/sequence.h"
 
 class CiviliaAnimationScript : public bf::Component {
  public:
@@ -21,7 +21,7 @@ class CiviliaAnimationScript : public bf::Component {
   // Whom it follows.
   bf::GameObject* following() const { return target.get(); }
 
-  static void registerType(bf::Registry& registry);  // in actors/types.cpp
+  static void registerType(bf::Registry& registry);  // in actors/register_types.cpp
 
  protected:
   void onCreate() override;

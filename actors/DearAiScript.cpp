@@ -2,7 +2,7 @@
 
 #include "actors/facing.h"
 #include "actors/walkingStateScript.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "state/GameConstants.h"
 
 void DeerBehaviour::SetTarget1(bf::Ref<bf::GameObject> targett, bf::Ref<bf::GameObject> RunawayNodett,

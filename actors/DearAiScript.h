@@ -10,11 +10,11 @@
 
 #include "actors/HuntLevel.h"
 #include "actors/enemyNaviagtorScript.h"
-#include "platform/animation.h"
-#include "platform/navigation.h"
-#include "platform/object.h"
-#include "platform/sequence.h"
-#include "platform/shooter.h"
+#include "platform/animation/animation.h"
+#include "platform/navigation/navigation.h"
+#include "platform/scene/object.h"
+#include "platform/core/sequence.h"
+#include "platform/player/shooter.h"
 
 class DeerBehaviour : public bf::Component {
  public:
@@ -52,7 +52,7 @@ class DeerBehaviour : public bf::Component {
   static constexpr double kPauseFor = 5.0;
 
   // Registers DearAiScript and DearAiAssaultScript: names, fields in their scene order, operations
-  // (actors/types.cpp).
+  // (actors/register_types.cpp).
   static void registerTypes(bf::Registry& registry);
 
  protected:

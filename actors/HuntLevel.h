@@ -1,7 +1,7 @@
 #pragma once
 // What the animals of a hunt need of the level they are in and of the hunter they strike. The
 // level and player folders implement these, so that the animals know neither folder.
-#include "platform/object.h"
+#include "platform/scene/object.h"
 
 // The level controller the deer and attackers report to (HuntLevelScript, either mode).
 class HuntLevel : public bf::Component {

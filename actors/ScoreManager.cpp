@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/engine.h"
-#include "platform/labels.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/labels.h"
 
 namespace {
 

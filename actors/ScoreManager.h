@@ -6,8 +6,8 @@
 
 #include <glm/vec4.hpp>
 
-#include "platform/object.h"
-#include "platform/shooter.h"
+#include "platform/scene/object.h"
+#include "platform/player/shooter.h"
 
 class ScoreManager : public bf::Component, public bf::KillScoreSink {
  public:
@@ -32,7 +32,7 @@ class ScoreManager : public bf::Component, public bf::KillScoreSink {
   int lastAdded() const { return scorePlus; }
   bool showingLastKill() const { return showdistance; }
 
-  static void registerType(bf::Registry& registry);  // in actors/types.cpp
+  static void registerType(bf::Registry& registry);  // in actors/register_types.cpp
 
  protected:
   void onStart() override;

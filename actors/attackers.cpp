@@ -6,8 +6,8 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/fps.h"
-#include "platform/registry.h"
+#include "platform/player/first_person.h"
+#include "platform/scene/registry.h"
 
 void AttackerBehaviour::onStart() {
   if (auto* a = getComponent<bf::Animation>()) Anim = a->refAs<bf::Animation>();

@@ -15,12 +15,12 @@
 
 #include "actors/HuntLevel.h"
 #include "actors/enemyNaviagtorScript.h"
-#include "platform/animation.h"
-#include "platform/engine.h"
-#include "platform/navigation.h"
-#include "platform/object.h"
-#include "platform/sequence.h"
-#include "platform/shooter.h"
+#include "platform/animation/animation.h"
+#include "platform/scene/engine.h"
+#include "platform/navigation/navigation.h"
+#include "platform/scene/object.h"
+#include "platform/core/sequence.h"
+#include "platform/player/shooter.h"
 
 class AttackerBehaviour : public bf::Component {
  public:

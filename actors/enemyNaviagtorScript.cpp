@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "state/GameConstants.h"
 
 void enemyNaviagtorScript::setIndicators(bf::Ref<bf::GameObject> aa, bf::Ref<bf::GameObject> bb,

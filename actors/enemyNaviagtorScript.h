@@ -1,8 +1,8 @@
 #pragma once
 // The indicator component of a deer: keeps an on-screen and an off-screen marker image for it.
-#include "platform/camera.h"
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/object.h"
+#include "platform/ui/ui.h"
 
 class enemyNaviagtorScript : public bf::Component {
  public:
@@ -20,7 +20,7 @@ class enemyNaviagtorScript : public bf::Component {
   bf::Image* offScreenMarker() const { return OffScreenSprite.get(); }
   bf::Camera* markerCamera() const { return CC.get(); }
 
-  static void registerType(bf::Registry& registry);  // in actors/types.cpp
+  static void registerType(bf::Registry& registry);  // in actors/register_types.cpp
 
  protected:
   void onUpdate() override;

@@ -3,7 +3,7 @@
 // slope (a run-away point under the ground's height, a hunter on a rise) must not tip them over.
 #include <glm/vec3.hpp>
 
-#include "platform/object.h"
+#include "platform/scene/object.h"
 
 inline void faceLevel(bf::GameObject& o, glm::vec3 point) {
   point.y = o.position().y;

@@ -2,7 +2,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 
 namespace {
 

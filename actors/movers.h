@@ -6,7 +6,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/object.h"
+#include "platform/scene/object.h"
 
 // Moves by at most `step` towards `goal`, never past it.
 glm::vec3 moveTowards(glm::vec3 from, glm::vec3 goal, float step);
@@ -22,7 +22,7 @@ class ObjectMoveToScript : public bf::Component {
   // The waypoint being approached.
   int waypoint() const { return counter; }
 
-  static void registerType(bf::Registry& registry);  // in actors/types.cpp
+  static void registerType(bf::Registry& registry);  // in actors/register_types.cpp
 
  protected:
   void onCreate() override;

@@ -8,9 +8,9 @@
 
 #include "actors/DearAiScript.h"
 #include "actors/walkingStateScript.h"
-#include "platform/engine.h"
-#include "platform/object.h"
-#include "platform/physics.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/object.h"
+#include "platform/physics/physics.h"
 
 template <class Deer>
 class WalkingNode : public bf::Component, public bf::TriggerListener {
@@ -56,7 +56,7 @@ class WalkingNode : public bf::Component, public bf::TriggerListener {
   // The neighbour the last deer's walking direction chose (kinds 3 and 10 send it).
   bf::GameObject* chosen() const { return tempTrans.get(); }
 
-  // Registers Node, the mode's node type, under its name (actors/types.cpp).
+  // Registers Node, the mode's node type, under its name (actors/register_types.cpp).
   template <class Node>
   static void registerAs(bf::Registry& registry, const char* name);
 

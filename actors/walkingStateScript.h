@@ -1,7 +1,7 @@
 #pragma once
 // Remembers which way a deer walks along its chain of walking nodes: true towards the NextNode
 // ends, false towards the PreviousNode ends.
-#include "platform/object.h"
+#include "platform/scene/object.h"
 
 class walkingStateScript : public bf::Component {
  public:

@@ -4,10 +4,10 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/animation.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/shooter.h"
+#include "platform/animation/animation.h"
+#include "platform/scene/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/player/shooter.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/object.h"
-#include "platform/value.h"
+#include "platform/scene/object.h"
+#include "platform/core/value.h"
 
 namespace bf {
 class CharacterController;
@@ -32,7 +32,7 @@ class Enemy : public bf::Component {
   // The character controller found beside it at creation.
   bf::CharacterController* controller() const { return characterController.get(); }
 
-  static void registerType(bf::Registry& registry);  // in actors/types.cpp
+  static void registerType(bf::Registry& registry);  // in actors/register_types.cpp
 
  protected:
   void onCreate() override;
@@ -65,7 +65,7 @@ class EnemySpawner : public bf::Component {
   const std::vector<bf::Ref<bf::GameObject>>& copies() const { return spawnList; }
   int aliveAtLastCount() const { return ObjectsNumber; }
 
-  static void registerType(bf::Registry& registry);  // in actors/types.cpp
+  static void registerType(bf::Registry& registry);  // in actors/register_types.cpp
 
  protected:
   void onCreate() override;

@@ -2,12 +2,12 @@
 
 #include "ads/AndroidPermissionsUsage.h"
 #include "ads/MediationSettings.h"
-#include "platform/engine.h"
-#include "platform/number_text.h"
-#include "platform/registry.h"
-#include "platform/settings.h"
-#include "platform/store.h"
-#include "platform/ui.h"
+#include "platform/scene/engine.h"
+#include "platform/core/number_text.h"
+#include "platform/scene/registry.h"
+#include "platform/services/settings.h"
+#include "platform/services/store.h"
+#include "platform/ui/ui.h"
 
 using bf::ads::AdRequest;
 

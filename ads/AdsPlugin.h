@@ -18,9 +18,9 @@
 #include <string>
 
 #include "ads/CallbackList.h"
-#include "platform/ads.h"
-#include "platform/object.h"
-#include "platform/sequence.h"
+#include "platform/ads/ads.h"
+#include "platform/scene/object.h"
+#include "platform/core/sequence.h"
 
 class AdsPlugin : public bf::Component {
  public:
@@ -142,7 +142,7 @@ class AdsPlugin : public bf::Component {
   const std::string& lastInterstitialId() const { return _tempid; }
   bool preLoadRequested() const { return check; }
 
-  static void registerType(bf::Registry& registry);  // in ads/types.cpp
+  static void registerType(bf::Registry& registry);  // in ads/register_types.cpp
 
  protected:
   void onCreate() override;

@@ -1,9 +1,9 @@
 #include "ads/AndroidPermissionsUsage.h"
 
-#include "platform/application.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/permissions.h"
+#include "platform/services/application.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "platform/services/permissions.h"
 
 AndroidPermissionsUsage::AndroidPermissionsUsage()
     : permissionNames{WRITE_STORAGE_PERMISSION, READ_STORAGE_PERMISSION} {}

@@ -1,6 +1,6 @@
 #include "ads/MediationSettings.h"
 
-#include "platform/settings.h"
+#include "platform/services/settings.h"
 
 void MediationSettings::readSettings(const bf::Settings& settings) {
   applicationId = settings.getString("ads.applicationId", applicationId);

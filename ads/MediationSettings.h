@@ -5,7 +5,7 @@
 // until those are read the fields hold the shipped file's values.
 #include <string>
 
-#include "platform/ads.h"
+#include "platform/ads/ads.h"
 
 namespace bf {
 class Settings;

@@ -1,7 +1,7 @@
 #include "ads/RemoteConfig_FB_Script.h"
 
-#include "platform/engine.h"
-#include "platform/store.h"
+#include "platform/scene/engine.h"
+#include "platform/services/store.h"
 
 using namespace bf::remote;
 

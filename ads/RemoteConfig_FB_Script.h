@@ -7,8 +7,8 @@
 // the component says so in one error line and does nothing.
 #include <string>
 
-#include "platform/object.h"
-#include "platform/remote_config.h"
+#include "platform/scene/object.h"
+#include "platform/services/remote_config.h"
 
 class RemoteConfig_FB_Script : public bf::Component {
  public:

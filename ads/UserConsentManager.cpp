@@ -2,8 +2,8 @@
 
 #include "ads/AdsPlugin.h"
 #include "ads/MediationSettings.h"
-#include "platform/engine.h"
-#include "platform/store.h"
+#include "platform/scene/engine.h"
+#include "platform/services/store.h"
 
 void UserConsentManager::onCreate() {
   if (engine().activeSceneIndex() != 0) {

@@ -4,7 +4,7 @@
 // after the answer the ad manager is initialised, 5 s later the next scene loads. Later launches
 // skip the question: 2 s, initialisation, 5 s, next scene. In other scenes it only offers the
 // privacy control, through which the answer can be changed.
-#include "platform/object.h"
+#include "platform/scene/object.h"
 
 class UserConsentManager : public bf::Component {
  public:

@@ -2,7 +2,7 @@
 
 #include "ads/AdsPlugin.h"
 #include "ads/MediationSettings.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 
 namespace {
 AdsPlugin* manager(const bf::Component& c) {

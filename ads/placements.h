@@ -8,7 +8,7 @@
 // disabled, they do the opposite and then leave the lists.
 #include <string>
 
-#include "platform/object.h"
+#include "platform/scene/object.h"
 
 class AdsPlugin;
 

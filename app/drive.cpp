@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/gfx/pointer.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
-#include "platform/window.h"
+#include "platform/ui/pointer.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
+#include "platform/window/window.h"
 
 namespace bf {
 

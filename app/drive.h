@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/expr.h"
+#include "platform/core/expr.h"
 
 namespace bf {
 

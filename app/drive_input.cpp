@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "app/drive.h"
-#include "platform/engine.h"
-#include "platform/expr.h"
-#include "platform/fps.h"
-#include "platform/input.h"
-#include "platform/shooter.h"
-#include "platform/value.h"
+#include "platform/scene/engine.h"
+#include "platform/core/expr.h"
+#include "platform/player/first_person.h"
+#include "platform/input/input.h"
+#include "platform/player/shooter.h"
+#include "platform/core/value.h"
 
 namespace bf {
 

@@ -1,11 +1,11 @@
 #include "app/drive_services.h"
 
 #include "app/drive.h"
-#include "platform/ads.h"
-#include "platform/engine.h"
-#include "platform/expr.h"
-#include "platform/remote_config.h"
-#include "platform/value.h"
+#include "platform/ads/ads.h"
+#include "platform/scene/engine.h"
+#include "platform/core/expr.h"
+#include "platform/services/remote_config.h"
+#include "platform/core/value.h"
 
 namespace bf {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "app/program.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace bf {
 

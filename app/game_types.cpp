@@ -3,7 +3,7 @@
 #include "app/program.h"
 #include "level/types.h"
 #include "menus/types.h"
-#include "platform/registry.h"
+#include "platform/scene/registry.h"
 #include "player/types.h"
 #include "shot/types.h"
 #include "state/GameConstants.h"

@@ -7,14 +7,14 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "platform/animation.h"
-#include "platform/audio.h"
-#include "platform/ads.h"
-#include "platform/input.h"
-#include "platform/labels.h"
-#include "platform/navigation.h"
-#include "platform/permissions.h"
-#include "platform/physics.h"
+#include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
+#include "platform/ads/ads.h"
+#include "platform/input/input.h"
+#include "platform/ui/labels.h"
+#include "platform/navigation/navigation.h"
+#include "platform/services/permissions.h"
+#include "platform/physics/physics.h"
 
 namespace bf {
 

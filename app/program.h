@@ -1,6 +1,6 @@
 #pragma once
 // The program's parts, put together once: log, registry, scenes, the engine and every service the
-// game runs on, added to the engine's table (platform/services.h) in one order of start-up. The
+// game runs on, added to the engine's table (platform/scene/services.h) in one order of start-up. The
 // game, the tests and the benchmarks all start the game this way.
 #include <chrono>
 #include <filesystem>
@@ -9,14 +9,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/application.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/remote_config.h"
-#include "platform/scene_loader.h"
-#include "platform/settings.h"
-#include "platform/store.h"
-#include "platform/window.h"
+#include "platform/services/application.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "platform/services/remote_config.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/services/settings.h"
+#include "platform/services/store.h"
+#include "platform/window/window.h"
 
 namespace bf {
 

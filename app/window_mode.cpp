@@ -15,8 +15,8 @@
 #include "app/frame_pacer.h"
 #include "app/front.h"
 #include "app/quit_signals.h"
-#include "platform/renderer.h"
-#include "platform/window.h"
+#include "platform/render/renderer.h"
+#include "platform/window/window.h"
 
 namespace bf {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/ads.h"
-#include "platform/engine.h"
-#include "platform/remote_config.h"
+#include "platform/ads/ads.h"
+#include "platform/scene/engine.h"
+#include "platform/services/remote_config.h"
 #include "state/GameConstants.h"
 #include "tests/support/silent_server.h"
 

@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/program.h"
 #include "actors/DearAiScript.h"
 #include "level/sniperLevelScript.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "state/GameConstants.h"
 
 namespace {

@@ -25,13 +25,13 @@
 #include <glm/common.hpp>
 #include <glm/vec2.hpp>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/navigation.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/store.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/registry.h"
+#include "platform/render/drawables.h"
+#include "platform/services/store.h"
 #include "tests/support/services.h"
 
 namespace {

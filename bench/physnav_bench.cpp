@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/navigation.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
-#include "platform/render.h"
+#include "platform/scene/engine.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/registry.h"
+#include "platform/render/drawables.h"
 #include "tests/support/services.h"
 
 namespace {

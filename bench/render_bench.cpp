@@ -18,16 +18,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/animation.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/renderer.h"
-#include "platform/scene_loader.h"
-#include "platform/shooter.h"
-#include "platform/ui.h"
-#include "platform/window.h"
+#include "platform/animation/animation.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
+#include "platform/render/drawables.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/player/shooter.h"
+#include "platform/ui/ui.h"
+#include "platform/window/window.h"
 #include "tests/support/services.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/store.h"
+#include "platform/services/store.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/scene_loader.h"
+#include "platform/scene/engine.h"
+#include "platform/core/log.h"
+#include "platform/scene/scene_loader.h"
 
 namespace bf::fuzz {
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/log.h"
-#include "platform/store.h"
+#include "platform/core/log.h"
+#include "platform/services/store.h"
 
 namespace bf::fuzz {
 

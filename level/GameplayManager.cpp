@@ -1,6 +1,6 @@
 #include "level/GameplayManager.h"
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "state/GameConstants.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // Shows the mode's level-type object and the selected level, and writes the level caption.
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/scene/object.h"
+#include "platform/ui/ui.h"
 
 class GameplayManager : public bf::Component {
  public:

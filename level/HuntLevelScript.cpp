@@ -5,10 +5,10 @@
 
 #include "actors/enemyNaviagtorScript.h"
 #include "actors/walkingNodes.h"
-#include "platform/engine.h"
-#include "platform/navigation.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/scene/engine.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/render/drawables.h"
 #include "state/GameConstants.h"
 
 using bf::GameObject;

@@ -10,11 +10,11 @@
 #include "actors/HuntLevel.h"
 #include "level/ModeController.h"
 #include "level/gameLevelManagerScript.h"
-#include "platform/camera.h"
-#include "platform/object.h"
-#include "platform/sequence.h"
-#include "platform/ui.h"
-#include "platform/value.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/object.h"
+#include "platform/core/sequence.h"
+#include "platform/ui/ui.h"
+#include "platform/core/value.h"
 
 class HuntLevelScript : public HuntLevel, public ModeController {
  public:
@@ -56,7 +56,7 @@ class HuntLevelScript : public HuntLevel, public ModeController {
   bool speedUpPending() const { return enemystatecheck; }
   bool hasBegun() const { return levelStarted; }
 
-  // Registers sniperLevelScript and assaultLevelPlayerScript (level/types.cpp).
+  // Registers sniperLevelScript and assaultLevelPlayerScript (level/register_types.cpp).
   static void registerTypes(bf::Registry& registry);
 
   // Scene-data checks made when the level is loaded; playerField names the player's field. Spawn

@@ -1,6 +1,6 @@
 #pragma once
 // What the level manager needs of the controller of either mode's level object.
-#include "platform/object.h"
+#include "platform/scene/object.h"
 
 class ModeController {
  public:

@@ -1,8 +1,8 @@
 #include "level/assaultLevelPlayerScript.h"
 
 #include "actors/DearAiScript.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
 
 bf::GameObject* assaultLevelPlayerScript::placeDeer(const bf::TemplateRef& tmpl,
                                                     bf::GameObject* point) {

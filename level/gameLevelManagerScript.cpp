@@ -2,9 +2,9 @@
 
 #include "ads/AdsPlugin.h"
 #include "ads/MediationSettings.h"
-#include "platform/engine.h"
-#include "platform/number_text.h"
-#include "platform/shooter.h"
+#include "platform/scene/engine.h"
+#include "platform/core/number_text.h"
+#include "platform/player/shooter.h"
 #include "state/GameConstants.h"
 
 using bf::GameObject;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "level/ModeController.h"
-#include "platform/object.h"
-#include "platform/sequence.h"
-#include "platform/ui.h"
+#include "platform/scene/object.h"
+#include "platform/core/sequence.h"
+#include "platform/ui/ui.h"
 
 class gameLevelManagerScript : public bf::Component {
  public:
@@ -54,7 +54,7 @@ class gameLevelManagerScript : public bf::Component {
   // An in-game interstitial with its loading overlay, if the ad manager lets one through.
   void InGameInterstitialCall();
 
-  static void registerType(bf::Registry& registry);  // in level/types.cpp
+  static void registerType(bf::Registry& registry);  // in level/register_types.cpp
 
  protected:
   void onStart() override;

@@ -1,7 +1,7 @@
 #include "level/sniperLevelScript.h"
 
 #include "actors/DearAiScript.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 
 bf::GameObject* sniperLevelScript::placeDeer(const bf::TemplateRef& tmpl, bf::GameObject* point) {
   glm::vec3 at = point ? point->position() : glm::vec3(0.0f);

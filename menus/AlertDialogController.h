@@ -2,8 +2,8 @@
 // The alert dialog: shows the message that whoever opens it set first.
 #include <string>
 
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/scene/object.h"
+#include "platform/ui/ui.h"
 
 class AlertDialogController : public bf::Component {
  public:

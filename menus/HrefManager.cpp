@@ -1,8 +1,8 @@
 #include "menus/HrefManager.h"
 
-#include "platform/application.h"
-#include "platform/engine.h"
-#include "platform/ui_widgets.h"
+#include "platform/services/application.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/ui_widgets.h"
 
 HrefManager::~HrefManager() {
   leave();

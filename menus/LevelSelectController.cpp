@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/animation.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "platform/animation/animation.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/ui.h"
 #include "state/GameConstants.h"
 
 using bf::GameObject;

@@ -10,7 +10,7 @@
 // preselects (and stores) the last level, so the hunt is always handed one of its levels.
 #include <vector>
 
-#include "platform/object.h"
+#include "platform/scene/object.h"
 
 class LevelSelectController : public bf::Component {
  public:

@@ -2,9 +2,9 @@
 
 #include "ads/AdsPlugin.h"
 #include "ads/MediationSettings.h"
-#include "platform/application.h"
-#include "platform/engine.h"
-#include "platform/store.h"
+#include "platform/services/application.h"
+#include "platform/scene/engine.h"
+#include "platform/services/store.h"
 #include "state/GameConstants.h"
 
 namespace {

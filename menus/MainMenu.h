@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/scene/object.h"
+#include "platform/ui/ui.h"
 
 class MainMenu : public bf::Component {
  public:

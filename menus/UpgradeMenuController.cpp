@@ -4,7 +4,7 @@
 
 #include "menus/AlertDialogController.h"
 #include "menus/WeaponsMenuController.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "state/GameConstants.h"
 
 using bf::GameObject;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/scene/object.h"
+#include "platform/ui/ui.h"
 
 class UpgradeMenuController : public bf::Component {
  public:
@@ -46,7 +46,7 @@ class UpgradeMenuController : public bf::Component {
   void SelectGunType(int kind);
 
   static std::string validate(const UpgradeMenuController& c);
-  static void registerType(bf::Registry& registry);  // in menus/types.cpp
+  static void registerType(bf::Registry& registry);  // in menus/register_types.cpp
 
  protected:
   void onEnable() override;

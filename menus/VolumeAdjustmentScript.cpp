@@ -1,6 +1,6 @@
 #include "menus/VolumeAdjustmentScript.h"
 
-#include "platform/store.h"
+#include "platform/services/store.h"
 
 void VolumeAdjustmentScript::onEnable() {
   if (ASSS) ASSS->volume = bf::Prefs::getFloat(SoundCheck ? "game Music" : "game Sound");

@@ -4,7 +4,7 @@
 #include "ads/MediationSettings.h"
 #include "menus/AlertDialogController.h"
 #include "menus/UpgradeMenuController.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "state/GameConstants.h"
 
 using bf::GameObject;

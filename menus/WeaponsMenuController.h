@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/scene/object.h"
+#include "platform/ui/ui.h"
 
 class WeaponsMenuController : public bf::Component {
  public:

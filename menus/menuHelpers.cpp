@@ -2,9 +2,9 @@
 
 #include "ads/AdsPlugin.h"
 #include "menus/WeaponsMenuController.h"
-#include "platform/engine.h"
-#include "platform/store.h"
-#include "platform/ui_widgets.h"
+#include "platform/scene/engine.h"
+#include "platform/services/store.h"
+#include "platform/ui/ui_widgets.h"
 #include "state/GameConstants.h"
 
 void HeaderCashFollower::onEnable() {

@@ -5,8 +5,8 @@
 
 #include <glm/vec4.hpp>
 
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/scene/object.h"
+#include "platform/ui/ui.h"
 
 namespace bf {
 class Toggle;

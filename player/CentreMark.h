@@ -10,9 +10,9 @@
 //   hideWhile  the pause and end panels
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/object.h"
-#include "platform/shooter.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/object.h"
+#include "platform/player/shooter.h"
 
 class CentreMark : public bf::Component {
  public:

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
-#include "platform/settings.h"
+#include "platform/scene/engine.h"
+#include "platform/services/settings.h"
 #include "player/HuntView.h"
 
 using bf::InputActions;

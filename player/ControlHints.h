@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/input.h"
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/scene/camera.h"
+#include "platform/input/input.h"
+#include "platform/scene/object.h"
+#include "platform/ui/ui.h"
 
 class ControlHints : public bf::Component {
  public:

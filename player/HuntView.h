@@ -4,9 +4,9 @@
 // end panels, a popup) is shown. The hints and the centre mark show only then.
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/object.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/object.h"
 
 inline bool huntViewShows(const bf::Engine& engine, const bf::Camera* view,
                           const std::vector<bf::Ref<bf::GameObject>>& hideWhile) {

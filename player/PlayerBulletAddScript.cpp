@@ -4,7 +4,7 @@
 
 #include "ads/AdsPlugin.h"
 #include "ads/MediationSettings.h"
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 
 namespace {
 constexpr const char* kRewardKey = "AddAmmo";

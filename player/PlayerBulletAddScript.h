@@ -2,9 +2,9 @@
 // The assault player's ammunition: the read-out of the current gun's rounds, the low-ammunition
 // popup (once a level, when the spare rounds are down to 20 or fewer but not out), and a rewarded
 // video that refills the gun and adds 15 rounds to the player's "Bullet" bank.
-#include "platform/fps.h"
-#include "platform/object.h"
-#include "platform/ui.h"
+#include "platform/player/first_person.h"
+#include "platform/scene/object.h"
+#include "platform/ui/ui.h"
 
 class PlayerBulletAddScript : public bf::Component {
  public:
@@ -23,7 +23,7 @@ class PlayerBulletAddScript : public bf::Component {
   void ShowBulletPopup();
   void SetCheck() { check = true; }
 
-  static void registerType(bf::Registry& registry);  // in player/types.cpp
+  static void registerType(bf::Registry& registry);  // in player/register_types.cpp
 
  protected:
   void onCreate() override;

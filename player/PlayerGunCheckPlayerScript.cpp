@@ -1,6 +1,6 @@
 #include "player/PlayerGunCheckPlayerScript.h"
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "state/GameConstants.h"
 
 void PlayerGunCheckPlayerScript::OnAwake() {

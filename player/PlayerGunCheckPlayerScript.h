@@ -3,7 +3,7 @@
 // ammunition popup's close control restores the time scale.
 #include <vector>
 
-#include "platform/object.h"
+#include "platform/scene/object.h"
 
 class PlayerGunCheckPlayerScript : public bf::Component {
  public:

@@ -9,10 +9,10 @@
 
 #include "actors/HuntLevel.h"
 #include "level/gameLevelManagerScript.h"
-#include "platform/fps.h"
-#include "platform/object.h"
-#include "platform/shooter.h"
-#include "platform/ui.h"
+#include "platform/player/first_person.h"
+#include "platform/scene/object.h"
+#include "platform/player/shooter.h"
+#include "platform/ui/ui.h"
 
 // The blood filter's intensity for a health value, or nothing when the value leaves it as it was.
 std::optional<float> sniperBloodBand(float health);

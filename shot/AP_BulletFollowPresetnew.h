@@ -1,7 +1,7 @@
 #pragma once
 // The bullet-follow preset: the action camera rides beside and behind the bullet from its first
 // detection, slows the game hard as it nears the target, and stands still at the impact.
-#include "platform/shooter.h"
+#include "platform/player/shooter.h"
 
 class AP_BulletFollowPresetnew : public bf::ActionPreset {
  public:
@@ -18,7 +18,7 @@ class AP_BulletFollowPresetnew : public bf::ActionPreset {
   // A first detection has placed the camera for this shot.
   bool placedForShot() const { return detected; }
 
-  static void registerType(bf::Registry& registry);  // in shot/types.cpp
+  static void registerType(bf::Registry& registry);  // in shot/register_types.cpp
 
  private:
   bool detected = false;

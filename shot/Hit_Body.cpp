@@ -5,7 +5,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 
 void Hit_Body::onStart() {
   if (damageManage) return;

@@ -4,8 +4,8 @@
 // damage receiver.
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/shooter.h"
+#include "platform/audio/audio.h"
+#include "platform/player/shooter.h"
 
 class Hit_Body : public bf::BulletHitReceiver {
  public:

@@ -1,6 +1,6 @@
 #include "shot/NewCameraEffectScript.h"
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 
 using bf::ActionCamera;
 using bf::BulletHitReceiver;

@@ -1,7 +1,7 @@
 #pragma once
 // The close-up preset: slows the game from the shot on, and waits behind the point the bullet
 // will strike.
-#include "platform/shooter.h"
+#include "platform/player/shooter.h"
 
 class NewCameraEffectScript : public bf::ActionPreset {
  public:

@@ -1,6 +1,6 @@
 #include "shot/SlowMo.h"
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 
 void SlowMo::onStart() {
   startSequence(slowMotion());

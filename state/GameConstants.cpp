@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/log.h"
-#include "platform/registry.h"
-#include "platform/store.h"
+#include "platform/core/log.h"
+#include "platform/scene/registry.h"
+#include "platform/services/store.h"
 
 using bf::Prefs;
 

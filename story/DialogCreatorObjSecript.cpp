@@ -1,6 +1,6 @@
 #include "story/DialogCreatorObjSecript.h"
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "story/GameSceneManager.h"
 #include "story/typewriter.h"
 

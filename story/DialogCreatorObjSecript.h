@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/object.h"
-#include "platform/sequence.h"
-#include "platform/ui.h"
-#include "platform/value.h"
+#include "platform/audio/audio.h"
+#include "platform/scene/object.h"
+#include "platform/core/sequence.h"
+#include "platform/ui/ui.h"
+#include "platform/core/value.h"
 
 class GameSceneManager;
 // One message: what is said, by whom, and on which side (1 right, anything else left).
@@ -69,7 +69,7 @@ class DialogCreatorObjSecript : public bf::Component {
                          bf::Ref<GameSceneManager> intro);
 
   static std::string validate(const DialogCreatorObjSecript& player);
-  static void registerType(bf::Registry& registry);  // in story/types.cpp
+  static void registerType(bf::Registry& registry);  // in story/register_types.cpp
 
  private:
   bf::Ref<GameSceneManager> GSM;  // the intro told at the end

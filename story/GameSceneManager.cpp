@@ -1,8 +1,8 @@
 #include "story/GameSceneManager.h"
 
 #include "level/gameLevelManagerScript.h"
-#include "platform/animation.h"
-#include "platform/engine.h"
+#include "platform/animation/animation.h"
+#include "platform/scene/engine.h"
 #include "state/GameConstants.h"
 #include "story/DialogCreatorObjSecript.h"
 #include "story/movetoApointScript.h"

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/object.h"
-#include "platform/sequence.h"
-#include "platform/ui.h"
+#include "platform/scene/object.h"
+#include "platform/core/sequence.h"
+#include "platform/ui/ui.h"
 
 class gameLevelManagerScript;
 class DialogCreatorObjSecript;

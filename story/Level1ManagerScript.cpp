@@ -1,6 +1,6 @@
 #include "story/Level1ManagerScript.h"
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "story/typewriter.h"
 
 void Level1ManagerScript::onStart() {

@@ -12,10 +12,10 @@
 //   extracamera        the briefing camera, hidden when the game starts
 #include <string>
 
-#include "platform/audio.h"
-#include "platform/object.h"
-#include "platform/sequence.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/scene/object.h"
+#include "platform/core/sequence.h"
+#include "platform/ui/ui.h"
 
 class Level1ManagerScript : public bf::Component {
  public:

@@ -1,6 +1,6 @@
 #include "story/animResponserScriptPlayer.h"
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "story/GameSceneManager.h"
 
 void animResponserScriptPlayer::SceneFinish() {

@@ -1,7 +1,7 @@
 #pragma once
 // On the hunter of the intro: an event at the end of his jump from the aeroplane calls
 // SceneFinish, which starts the parachute descent.
-#include "platform/object.h"
+#include "platform/scene/object.h"
 
 class GameSceneManager;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The parachute's point mover: flies its object from a start point straight to a goal, then tells
 // the intro it has arrived. Its speed is units per frame, as the intro's timing was tuned by frames.
-#include "platform/object.h"
+#include "platform/scene/object.h"
 
 class GameSceneManager;
 

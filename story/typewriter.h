@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/audio.h"
-#include "platform/object.h"
+#include "platform/audio/audio.h"
+#include "platform/scene/object.h"
 
 namespace story {
 

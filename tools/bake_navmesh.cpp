@@ -19,11 +19,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include "platform/engine.h"
-#include "platform/navigation.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
-#include "platform/scene_loader.h"
+#include "platform/scene/engine.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/scene_loader.h"
 
 namespace {
 

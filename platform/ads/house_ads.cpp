@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/ads.h"
-#include "platform/engine.h"
+#include "platform/ads/ads.h"
+#include "platform/scene/engine.h"
 
 namespace bf::ads {
 

@@ -6,11 +6,11 @@
 #include <sstream>
 #include <utility>
 
-#include "platform/animation.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/ui.h"
+#include "platform/animation/animation.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
+#include "platform/render/drawables.h"
+#include "platform/ui/ui.h"
 
 namespace bf {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/animation.h"
-#include "platform/engine.h"
+#include "platform/animation/animation.h"
+#include "platform/scene/engine.h"
 
 namespace bf {
 

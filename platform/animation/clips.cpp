@@ -1,13 +1,13 @@
 // The rigs of the game's meshes and their clips, all procedural: a clip is a function of time
 // that turns the parts of a rig about their pivots. Pivots are the joints the meshes are built
-// round (platform/gfx/creature_meshes.cpp and meshes.cpp): an animal's shoulders, hips, knees,
+// round (platform/render/creature_meshes.cpp and meshes.cpp): an animal's shoulders, hips, knees,
 // hocks and neck, a person's hips, shoulders and neck.
 #include <cmath>
 
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/animation.h"
+#include "platform/animation/animation.h"
 
 namespace bf {
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
+#include "platform/audio/audio.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
 
 namespace bf {
 

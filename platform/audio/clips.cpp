@@ -8,7 +8,7 @@
 #include <map>
 #include <mutex>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace bf {
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace bf {
 

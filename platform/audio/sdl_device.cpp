@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace bf {
 

@@ -12,9 +12,9 @@
 #include <Recast.h>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/navigation.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/render/drawables.h"
 
 namespace bf {
 

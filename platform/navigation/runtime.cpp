@@ -12,9 +12,9 @@
 #include <DetourNavMeshQuery.h>
 #include <glm/gtc/quaternion.hpp>
 
-#include "platform/engine.h"
-#include "platform/navigation.h"
-#include "platform/render.h"
+#include "platform/scene/engine.h"
+#include "platform/navigation/navigation.h"
+#include "platform/render/drawables.h"
 
 namespace bf {
 

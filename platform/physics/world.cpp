@@ -10,9 +10,9 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/render.h"
+#include "platform/scene/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/render/drawables.h"
 
 namespace bf {
 

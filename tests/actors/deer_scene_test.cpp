@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/program.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/scene_loader.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/scene_loader.h"
 
 namespace {
 

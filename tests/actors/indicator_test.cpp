@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "actors/enemyNaviagtorScript.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/ui.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
+#include "platform/ui/ui.h"
 #include "state/GameConstants.h"
 #include "tests/support/game_state.h"
 

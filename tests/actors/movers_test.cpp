@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "actors/movers.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
 #include "tests/support/frame_fixture.h"
 
 namespace {

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "actors/ScoreManager.h"
-#include "platform/engine.h"
-#include "platform/labels.h"
-#include "platform/registry.h"
-#include "platform/shooter.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/labels.h"
+#include "platform/scene/registry.h"
+#include "platform/player/shooter.h"
 #include "tests/support/services.h"
 
 namespace {

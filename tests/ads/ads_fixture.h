@@ -10,10 +10,10 @@
 
 #include "ads/AdsPlugin.h"
 #include "ads/MediationSettings.h"
-#include "platform/ads.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/ui.h"
+#include "platform/ads/ads.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
+#include "platform/ui/ui.h"
 #include "tests/support/game_state.h"
 
 namespace bf::test {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/permissions.h"
-#include "platform/scene_loader.h"
+#include "platform/services/application.h"
+#include "platform/services/permissions.h"
+#include "platform/scene/scene_loader.h"
 #include "app/drive_services.h"
 #include "tests/ads/ads_fixture.h"
 #include "tests/support/scripted_ads.h"

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "ads/RemoteConfig_FB_Script.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/remote_config.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
+#include "platform/services/remote_config.h"
 #include "tests/support/game_state.h"
 #include "tests/support/temp_dir.h"
 

@@ -5,11 +5,11 @@
 
 #include "ads/AndroidPermissionsUsage.h"
 #include "ads/MediationSettings.h"
-#include "platform/application.h"
-#include "platform/engine.h"
-#include "platform/permissions.h"
-#include "platform/registry.h"
-#include "platform/settings.h"
+#include "platform/services/application.h"
+#include "platform/scene/engine.h"
+#include "platform/services/permissions.h"
+#include "platform/scene/registry.h"
+#include "platform/services/settings.h"
 #include "tests/support/game_state.h"
 #include "tests/support/temp_dir.h"
 

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/ads.h"
-#include "platform/animation.h"
-#include "platform/audio.h"
-#include "platform/input.h"
-#include "platform/labels.h"
-#include "platform/navigation.h"
-#include "platform/permissions.h"
-#include "platform/physics.h"
+#include "platform/ads/ads.h"
+#include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
+#include "platform/input/input.h"
+#include "platform/ui/labels.h"
+#include "platform/navigation/navigation.h"
+#include "platform/services/permissions.h"
+#include "platform/physics/physics.h"
 #include "tests/support/game_state.h"
 #include "tests/support/temp_dir.h"
 

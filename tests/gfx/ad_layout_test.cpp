@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gfx/ad_layout.h"
+#include "platform/ads/ad_layout.h"
 
 namespace bf::gfx {
 namespace {

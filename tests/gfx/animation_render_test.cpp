@@ -9,16 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/animation.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/labels.h"
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/renderer.h"
-#include "platform/scene_loader.h"
-#include "platform/ui.h"
-#include "platform/window.h"
+#include "platform/animation/animation.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/labels.h"
+#include "platform/scene/registry.h"
+#include "platform/render/drawables.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/ui/ui.h"
+#include "platform/window/window.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/services.h"
 

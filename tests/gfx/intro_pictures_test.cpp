@@ -14,8 +14,8 @@
 
 #include <stb/stb_image.h>
 
-#include "platform/renderer.h"
-#include "platform/window.h"
+#include "platform/render/renderer.h"
+#include "platform/window/window.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/hunt.h"
 #include "tests/support/temp_dir.h"

@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/gfx/mesh.h"
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/renderer.h"
-#include "platform/scene_loader.h"
-#include "platform/window.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+#include "platform/render/mesh.h"
+#include "platform/scene/registry.h"
+#include "platform/render/drawables.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/window/window.h"
 #include "tests/support/gl_context.h"
 
 namespace bf {

@@ -13,16 +13,16 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
-#include "platform/ads.h"
-#include "platform/animation.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/gfx/mesh.h"
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/renderer.h"
-#include "platform/ui.h"
-#include "platform/window.h"
+#include "platform/ads/ads.h"
+#include "platform/animation/animation.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+#include "platform/render/mesh.h"
+#include "platform/scene/registry.h"
+#include "platform/render/drawables.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/ui.h"
+#include "platform/window/window.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/services.h"
 

@@ -10,14 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ads.h"
-#include "platform/engine.h"
-#include "platform/expr.h"
-#include "platform/registry.h"
-#include "platform/renderer.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
-#include "platform/window.h"
+#include "platform/ads/ads.h"
+#include "platform/scene/engine.h"
+#include "platform/core/expr.h"
+#include "platform/scene/registry.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
+#include "platform/window/window.h"
 #include "tests/support/gl_context.h"
 
 namespace bf {

@@ -10,13 +10,13 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
-#include "platform/gfx/pointer.h"
-#include "platform/registry.h"
-#include "platform/renderer.h"
-#include "platform/ui.h"
-#include "platform/ui_widgets.h"
-#include "platform/window.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/pointer.h"
+#include "platform/scene/registry.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
+#include "platform/window/window.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/services.h"
 

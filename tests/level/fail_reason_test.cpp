@@ -6,7 +6,7 @@
 #include <string>
 
 #include "actors/walkingNodes.h"
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 #include "player/playerDamageHandlerScript.h"
 #include "tests/level/mode_hunt.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "ads/AdsPlugin.h"
-#include "platform/ads.h"
-#include "platform/gfx/ad_layout.h"
-#include "platform/ui.h"
+#include "platform/ads/ads.h"
+#include "platform/ads/ad_layout.h"
+#include "platform/ui/ui.h"
 #include "tests/ads/ads_fixture.h"
 #include "tests/level/mode_hunt.h"
 

@@ -9,8 +9,8 @@
 
 #include "actors/CiviliaAnimationScript.h"
 #include "actors/walkingNodes.h"
-#include "platform/physics.h"
-#include "platform/shooter.h"
+#include "platform/physics/physics.h"
+#include "platform/player/shooter.h"
 #include "tests/level/mode_hunt.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "actors/DearAiScript.h"
 #include "actors/enemyNaviagtorScript.h"
 #include "actors/walkingNodes.h"
-#include "platform/physics.h"
-#include "platform/shooter.h"
+#include "platform/physics/physics.h"
+#include "platform/player/shooter.h"
 #include "tests/level/mode_hunt.h"
 #include "tests/support/hunt.h"
 

@@ -9,8 +9,8 @@
 #include "menus/HrefManager.h"
 #include "menus/MainMenu.h"
 #include "menus/menuHelpers.h"
-#include "platform/application.h"
-#include "platform/ui_widgets.h"
+#include "platform/services/application.h"
+#include "platform/ui/ui_widgets.h"
 #include "tests/menus/menu_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "menus/LevelSelectController.h"
-#include "platform/animation.h"
+#include "platform/animation/animation.h"
 #include "tests/menus/menu_fixture.h"
 
 namespace {

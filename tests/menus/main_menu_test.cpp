@@ -9,8 +9,8 @@
 
 #include "menus/MainMenu.h"
 #include "menus/VolumeAdjustmentScript.h"
-#include "platform/application.h"
-#include "platform/audio.h"
+#include "platform/services/application.h"
+#include "platform/audio/audio.h"
 #include "tests/menus/menu_fixture.h"
 
 namespace {

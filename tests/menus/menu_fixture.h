@@ -7,8 +7,8 @@
 
 #include "menus/AlertDialogController.h"
 #include "menus/UpgradeMenuController.h"
-#include "platform/registry.h"
-#include "platform/ui.h"
+#include "platform/scene/registry.h"
+#include "platform/ui/ui.h"
 #include "tests/ads/ads_fixture.h"
 
 namespace bf::test {

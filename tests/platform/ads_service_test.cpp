@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ads.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
+#include "platform/ads/ads.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
 
 namespace {
 

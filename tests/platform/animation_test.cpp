@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/animation.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/render.h"
+#include "platform/animation/animation.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
+#include "platform/render/drawables.h"
 #include "tests/support/services.h"
 
 namespace bf {

@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/expr.h"
-#include "platform/registry.h"
-#include "platform/scene_loader.h"
+#include "platform/audio/audio.h"
+#include "platform/scene/engine.h"
+#include "platform/core/expr.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/scene_loader.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/render.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
+#include "platform/render/drawables.h"
 
 namespace bf {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/registry.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/main_thread_queue.h"
-#include "platform/random.h"
-#include "platform/registry.h"
-#include "platform/scene_loader.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+#include "platform/core/main_thread_queue.h"
+#include "platform/core/random.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/scene_loader.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

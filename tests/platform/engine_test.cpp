@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/scene_loader.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/scene_loader.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <fstream>
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/navigation.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/scene_loader.h"
+#include "platform/scene/engine.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/registry.h"
+#include "platform/render/drawables.h"
+#include "platform/scene/scene_loader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/services.h"
 

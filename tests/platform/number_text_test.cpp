@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "platform/number_text.h"
+#include "platform/core/number_text.h"
 
 namespace bf {
 namespace {

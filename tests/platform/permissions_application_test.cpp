@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/engine.h"
-#include "platform/permissions.h"
-#include "platform/registry.h"
+#include "platform/services/application.h"
+#include "platform/scene/engine.h"
+#include "platform/services/permissions.h"
+#include "platform/scene/registry.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/scene_loader.h"
+#include "platform/scene/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/registry.h"
+#include "platform/render/drawables.h"
+#include "platform/scene/scene_loader.h"
 #include "tests/support/services.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/remote_config.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
+#include "platform/services/remote_config.h"
 #include "tests/support/silent_server.h"
 #include "tests/support/temp_dir.h"
 

@@ -11,10 +11,10 @@
 #include "actors/DearAiScript.h"
 #include "app/program.h"
 #include "level/gameLevelManagerScript.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/scene_loader.h"
-#include "platform/ui.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/ui/ui.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

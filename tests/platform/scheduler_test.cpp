@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/scheduler.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
+#include "platform/core/scheduler.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/remote_config.h"
-#include "platform/settings.h"
+#include "platform/services/remote_config.h"
+#include "platform/services/settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

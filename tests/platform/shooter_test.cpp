@@ -11,13 +11,13 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/gfx/shot_pass.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
-#include "platform/render.h"
-#include "platform/shooter.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+#include "platform/render/shot_pass.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/registry.h"
+#include "platform/render/drawables.h"
+#include "platform/player/shooter.h"
 #include "tests/support/game_state.h"
 #include "tests/support/services.h"
 

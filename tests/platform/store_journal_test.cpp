@@ -1,7 +1,7 @@
 // A journal record damaged in its middle, not only at the tail a power cut tears: the same number
 // of bytes, one of them changed inside the record's key or value. Only its checksum can tell, and
 // the replay must stop there, with the key as the records before it left it.
-#include "platform/store.h"
+#include "platform/services/store.h"
 
 #include <signal.h>
 #include <sys/wait.h>

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/store.h"
+#include "platform/services/store.h"
 
 namespace fs = std::filesystem;
 using bf::Log;

@@ -1,4 +1,4 @@
-#include "platform/store.h"
+#include "platform/services/store.h"
 
 #include "fuzz/store_open_check.h"
 

@@ -11,13 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/registry.h"
-#include "platform/settings.h"
-#include "platform/shooter.h"
-#include "platform/ui.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+#include "platform/input/input.h"
+#include "platform/scene/registry.h"
+#include "platform/services/settings.h"
+#include "platform/player/shooter.h"
+#include "platform/ui/ui.h"
 #include "player/CentreMark.h"
 #include "player/ControlHints.h"
 #include "tests/support/game_state.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "level/gameLevelManagerScript.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/shooter.h"
-#include "platform/ui.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
+#include "platform/player/shooter.h"
+#include "platform/ui/ui.h"
 #include "player/playerDamageHandlerScript.h"
 #include "tests/player/rig.h"
 #include "tests/support/game_state.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/fps.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
-#include "platform/shooter.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+#include "platform/player/first_person.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/registry.h"
+#include "platform/player/shooter.h"
 
 namespace bf::test {
 

@@ -7,11 +7,11 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/physics.h"
-#include "platform/registry.h"
-#include "platform/shooter.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/registry.h"
+#include "platform/player/shooter.h"
 #include "shot/Hit_Body.h"
 #include "shot/SlowMo.h"
 #include "state/GameConstants.h"

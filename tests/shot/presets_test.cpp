@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/shooter.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
+#include "platform/player/shooter.h"
 #include "shot/AP_BulletFollowPresetnew.h"
 #include "shot/NewCameraEffectScript.h"
 #include "tests/support/game_state.h"

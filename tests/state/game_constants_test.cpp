@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry.h"
+#include "platform/scene/registry.h"
 #include "state/GameConstants.h"
 #include "tests/support/game_state.h"
 

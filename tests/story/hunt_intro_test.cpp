@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/camera.h"
-#include "platform/render.h"
+#include "platform/scene/camera.h"
+#include "platform/render/drawables.h"
 #include "story/DialogCreatorObjSecript.h"
 #include "story/GameSceneManager.h"
 #include "level/HuntLevelScript.h"

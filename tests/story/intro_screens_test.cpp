@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui_widgets.h"
+#include "platform/ui/ui_widgets.h"
 #include "tests/support/hunt.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/animation.h"
+#include "platform/animation/animation.h"
 #include "state/GameConstants.h"
 #include "story/DialogCreatorObjSecript.h"
 #include "story/GameSceneManager.h"

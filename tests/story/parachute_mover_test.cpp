@@ -1,8 +1,8 @@
 // The parachute's point mover, frame by frame, and its report to the intro.
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
-#include "platform/registry.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
 #include "tests/support/frame_fixture.h"
 #include "story/GameSceneManager.h"
 #include "story/movetoApointScript.h"

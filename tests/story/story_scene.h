@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/registry.h"
-#include "platform/scene_loader.h"
-#include "platform/ui.h"
+#include "platform/audio/audio.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/ui/ui.h"
 #include "tests/support/game_state.h"
 #include "tests/support/services.h"
 

@@ -5,8 +5,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/engine.h"
-#include "platform/registry.h"
+#include "platform/scene/engine.h"
+#include "platform/scene/registry.h"
 
 namespace bf::test {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/log.h"
-#include "platform/store.h"
+#include "platform/core/log.h"
+#include "platform/services/store.h"
 #include "state/GameConstants.h"
 
 namespace bf::test {

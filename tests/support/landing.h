@@ -2,7 +2,7 @@
 // The hunt scene's parachute landed at once, as if the intro were over: the level starts.
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
+#include "platform/scene/engine.h"
 #include "story/GameSceneManager.h"
 
 namespace bf::test {

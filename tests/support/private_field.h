@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/registry.h"
+#include "platform/scene/registry.h"
 
 namespace bf::test {
 

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ads.h"
-#include "platform/engine.h"
+#include "platform/ads/ads.h"
+#include "platform/scene/engine.h"
 
 namespace bf::test {
 

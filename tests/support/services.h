@@ -11,15 +11,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/ads.h"
-#include "platform/animation.h"
-#include "platform/audio.h"
-#include "platform/engine.h"
-#include "platform/input.h"
-#include "platform/labels.h"
-#include "platform/navigation.h"
-#include "platform/physics.h"
-#include "platform/remote_config.h"
+#include "platform/ads/ads.h"
+#include "platform/animation/animation.h"
+#include "platform/audio/audio.h"
+#include "platform/scene/engine.h"
+#include "platform/input/input.h"
+#include "platform/ui/labels.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/services/remote_config.h"
 
 namespace bf::test {
 

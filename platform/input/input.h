@@ -1,0 +1,197 @@
+#pragma once
+// Input as game actions. The devices (the window's mouse and keys, the drive protocol's `input`
+// commands) feed one InputActions per engine; the player's rig takes the actions in its update:
+//
+//   look    mouse motion in pixels, turned to degrees by the player's look sensitivity (settings
+//           "input.lookSensitivity", degrees a pixel, and "input.invertLook"); or an absolute aim
+//           at a world point, which turns the active player's view at once
+//   fire    presses of the trigger
+//   scope   presses that toggle the sniper scope, or an explicit in or out
+//   move    forward and right, each -1 to 1, held until changed (keys W A S D, or the drive's move)
+//   keys    named presses ("pause", "back"): KeyShortcut components press the on-screen control
+//           they stand for
+//   held    the interface control under a held pointer, for the interface to draw pressed
+//
+// Beside the actions the layer counts what the player has done with each kind of them, and knows
+// the device he did it with, so that hints can name that device's controls and go once done.
+//
+// Presses belong to the frame after they were made: what no one took by the end of that frame's
+// updates is dropped (the navigation step of the frame), so a press never fires a later rig. Held
+// movement stays until it is changed.
+//
+// The active player is the view (PlayerView) that became live last and is still live: in the
+// hunt, the rig of the running level's mode.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/scene/object.h"
+
+namespace bf {
+
+class Engine;
+class Registry;
+class Gun;
+class Camera;
+
+// What the input layer needs of a player's view: it turns, and it may be asked to look at a point.
+class PlayerView {
+ public:
+  virtual ~PlayerView() = default;
+  // Turns the view so that the gun's aim (or the camera) points at the world point; false when it
+  // cannot turn (no camera).
+  virtual bool AimAt(glm::vec3 point) = 0;
+  virtual GameObject& viewObject() = 0;
+  // The gun the view fires, or null.
+  virtual Gun* viewGun() = 0;
+  // Whether the player is hunting now: the pointer is captured only then.
+  virtual bool viewHunting() const = 0;
+};
+
+// The engine's input layer, a service of the engine (services.h): it ends each frame's presses in
+// the frame's step 8 (its hook in the frame loop).
+class InputActions {
+ public:
+  explicit InputActions(Engine& engine);
+  ~InputActions();
+  InputActions(const InputActions&) = delete;
+  InputActions& operator=(const InputActions&) = delete;
+
+  // What the player can do, as hints name it.
+  enum class Use { Look, Scope, Zoom, Fire, Walk, Pause };
+  static constexpr int kUses = 6;
+  // The devices whose controls a hint names.
+  enum class Device { MouseAndKeys };
+
+  // --- settings ---
+  static constexpr float kDefaultSensitivity = 0.12f;  // degrees a pixel
+  float lookSensitivity() const;
+  bool invertLook() const;
+
+  // --- devices ---
+  // Mouse motion in window pixels, x right and y down.
+  void addLook(glm::vec2 pixels);
+  void pressFire() {
+    ++fire_;
+    used(Use::Fire);
+  }
+  // The trigger held down (an automatic gun fires while it is).
+  void setFireHeld(bool held) { fireHeld_ = held; }
+  void toggleScope() {
+    scope_ = Scope::Toggle;
+    used(Use::Scope);
+  }
+  void setScope(bool on) {
+    scope_ = on ? Scope::In : Scope::Out;
+    used(Use::Scope);
+  }
+  // The drive's held movement, each part clamped to -1..1.
+  void setMove(glm::vec2 forwardRight);
+  // A movement key held or let go: 'w', 'a', 's', 'd'.
+  void setMoveKey(char key, bool down);
+  // A named press for the next frame's takers; "back" while a full-screen ad is on screen closes
+  // the ad instead.
+  void pressKey(std::string name);
+  // Turns the active player's view at a point now; false when there is no active player.
+  bool aimAt(glm::vec3 point);
+  // The interface's control under the held pointer (a mouse button or a finger down), which the
+  // interface draws pressed; null when the pointer is up or over no control. The window's
+  // pointer sets it as the pointer goes down, moves and lifts.
+  void setHeldControl(Component* control) { held_ = control ? control->ref() : Ref<Component>{}; }
+  Component* heldControl() const { return held_.get(); }
+
+  // --- the window's mouse and keys, as the interface left them: one table of what they mean ---
+  // Motion of the captured pointer, in window pixels (x right, y down).
+  void windowMouseMotion(float dx, float dy) { addLook({dx, dy}); }
+  // Buttons: 1 left (the trigger, held for an automatic gun), 3 right (the scope).
+  void windowMouseButton(int button, bool down);
+  // Keys by their lower-case names: "w" "a" "s" "d" walk, "z" the scope, "back" (Escape) and
+  // "pause" are pressed as keys. A key held down repeats nothing.
+  void windowKey(std::string_view name, bool down, bool repeat);
+  // The wheel of the captured pointer, in notches (up positive): the scope a level closer (up)
+  // or wider (down), out of it past the widest.
+  void windowWheel(float notches);
+
+  // --- what the player has done ---
+  // How many times the player has done it since the layer was made: a look that moved, a scope
+  // press (in, out or toggled), a zoom step, a trigger press, a walk started, a pause or back key.
+  long long uses(Use use) const { return uses_[static_cast<int>(use)]; }
+  // The device of the player's last action.
+  Device device() const { return device_; }
+
+  // --- the rig's side ---
+  // Look since the last take, in degrees: x turns right, y looks down (sensitivity, invert and the
+  // given scale applied).
+  glm::vec2 takeLook(float scale = 1.0f);
+  // Trigger presses since the last take.
+  int takeFire();
+  bool fireHeld() const { return fireHeld_; }
+  // In and Out: into the scope's first level and out of it; Closer and Wider: a level at a time.
+  enum class Scope { None, Toggle, In, Out, Closer, Wider };
+  Scope takeScope();
+  // Forward and right, each -1 to 1: the drive's and the keys' together.
+  glm::vec2 move() const;
+  // Whether the key was pressed for this frame (any number of readers).
+  bool keyPressed(std::string_view name) const;
+  // The first taker of a press gets true; later ones of the same frame false.
+  bool takeKey(std::string_view name);
+
+  // --- the active player ---
+  void addView(PlayerView& view);
+  void removeView(PlayerView& view);
+  PlayerView* activeView() const;
+  // The window captures the pointer while this holds: a player hunts, and the game runs.
+  bool wantsPointerCaptured() const;
+
+  // Drops the frame's presses that no one took. The engine's navigation-step hook runs it.
+  void endFrame();
+
+ private:
+  struct Key {
+    std::string name;
+    bool taken = false;
+    long long frame = 0;  // the frame it belongs to
+  };
+  Engine* engine_;
+  glm::vec2 look_{0.0f};
+  int fire_ = 0;
+  bool fireHeld_ = false;
+  Scope scope_ = Scope::None;
+  glm::vec2 driveMove_{0.0f};
+  bool keysHeld_[4] = {false, false, false, false};  // w a s d
+  std::vector<Key> keys_;
+  std::vector<PlayerView*> views_;
+  long long uses_[kUses] = {};
+  Device device_ = Device::MouseAndKeys;
+  Ref<Component> held_;
+
+  void used(Use use) { ++uses_[static_cast<int>(use)]; }
+};
+
+// The engine's input layer; null when the engine has none.
+InputActions* inputOf(const Engine& engine);
+
+// Presses an on-screen control when one of its keys is pressed: the first of `buttons` that can be
+// pressed now (shown, interactable), as a tap on it would. A key is taken by the first shortcut
+// that presses something with it.
+//   keys     names of keys ("back", "pause")
+//   buttons  objects with a Button, tried in order
+//   blockedBy  while any of these is shown the keys press nothing (the end-of-level panels:
+//              Escape there must not pause a finished hunt)
+class KeyShortcut : public Component {
+ public:
+  std::vector<std::string> keys;
+  std::vector<Ref<GameObject>> buttons;
+  std::vector<Ref<GameObject>> blockedBy;
+
+ protected:
+  void onUpdate() override;
+};
+
+void registerInputTypes(Registry& registry);
+
+}  // namespace bf

@@ -1,0 +1,387 @@
+// The URL transport of the remote-configuration client: http:// and https:// through cpp-httplib,
+// file:// from the disk, each fetch on a thread of its own.
+#include <httplib.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <charconv>
+#include <condition_variable>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/services/remote_config.h"
+
+namespace bf::remote {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct ParsedUrl {
+  std::string scheme;      // "http", "https" or "file"
+  std::string schemeHost;  // "http://host:port", for the HTTP client
+  std::string target;      // path and query
+  std::filesystem::path file;
+};
+
+std::string formatSeconds(double s) {
+  std::ostringstream out;
+  out << s;
+  return out.str();
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool parseUrl(const std::string& url, ParsedUrl& out, std::string& error) {
+  const std::string where = "remote-configuration URL \"" + url + "\"";
+  for (unsigned char c : url) {
+    if (c <= 0x20 || c == 0x7f) {
+      error = where + ": contains a space or control character";
+      return false;
+    }
+  }
+  const size_t sep = url.find("://");
+  if (sep == std::string::npos || sep == 0) {
+    error = where + ": not an absolute URL; use http://, https:// or file://";
+    return false;
+  }
+  std::string scheme = url.substr(0, sep);
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  if (scheme != "http" && scheme != "https" && scheme != "file") {
+    error = where + ": unsupported scheme \"" + scheme + "\"; use http://, https:// or file://";
+    return false;
+  }
+  out.scheme = scheme;
+  std::string rest = url.substr(sep + 3);
+
+  if (scheme == "file") {
+    if (rest.rfind("localhost/", 0) == 0) rest = rest.substr(9);
+    if (rest.empty() || rest[0] != '/') {
+      error = where + ": a file URL names an absolute path, as file:///path/to/switches.json";
+      return false;
+    }
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+      if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 &&
+          hexValue(rest[i + 2]) >= 0) {
+        path += static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
+        i += 2;
+      } else {
+        path += rest[i];
+      }
+    }
+    out.file = path;
+    return true;
+  }
+
+  if (scheme == "https" && !httpsAvailable()) {
+    error = where +
+            ": https is not available in this build (cpp-httplib was compiled without TLS support)";
+    return false;
+  }
+  if (size_t hash = rest.find('#'); hash != std::string::npos) rest.resize(hash);
+  const size_t end = rest.find_first_of("/?");
+  std::string authority = rest.substr(0, end);
+  out.target = end == std::string::npos ? "/" : rest.substr(end);
+  if (out.target[0] == '?') out.target = "/" + out.target;
+  if (authority.find('@') != std::string::npos) {
+    error = where + ": credentials in the URL are not supported";
+    return false;
+  }
+  std::string host = authority;
+  std::string port;
+  if (!authority.empty() && authority[0] == '[') {
+    size_t close = authority.find(']');
+    if (close == std::string::npos) {
+      error = where + ": unclosed [ in the host";
+      return false;
+    }
+    host = authority.substr(0, close + 1);
+    if (close + 1 < authority.size()) {
+      if (authority[close + 1] != ':') {
+        error = where + ": unexpected text after the host";
+        return false;
+      }
+      port = authority.substr(close + 2);
+    }
+  } else if (size_t colon = authority.find(':'); colon != std::string::npos) {
+    host = authority.substr(0, colon);
+    port = authority.substr(colon + 1);
+  }
+  if (host.empty() || host == "[]") {
+    error = where + ": no host";
+    return false;
+  }
+  if (!port.empty()) {
+    int n = 0;
+    auto res = std::from_chars(port.data(), port.data() + port.size(), n);
+    if (res.ec != std::errc() || res.ptr != port.data() + port.size() || n < 1 || n > 65535) {
+      error = where + ": port \"" + port + "\" is not a number from 1 to 65535";
+      return false;
+    }
+  }
+  out.schemeHost = scheme + "://" + host + (port.empty() ? "" : ":" + port);
+  return true;
+}
+
+// A 429's answer from its Retry-After: delta-seconds (bounded as they are read, so no number of
+// digits overflows), or an HTTP date, left for the client to measure against its own clock;
+// anything else waits the fallback.
+SourceAnswer throttledBy(const std::string& header, double fallback, std::string error) {
+  if (!header.empty() &&
+      std::all_of(header.begin(), header.end(), [](unsigned char c) { return std::isdigit(c); })) {
+    double secs = 0;
+    for (char c : header) {
+      secs = secs * 10 + (c - '0');
+      if (secs > kMaxThrottleSeconds) break;
+    }
+    return SourceAnswer::throttled(secs, std::move(error));
+  }
+  std::tm tm{};
+  const char* end = header.empty() ? nullptr : strptime(header.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  if (!end || *end != '\0') return SourceAnswer::throttled(fallback, std::move(error));
+  return SourceAnswer::throttledUntil(timegm(&tm), std::move(error));
+}
+
+// cpp-httplib writes without MSG_NOSIGNAL, so a write to a connection that the server (or stop())
+// has closed raises SIGPIPE, which would end the game. Blocked on a fetch thread (and the threads
+// it starts), the signal stays pending on that thread and goes with it; the write fails with EPIPE.
+void blockSigpipeOnThisThread() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+}  // namespace
+
+bool httpsAvailable() {
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
+  return true;
+#else
+  return false;
+#endif
+}
+
+struct UrlSource::Impl {
+  ParsedUrl url;
+  std::string urlText;
+  TransportOptions options;
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stopping = false;
+  struct Job {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> ended;
+  };
+  std::vector<Job> jobs;
+
+  ~Impl() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+    }
+    wake.notify_all();
+    for (Job& j : jobs) {
+      if (j.thread.joinable()) j.thread.join();
+    }
+  }
+
+  void reapEnded() {
+    std::erase_if(jobs, [](Job& j) {
+      if (!j.ended->load()) return false;
+      j.thread.join();
+      return true;
+    });
+  }
+
+  SourceAnswer readFile() const {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(url.file, ec);
+    if (ec)
+      return SourceAnswer::failed(urlText + ": cannot read " + url.file.string() + ": " +
+                                  ec.message());
+    if (size > options.maxBytes) {
+      return SourceAnswer::failed(urlText + ": the document is " + std::to_string(size) +
+                                  " bytes, larger than the limit of " +
+                                  std::to_string(options.maxBytes));
+    }
+    std::ifstream in(url.file, std::ios::binary);
+    if (!in)
+      return SourceAnswer::failed(urlText + ": cannot open " + url.file.string() + ": " +
+                                  std::strerror(errno));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return parseSwitchDocument(text, urlText, options.maxBytes);
+  }
+
+  SourceAnswer get() {
+    httplib::Client client(url.schemeHost);
+    auto micros = [](double s) {
+      return std::chrono::microseconds(static_cast<long long>(s * 1e6));
+    };
+    client.set_connection_timeout(micros(options.connectTimeoutSeconds));
+    client.set_read_timeout(micros(options.readTimeoutSeconds));
+    client.set_write_timeout(micros(options.readTimeoutSeconds));
+    client.set_keep_alive(false);
+
+    // The watcher closes the connection when the whole fetch runs over time or the source stops.
+    enum class Abort { None, TotalTimeout, Stopped };
+    Abort abort = Abort::None;
+    bool finished = false;
+    const auto start = SteadyClock::now();
+    const auto deadline = start + micros(options.totalTimeoutSeconds);
+    std::thread watcher([&] {
+      std::unique_lock<std::mutex> lock(mutex);
+      while (!finished) {
+        if (stopping || SteadyClock::now() >= deadline) {
+          if (abort == Abort::None) abort = stopping ? Abort::Stopped : Abort::TotalTimeout;
+          lock.unlock();
+          client.stop();  // before the socket exists this does nothing, so it is repeated
+          lock.lock();
+          wake.wait_for(lock, std::chrono::milliseconds(20));
+        } else {
+          wake.wait_until(lock, deadline);
+        }
+      }
+    });
+
+    int status = 0;
+    std::string retryAfter;
+    bool tooLarge = false;
+    std::string body;
+    const size_t limit = options.maxBytes;
+    httplib::Result result = client.Get(
+        url.target, httplib::Headers{{"Accept", "application/json"}},
+        [&](const httplib::Response& response) {
+          status = response.status;
+          if (status == 429) {
+            retryAfter = response.get_header_value("Retry-After");
+            return false;
+          }
+          if (status != 200) return false;
+          if (response.has_header("Content-Length")) {
+            const std::string length = response.get_header_value("Content-Length");
+            unsigned long long n = 0;
+            auto res = std::from_chars(length.data(), length.data() + length.size(), n);
+            if (res.ec == std::errc() && n > limit) {
+              tooLarge = true;
+              return false;
+            }
+          }
+          return true;
+        },
+        [&](const char* data, size_t length) {
+          if (body.size() + length > limit) {
+            tooLarge = true;
+            return false;
+          }
+          body.append(data, length);
+          return true;
+        });
+    const double elapsed = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      finished = true;
+    }
+    wake.notify_all();
+    watcher.join();
+
+    const std::string& u = urlText;
+    if (abort == Abort::Stopped) return SourceAnswer::failed(u + ": stopped");
+    if (status == 429) {
+      return throttledBy(retryAfter, options.defaultRetryAfterSeconds,
+                         u + ": the server answered 429 Too Many Requests");
+    }
+    if (tooLarge) {
+      return SourceAnswer::failed(u + ": the document is larger than the limit of " +
+                                  std::to_string(limit) + " bytes");
+    }
+    if (abort == Abort::TotalTimeout) {
+      return SourceAnswer::failed(u + ": no complete answer within " +
+                                  formatSeconds(options.totalTimeoutSeconds) +
+                                  " s (total time-out)");
+    }
+    if (status != 0 && status != 200) {
+      return SourceAnswer::failed(u + ": the server answered HTTP " + std::to_string(status));
+    }
+    if (!result) {
+      switch (result.error()) {
+        case httplib::Error::Connection:
+          return SourceAnswer::failed(u + ": could not connect to " + url.schemeHost +
+                                      " (the connection was refused, or the host cannot be reached)");
+        case httplib::Error::ConnectionTimeout:
+          return SourceAnswer::failed(u + ": no connection within " +
+                                      formatSeconds(options.connectTimeoutSeconds) +
+                                      " s (connect time-out)");
+        case httplib::Error::Read:
+          if (elapsed + 0.05 >= options.readTimeoutSeconds) {
+            return SourceAnswer::failed(u + ": no answer within " +
+                                        formatSeconds(options.readTimeoutSeconds) +
+                                        " s (read time-out)");
+          }
+          return SourceAnswer::failed(u + ": the connection closed before a complete answer");
+        case httplib::Error::SSLConnection:
+          return SourceAnswer::failed(u + ": the TLS connection failed");
+        case httplib::Error::SSLServerVerification:
+          return SourceAnswer::failed(u + ": the server's TLS certificate is not trusted");
+        default:
+          return SourceAnswer::failed(u + ": " + httplib::to_string(result.error()));
+      }
+    }
+    return parseSwitchDocument(body, u, limit);
+  }
+};
+
+std::shared_ptr<UrlSource> UrlSource::create(const std::string& url, TransportOptions options,
+                                             std::string& error) {
+  auto impl = std::make_unique<Impl>();
+  if (!parseUrl(url, impl->url, error)) return nullptr;
+  impl->urlText = url;
+  // The settings check their ranges; a caller that passes its own numbers still gets time-outs
+  // that convert to microseconds (a millisecond to a day) and a limit that is a size.
+  auto seconds = [](double s, double fallback) { return s >= 0.001 && s <= kMaxThrottleSeconds ? s : fallback; };
+  const TransportOptions defaults;
+  options.connectTimeoutSeconds = seconds(options.connectTimeoutSeconds, defaults.connectTimeoutSeconds);
+  options.readTimeoutSeconds = seconds(options.readTimeoutSeconds, defaults.readTimeoutSeconds);
+  options.totalTimeoutSeconds = seconds(options.totalTimeoutSeconds, defaults.totalTimeoutSeconds);
+  options.defaultRetryAfterSeconds = seconds(options.defaultRetryAfterSeconds, defaults.defaultRetryAfterSeconds);
+  impl->options = options;
+  auto source = std::shared_ptr<UrlSource>(new UrlSource());
+  source->url_ = url;
+  source->impl_ = std::move(impl);
+  return source;
+}
+
+UrlSource::~UrlSource() = default;
+
+void UrlSource::fetch(std::function<void(SourceAnswer)> done) {
+  Impl& impl = *impl_;
+  std::lock_guard<std::mutex> lock(impl.mutex);
+  impl.reapEnded();
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  impl.jobs.push_back({std::thread([&impl, ended, done = std::move(done)] {
+                         blockSigpipeOnThisThread();
+                         SourceAnswer answer =
+                             impl.url.scheme == "file" ? impl.readFile() : impl.get();
+                         done(std::move(answer));
+                         ended->store(true);
+                       }),
+                       ended});
+}
+
+}  // namespace bf::remote

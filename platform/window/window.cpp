@@ -1,0 +1,305 @@
+#include "platform/window/window.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+
+#include "platform/ads/ads.h"
+#include "platform/scene/engine.h"
+#include "platform/ads/ad_layout.h"
+#include "platform/ui/pointer.h"
+#include "platform/input/input.h"
+#include "platform/ui/ui.h"
+
+namespace bf {
+
+struct Window::Handles {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool videoInit = false;
+  gfx::Pointer pointer;
+  GLsync lastFrame = nullptr;  // set at the last swap; passed once that frame is drawn
+};
+
+namespace {
+
+SDL_Window* createWindow(const WindowOptions& opts, Uint32 flags) {
+  return SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                          std::max(opts.width, 1), std::max(opts.height, 1), flags);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string& error) {
+  std::unique_ptr<Window> w(new Window());
+  w->h_ = std::make_unique<Handles>();
+  // The game catches SIGINT and SIGTERM itself and ends at the next frame (app/quit_signals.h).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Without a driver asked for, only the displays the environment names are tried: with none
+  // there is nothing to open, and SDL's other drivers would print their own complaints first
+  // (Wayland's about XDG_RUNTIME_DIR) before failing or falling back to drawing nowhere.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (!asked || !*asked) {
+    auto set = [](const char* name) {
+      const char* v = std::getenv(name);
+      return v && *v;
+    };
+    const bool x11 = set("DISPLAY"), wayland = set("WAYLAND_DISPLAY");
+    if (!x11 && !wayland) {
+      error = "no display: no X11 or Wayland display to open a window on (neither DISPLAY nor "
+              "WAYLAND_DISPLAY is set); set SDL_VIDEODRIVER=offscreen to run without one";
+      return nullptr;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::string named;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+      const char* v = std::getenv(name);
+      if (v && *v) named += (named.empty() ? "" : " or ") + std::string(name) + "=" + v;
+    }
+    error = "no display: ";
+    if (asked && *asked) error += std::string("the video driver \"") + asked + "\" does not start (" + SDL_GetError() + ")";
+    else error += "cannot open a window on " + named + " (" + SDL_GetError() + "); set SDL_VIDEODRIVER=offscreen to run without one";
+    return nullptr;
+  }
+  w->h_->videoInit = true;
+  // SDL falls back to its offscreen driver when there is no display; the game only runs offscreen
+  // when asked to (SDL_VIDEODRIVER=offscreen), so a player without a display is told so.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string current = driver ? driver : "";
+  if ((current == "offscreen" || current == "dummy") && !(asked && current == asked)) {
+    error = "no display: no X11 or Wayland display to open a window on (DISPLAY is " +
+            std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "not set") +
+            "); set SDL_VIDEODRIVER=offscreen to run without one";
+    return nullptr;
+  }
+  // The display and GL drivers stay loaded for the life of the process once a window has opened:
+  // a later window opens faster, and the drivers' own allocations are not orphaned by unloading
+  // them (leak checkers then cannot tell whose they are).
+  static bool pinned = false;
+  if (!pinned && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    pinned = SDL_GL_LoadLibrary(nullptr) == 0;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  w->h_->window = createWindow(opts, flags);
+  if (!w->h_->window) {
+    error = std::string("no display: ") + SDL_GetError();
+    return nullptr;
+  }
+  w->h_->context = SDL_GL_CreateContext(w->h_->window);
+  if (!w->h_->context) {
+    error = std::string("no display: cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
+    return nullptr;
+  }
+  SDL_GL_MakeCurrent(w->h_->window, w->h_->context);
+  bool swapAccepted = SDL_GL_SetSwapInterval(opts.vsync ? 1 : 0) == 0;
+  w->vsync_ = opts.vsync && swapAccepted && current != "offscreen" && current != "dummy";
+  return w;
+}
+
+std::unique_ptr<Window> Window::open(Engine& engine, const WindowOptions& opts,
+                                     std::string& error) {
+  auto w = open(opts, error);
+  if (!w) return nullptr;
+  w->attach(engine);
+  return w;
+}
+
+void Window::attach(Engine& engine) {
+  engine.setScreenSize(width(), height());
+  const char* driver = SDL_GetCurrentVideoDriver();
+  engine.log().info(std::string("Window opened on the video driver ") + (driver ? driver : "(none)") +
+                    ", " + std::to_string(width()) + "x" + std::to_string(height()));
+}
+
+Window::~Window() {
+  if (!h_) return;
+  if (h_->lastFrame) glDeleteSync(h_->lastFrame);
+  if (h_->context) SDL_GL_DeleteContext(h_->context);
+  if (h_->window) SDL_DestroyWindow(h_->window);
+  if (h_->videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+double Window::refreshRate() const {
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowDisplayMode(h_->window, &mode) != 0) return 0.0;
+  return mode.refresh_rate > 0 ? mode.refresh_rate : 0.0;
+}
+
+int Window::width() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(h_->window, &w, &h);
+  return w;
+}
+
+int Window::height() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(h_->window, &w, &h);
+  return h;
+}
+
+void Window::swap() {
+  // One frame in flight at most: the frame before this one has been drawn before this one is
+  // handed over. Where nothing presents (the offscreen driver, a driver without vsync) the swap
+  // never waits, and a software rasteriser queues frames, and their memory, without end.
+  if (h_->lastFrame) {
+    glClientWaitSync(h_->lastFrame, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+    glDeleteSync(h_->lastFrame);
+  }
+  h_->lastFrame = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  SDL_GL_SwapWindow(h_->window);
+}
+
+void Window::toggleFullscreen() {
+  bool full = (SDL_GetWindowFlags(h_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(h_->window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool Window::takeKey(std::string_view name) {
+  auto it = std::find(keys_.begin(), keys_.end(), name);
+  if (it == keys_.end()) return false;
+  keys_.erase(it);
+  return true;
+}
+
+namespace {
+
+// The name the game's input knows a key by: "back" (Escape, a phone's back key), "pause", a
+// letter; empty for a key the game does not use.
+std::string gameKeyName(SDL_Keycode k) {
+  if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) return "back";
+  if (k == SDLK_PAUSE) return "pause";
+  return k >= SDLK_a && k <= SDLK_z ? std::string(1, static_cast<char>(k)) : "";
+}
+
+}  // namespace
+
+bool keyboardKey(Engine& engine, std::string_view name, bool down, bool repeat) {
+  const SDL_Keycode k = SDL_GetKeyFromName(std::string(name).c_str());
+  if (k == SDLK_UNKNOWN) return false;
+  if (InputActions* in = inputOf(engine)) in->windowKey(gameKeyName(k), down, repeat);
+  return true;
+}
+
+namespace {
+
+// The house ads drawn over the interface take the presses that land on them; a full-screen ad
+// takes them all. True when the press went to an ad.
+bool pressAd(Engine& engine, glm::vec2 pixel) {
+  ads::AdsService* service = engine.services().find<ads::AdsService>();
+  if (!service) return false;
+  glm::vec2 screen{static_cast<float>(std::max(engine.screenWidth(), 1)),
+                   static_cast<float>(std::max(engine.screenHeight(), 1))};
+  gfx::AdPress hit =
+      gfx::adPressAt(service->bannersOnScreen(), service->fullScreen(), screen, pixel);
+  switch (hit.kind) {
+    case gfx::AdPress::Kind::None:
+      return false;
+    case gfx::AdPress::Kind::Close:
+      service->close();
+      return true;
+    case gfx::AdPress::Kind::FullScreen:
+      return true;
+    case gfx::AdPress::Kind::Banner:
+      service->tapBanner(hit.unit);
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Window::pollEvents(Engine& engine) {
+  // Window points to drawable pixels, y flipped to the interface's lower-left origin.
+  auto toPixel = [this](int x, int y) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(h_->window, &ww, &wh);
+    float sx = static_cast<float>(width()) / std::max(ww, 1);
+    float sy = static_cast<float>(height()) / std::max(wh, 1);
+    return glm::vec2{(x + 0.5f) * sx, (wh - y - 0.5f) * sy};
+  };
+  // The pointer is the game's (captured, relative) while a hunter hunts; then the mouse and keys
+  // go to its actions, not to the interface.
+  InputActions& in = engine.services().get<InputActions>();
+  const bool captured = SDL_GetRelativeMouseMode() == SDL_TRUE;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+        break;
+      case SDL_KEYDOWN: {
+        SDL_Keycode k = e.key.keysym.sym;
+        bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+        if (k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && alt)) {
+          if (!e.key.repeat) toggleFullscreen();
+          break;
+        }
+        const std::string name = gameKeyName(k);
+        if (!e.key.repeat && (name == "back" || name == "pause")) keys_.push_back(name);
+        in.windowKey(name, true, e.key.repeat != 0);
+        break;
+      }
+      case SDL_KEYUP:
+        in.windowKey(gameKeyName(e.key.keysym.sym), false, false);
+        break;
+      case SDL_MOUSEBUTTONDOWN: {
+        if (captured) in.windowMouseButton(e.button.button, true);
+        if (captured || e.button.button != SDL_BUTTON_LEFT) break;
+        glm::vec2 pixel = toPixel(e.button.x, e.button.y);
+        if (pressAd(engine, pixel)) break;
+        h_->pointer.down(engine, pixel);
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (captured)
+          in.windowMouseMotion(static_cast<float>(e.motion.xrel),
+                               static_cast<float>(e.motion.yrel));
+        if (!captured && h_->pointer.held())
+          h_->pointer.move(engine, toPixel(e.motion.x, e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        in.windowMouseButton(e.button.button, false);
+        if (e.button.button == SDL_BUTTON_LEFT) h_->pointer.up(engine, toPixel(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEWHEEL: {
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        float notches = static_cast<float>(e.wheel.y);
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+        if (notches != 0.0f && captured) {
+          in.windowWheel(notches);
+        } else if (notches != 0.0f) {
+          h_->pointer.wheel(engine, toPixel(mx, my), notches);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  bool hunting = in.wantsPointerCaptured() && SDL_GetKeyboardFocus() == h_->window;
+  if (hunting != captured) SDL_SetRelativeMouseMode(hunting ? SDL_TRUE : SDL_FALSE);
+  // Size changes arrive as several events; the drawable size after them is what counts.
+  int w = width(), h = height();
+  if (w > 0 && h > 0 && (w != engine.screenWidth() || h != engine.screenHeight()))
+    engine.setScreenSize(w, h);
+}
+
+}  // namespace bf

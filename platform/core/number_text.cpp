@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/core/float_chars.h"
+
 namespace bf {
 
 namespace {
@@ -13,9 +15,13 @@ std::string plain(T value) {
   if (value == 0) return "0";  // and -0
   // Fixed notation with the shortest digits that round-trip: up to 39 integer digits for a float,
   // 309 for a double, plus sign and fraction.
+#if defined(__cpp_lib_to_chars)
   char buf[400];
   auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
   return std::string(buf, res.ptr);
+#else
+  return floatchars::shortestFixed(value);
+#endif
 }
 }  // namespace
 

@@ -10,7 +10,7 @@
 //
 // Starting runs the body at once up to its first wait. Deactivating the owner's object (or an
 // ancestor) or destroying the owner stops the sequence for good; disabling the component does not.
-#include <coroutine>
+#include "platform/core/coroutine.h"
 #include <exception>
 
 namespace bf {
@@ -32,14 +32,14 @@ class Sequence {
   struct promise_type {
     Wait wait;
     Sequence get_return_object() {
-      return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+      return Sequence(coro::coroutine_handle<promise_type>::from_promise(*this));
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Sequence() = default;
   explicit Sequence(Handle h) : handle_(h) {}

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/core/float_chars.h"
 #include "platform/scene/object.h"
 
 namespace bf {
@@ -28,18 +29,26 @@ double Value::number() const {
 std::string formatFloat(float f) {
   if (std::isnan(f)) return "NaN";
   if (std::isinf(f)) return f > 0 ? "Infinity" : "-Infinity";
+#if defined(__cpp_lib_to_chars)
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, f);
   std::string s(buf, res.ptr);
+#else
+  std::string s = floatchars::shortest(f);
+#endif
   return s == "-0" ? "0" : s;
 }
 
 std::string formatDouble(double d) {
   if (std::isnan(d)) return "NaN";
   if (std::isinf(d)) return d > 0 ? "Infinity" : "-Infinity";
+#if defined(__cpp_lib_to_chars)
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, d);
   std::string s(buf, res.ptr);
+#else
+  std::string s = floatchars::shortest(d);
+#endif
   return s == "-0" ? "0" : s;
 }
 
@@ -131,9 +140,18 @@ NumberText readInteger(std::string_view text, long long& out) {
 }
 
 NumberText readReal(std::string_view text, double& out) {
+#if defined(__cpp_lib_to_chars)
   const char* end = text.data() + text.size();
   auto res = std::from_chars(text.data(), end, out);
   if (text.empty() || res.ptr != end) return NumberText::NotANumber;
+#else
+  struct {
+    std::errc ec;
+  } res;
+  std::size_t used = 0;
+  res.ec = floatchars::parseDouble(text, out, used);
+  if (text.empty() || used != text.size()) return NumberText::NotANumber;
+#endif
   if (res.ec == std::errc::result_out_of_range) {
     // from_chars says the same of 1e400 and 1e-400; only the first is past the range.
     std::string copy(text);

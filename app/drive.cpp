@@ -208,7 +208,17 @@ std::optional<std::string> Drive::handle(const std::string& line) {
   std::string error;
   // Messages repeat game text too (object names can be set): whatever it holds, one line leaves.
   if (!splitWords(line, words, error)) return oneLine(err(error));
-  return oneLine(dispatch(words));
+  std::string answer = dispatch(words);
+  if (pending_) return std::nullopt;
+  return oneLine(answer);
+}
+
+std::optional<std::string> Drive::pollPending() {
+  if (!pending_) return std::nullopt;
+  std::optional<std::string> answer = pending_();
+  if (!answer) return std::nullopt;
+  pending_ = nullptr;
+  return oneLine(*answer);
 }
 
 bool Drive::parseSeconds(const std::string& word, double& out, std::string& error) const {
@@ -466,10 +476,25 @@ std::string Drive::cmdSync(const std::vector<std::string>& w) {
     return err(jsonQuote(w.size() == 2 ? w[1] : "10") + " s is past the limit of " + formatDouble(syncLimitSeconds) +
                " s for sync");
   }
-  if (!engine_.mainThread().waitUntilIdle(std::chrono::duration<double>(limit))) {
-    return err(std::to_string(engine_.backgroundTasks()) +
-               " background task(s) still running after " + formatDouble(limit) + " s");
+  auto timedOut = [this, limit] {
+    return err(std::to_string(engine_.backgroundTasks()) + " background task(s) still running after " +
+               formatDouble(limit) + " s");
+  };
+  if (waitsOnEventLoop) {
+    // The background work answers on this thread's event loop, which a wait here would hold up:
+    // the answer is left pending, and each poll looks again.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit);
+    pending_ = [this, deadline, timedOut]() -> std::optional<std::string> {
+      if (engine_.mainThread().tasksInFlight() == 0) {
+        advance();
+        return ok();
+      }
+      if (std::chrono::steady_clock::now() >= deadline) return timedOut();
+      return std::nullopt;
+    };
+    return {};
   }
+  if (!engine_.mainThread().waitUntilIdle(std::chrono::duration<double>(limit))) return timedOut();
   advance();
   return ok();
 }

@@ -44,6 +44,13 @@ class Drive {
   std::optional<std::string> handle(const std::string& line);
   bool quitRequested() const { return quit_; }
 
+  // Where nothing may block (a browser's page, whose background work answers on the same event
+  // loop), a command that waits (`sync`) leaves its answer pending: handle() gives nothing, and
+  // pollPending() gives the answer on the call that finds the wait over. One at a time.
+  bool waitsOnEventLoop = false;
+  bool pending() const { return static_cast<bool>(pending_); }
+  std::optional<std::string> pollPending();
+
   // Advances one frame; the window front end replaces it to render and take screenshots.
   std::function<void()> advance;
   // Takes a screenshot of the next rendered frame; null when there is no window.
@@ -98,6 +105,7 @@ class Drive {
   double frameStep_;
   bool quit_ = false;
   std::vector<std::string> heldKeys_;  // by the names `key` was given them
+  std::function<std::optional<std::string>()> pending_;
 };
 
 }  // namespace bf

@@ -24,20 +24,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The window (a service of the program's engine) with the renderer drawing into it.
-struct Front {
-  Window* window = nullptr;
-  Renderer* renderer = nullptr;
-  bool shotPending = false;  // the next rendered frame is encoded into shot
-  std::vector<uint8_t> shot;
-  std::string shotError;
-  bool shotDone = false;
-};
-
 // `screenshot FILE`: the file is made (under a temporary name beside it) before the frame moves,
 // so that a name that cannot be written is refused with nothing changed; the picture then takes
 // the name once it is written whole.
-bool takeScreenshot(Front& front, const std::function<void()>& advance, const std::string& file,
+bool takeScreenshot(WindowFront& front, const std::function<void()>& advance, const std::string& file,
                     std::string& why) {
   namespace fs = std::filesystem;
   if (file.empty()) {
@@ -88,11 +78,9 @@ bool takeScreenshot(Front& front, const std::function<void()>& advance, const st
   return written;
 }
 
-void closeFront(Program& program, Front& front);
+}  // namespace
 
-// Makes the renderer for the program's window, plugs both into the frame loop and loads the start
-// scene.
-bool openFront(Program& program, Front& front) {
+bool openFront(Program& program, WindowFront& front) {
   std::string error;
   Engine& engine = *program.engine;
   front.window = &engine.services().get<Window>();
@@ -116,8 +104,7 @@ bool openFront(Program& program, Front& front) {
   return true;
 }
 
-// The renderer and the window go before the rest of the program, as they came after it.
-void closeFront(Program& program, Front& front) {
+void closeFront(Program& program, WindowFront& front) {
   FrameLoop& loop = program.engine->frameLoop();
   loop.pollEvents = nullptr;
   loop.render = nullptr;
@@ -128,41 +115,48 @@ void closeFront(Program& program, Front& front) {
   front.window = nullptr;
 }
 
-}  // namespace
+WindowTicks::WindowTicks(Program& program, WindowFront& front)
+    : program_(program), front_(front), last_(Clock::now()) {}
+
+bool WindowTicks::tick(const std::function<void()>& betweenFrames) {
+  if (front_.window->quitRequested()) return false;
+  if (gameQuit(program_)) return false;  // the game's own exit
+  if (int signal = quitSignal()) {
+    program_.log.info(std::string("Quitting on ") + signalName(signal));
+    return false;
+  }
+  auto now = Clock::now();
+  double dt = std::chrono::duration<double>(now - last_).count();
+  last_ = now;
+  program_.engine->frame(dt);
+  if (betweenFrames) betweenFrames();
+  if (++frames_ == 1) {
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - program_.options.processStart).count();
+    program_.log.info("First frame shown " + formatDouble(static_cast<int>(ms * 10) / 10.0) +
+                      " ms after the program started");
+  }
+  return !(program_.options.quitAfterFrames > 0 && frames_ >= program_.options.quitAfterFrames);
+}
 
 int runWindow(Program& program) {
   catchQuitSignals();
-  Front front;
+  WindowFront front;
   if (!openFront(program, front)) return 1;
   FramePacer pacer(front.window->refreshRate(), front.window->vsync());
-  auto last = Clock::now();
-  long long frames = 0;
-  while (!front.window->quitRequested()) {
-    if (gameQuit(program)) break;  // the game's own exit
-    if (int signal = quitSignal()) {
-      program.log.info(std::string("Quitting on ") + signalName(signal));
-      break;
-    }
-    auto now = Clock::now();
-    double dt = std::chrono::duration<double>(now - last).count();
-    last = now;
-    program.engine->frame(dt);
-    // The frame never waits; the loop waits here, between frames, when the display does not.
+  WindowTicks ticks(program, front);
+  // The frame never waits; the loop waits between frames, when the display does not.
+  const auto pace = [&pacer] {
     auto wake = pacer.afterSwap(Clock::now());
     if (wake > Clock::now()) std::this_thread::sleep_until(wake);
-    if (++frames == 1) {
-      double ms = std::chrono::duration<double, std::milli>(Clock::now() - program.options.processStart).count();
-      program.log.info("First frame shown " + formatDouble(static_cast<int>(ms * 10) / 10.0) +
-                       " ms after the program started");
-    }
-    if (program.options.quitAfterFrames > 0 && frames >= program.options.quitAfterFrames) break;
+  };
+  while (ticks.tick(pace)) {
   }
   closeFront(program, front);
   return 0;
 }
 
 int runDriveWithWindow(Program& program, std::istream& in, std::ostream& out) {
-  Front front;
+  WindowFront front;
   if (!openFront(program, front)) return 1;
   Drive drive(program, program.options.frameStep);
   drive.screenshot = [&](const std::string& file, std::string& why) {

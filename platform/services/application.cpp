@@ -10,6 +10,10 @@
 #include <cstring>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 extern char** environ;
 
 namespace bf {
@@ -110,6 +114,20 @@ bool isWebAddress(std::string_view url, std::string* why) {
 SystemUrlOpener::SystemUrlOpener(std::string program, bool waitForExit)
     : program_(std::move(program)), wait_(waitForExit) {}
 
+#ifdef __EMSCRIPTEN__
+// In a browser the system's opener is a new tab, which knows nothing of the game's page.
+EM_JS(int, js_open_tab, (const char* url), {
+  const tab = window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+  return tab === null ? 0 : 1;
+});
+
+bool SystemUrlOpener::open(const std::string& url, std::string& error) {
+  // With noopener the browser gives no handle back, opened or not; a blocked pop-up is all it
+  // would say, and it says that in its own bar.
+  js_open_tab(url.c_str());
+  return true;
+}
+#else
 bool SystemUrlOpener::open(const std::string& url, std::string& error) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -143,6 +161,7 @@ bool SystemUrlOpener::open(const std::string& url, std::string& error) {
   std::thread(reap).detach();
   return true;
 }
+#endif
 
 Application::Application(Log& log, std::unique_ptr<UrlOpener> opener, Platform platform)
     : log_(log),

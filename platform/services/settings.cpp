@@ -1,5 +1,9 @@
 #include "platform/services/settings.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/local_storage.h"
+#endif
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -189,6 +193,10 @@ Settings Settings::load(const fs::path& shippedFile, const fs::path& playerFile,
   }
 
   doc = nullptr;
+#ifdef __EMSCRIPTEN__
+  // The page's file system starts empty: the player's file comes back from the browser's storage.
+  if (!playerFile.empty()) web::restoreFile(playerFile.string());
+#endif
   switch (readObject(playerFile, doc, why)) {
     case ReadResult::Ok: {
       s.player_ = std::move(doc);
@@ -331,7 +339,12 @@ bool Settings::write(const Json& values, std::string* error) {
 
   const fs::path temp = dir / (playerFile_.filename().string() + ".tmp");
   std::string why;
-  if (!writeSynced(temp, values.dump(2) + "\n", why)) {
+  const std::string bytes = values.dump(2) + "\n";
+#ifdef __EMSCRIPTEN__
+  // Kept where the store keeps its values before the page's own copy changes.
+  if (!web::keepFile(playerFile_.string(), bytes, why)) return fail("settings: cannot keep " + playerFile_.string() + ": " + why);
+#endif
+  if (!writeSynced(temp, bytes, why)) {
     fs::remove(temp, ec);
     return fail("settings: cannot write " + temp.string() + ": " + why);
   }

@@ -48,6 +48,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/services/map_store.h"
 #include "platform/services/store.h"
 
 namespace bf {
@@ -69,84 +70,7 @@ constexpr auto kRetryInterval = std::chrono::seconds(1);
 // The journal moves to a new file past this size, so that old ones can be deleted.
 constexpr std::uint64_t kJournalRotateBytes = 64 * 1024;
 
-// Alternative order matches Store::Type minus one.
-using Entry = std::variant<int, float, std::string>;
-
-struct KeyHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view key) const noexcept {
-    return std::hash<std::string_view>{}(key);
-  }
-};
-
-// Reads come from here; each write reaches the map only once persist() has succeeded.
-class MapStore : public Store {
- public:
-  int getInt(std::string_view key, int fallback) const override {
-    const int* v = find<int>(key);
-    return v ? *v : fallback;
-  }
-  float getFloat(std::string_view key, float fallback) const override {
-    const float* v = find<float>(key);
-    return v ? *v : fallback;
-  }
-  std::string getString(std::string_view key, std::string_view fallback) const override {
-    const std::string* v = find<std::string>(key);
-    return v ? *v : std::string(fallback);
-  }
-  bool has(std::string_view key) const override { return entries_.contains(key); }
-
-  bool setInt(std::string_view key, int value) override { return set(key, Entry(value)); }
-  bool setFloat(std::string_view key, float value) override { return set(key, Entry(value)); }
-  bool setString(std::string_view key, std::string_view value) override {
-    return set(key, Entry(std::string(value)));
-  }
-  bool remove(std::string_view key) override {
-    lastError_.clear();
-    auto it = entries_.find(key);
-    if (it == entries_.end()) return true;
-    if (!persist(key, nullptr)) return false;
-    entries_.erase(it);
-    return true;
-  }
-  std::string lastError() const override { return lastError_; }
-
- protected:
-  using Map = std::unordered_map<std::string, Entry, KeyHash, std::equal_to<>>;
-
-  // Makes the write durable; null entry means remove. False leaves memory as it was.
-  virtual bool persist(std::string_view key, const Entry* entry) = 0;
-
-  Map entries_;
-  std::string lastError_;  // set by persist() when it fails
-
- private:
-  template <class T>
-  const T* find(std::string_view key) const {
-    auto it = entries_.find(key);
-    return it == entries_.end() ? nullptr : std::get_if<T>(&it->second);
-  }
-
-  bool set(std::string_view key, Entry entry) {
-    lastError_.clear();
-    if (!persist(key, &entry)) return false;
-    auto it = entries_.find(key);
-    if (it != entries_.end()) {
-      it->second = std::move(entry);
-    } else {
-      entries_.emplace(std::string(key), std::move(entry));
-    }
-    return true;
-  }
-};
-
-class MemoryStore final : public MapStore {
- public:
-  fs::path file() const override { return {}; }
-
- private:
-  bool persist(std::string_view, const Entry*) override { return true; }
-};
+using Entry = MapStore::Entry;
 
 enum class Outcome { Ok, Damaged, Failed };
 
@@ -1070,11 +994,6 @@ class SqliteStore final : public MapStore {
   std::atomic<bool> backgroundFailed_{false};
 };
 
-void dropWrite(std::string_view key) {
-  Log::global().error("Prefs: no store is bound; dropped the write of \"" + std::string(key) +
-                      "\"");
-}
-
 }  // namespace
 
 namespace {
@@ -1150,50 +1069,6 @@ Store::OpenResult Store::open(const std::filesystem::path& dir, Log& log) {
   std::string error = store->start();
   if (!error.empty()) return {nullptr, std::move(error)};
   return {std::move(store), {}};
-}
-
-std::unique_ptr<Store> makeMemoryStore() {
-  return std::make_unique<MemoryStore>();
-}
-
-int Prefs::getInt(std::string_view key, int fallback) {
-  return current_ ? current_->getInt(key, fallback) : fallback;
-}
-
-float Prefs::getFloat(std::string_view key, float fallback) {
-  return current_ ? current_->getFloat(key, fallback) : fallback;
-}
-
-std::string Prefs::getString(std::string_view key, std::string_view fallback) {
-  return current_ ? current_->getString(key, fallback) : std::string(fallback);
-}
-
-bool Prefs::has(std::string_view key) {
-  return current_ && current_->has(key);
-}
-
-bool Prefs::setInt(std::string_view key, int value) {
-  if (current_) return current_->setInt(key, value);
-  dropWrite(key);
-  return false;
-}
-
-bool Prefs::setFloat(std::string_view key, float value) {
-  if (current_) return current_->setFloat(key, value);
-  dropWrite(key);
-  return false;
-}
-
-bool Prefs::setString(std::string_view key, std::string_view value) {
-  if (current_) return current_->setString(key, value);
-  dropWrite(key);
-  return false;
-}
-
-bool Prefs::remove(std::string_view key) {
-  if (current_) return current_->remove(key);
-  dropWrite(key);
-  return false;
 }
 
 }  // namespace bf

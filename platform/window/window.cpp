@@ -152,6 +152,11 @@ int Window::height() const {
 }
 
 void Window::swap() {
+#ifdef __EMSCRIPTEN__
+  // The browser presents the canvas when the animation frame returns, and paces the frames.
+  SDL_GL_SwapWindow(h_->window);
+  return;
+#endif
   // One frame in flight at most: the frame before this one has been drawn before this one is
   // handed over. Where nothing presents (the offscreen driver, a driver without vsync) the swap
   // never waits, and a software rasteriser queues frames, and their memory, without end.

@@ -94,11 +94,16 @@ TEST(FloatChars, ReadsWhatTheStandardLibraryReads) {
     std::errc ec = floatchars::parseDouble(t, mine, used);
     auto r = std::from_chars(t, t + std::strlen(t), theirs);
     EXPECT_EQ(static_cast<int>(ec), static_cast<int>(r.ec)) << '"' << t << '"';
-    if (r.ec == std::errc() || r.ec == std::errc::result_out_of_range)
+    if (r.ec == std::errc() || r.ec == std::errc::result_out_of_range) {
       EXPECT_EQ(used, static_cast<std::size_t>(r.ptr - t)) << '"' << t << '"';
-    if (r.ec == std::errc() && !std::isnan(theirs)) EXPECT_EQ(mine, theirs) << '"' << t << '"';
-    if (r.ec == std::errc() && std::isnan(theirs)) EXPECT_TRUE(std::isnan(mine)) << '"' << t << '"';
-    if (r.ec != std::errc()) EXPECT_EQ(mine, -7) << "left as it was: \"" << t << '"';
+    }
+    if (r.ec != std::errc()) {
+      EXPECT_EQ(mine, -7) << "left as it was: \"" << t << '"';
+    } else if (std::isnan(theirs)) {
+      EXPECT_TRUE(std::isnan(mine)) << '"' << t << '"';
+    } else {
+      EXPECT_EQ(mine, theirs) << '"' << t << '"';
+    }
   }
 }
 #endif

@@ -59,7 +59,9 @@ target_compile_options(bf_app PRIVATE ${BF_WARNINGS})
 target_link_libraries(bf_app PUBLIC bf_game)
 
 # Programs for node: the real file system of the machine, as a native program has it.
-set(BF_NODE_LINK -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_bf_fetch_done)
+# (The window's GL calls are linked, never made.)
+set(BF_NODE_LINK -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sMAX_WEBGL_VERSION=2
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_bf_fetch_done)
 
 add_executable(bake_navmesh tools/bake_navmesh.cpp)
 target_compile_options(bake_navmesh PRIVATE ${BF_WARNINGS})
@@ -108,14 +110,16 @@ set(BF_WEB_TEST_LEFT_OUT
   tests/platform/store_test.cpp tests/platform/store_journal_test.cpp tests/platform/store_sync_test.cpp
   # loopback HTTP servers on threads of their own (cpp-httplib)
   tests/platform/remote_config_test.cpp tests/ads/remote_switch_test.cpp
-  # starts the scripts and the compiler of the source tree
+  # starts the project's shell scripts and Python generators as processes of their own
   tests/app/scripts_test.cpp tests/tools/scene_generators_test.cpp
-  # starts the native game program as a second process
-  tests/app/program_test.cpp tests/app/drive_fuzz_finds_test.cpp
-  # the desktop's opener: spawns a process
-  tests/platform/permissions_application_test.cpp
-  # a service that runs its work on a thread
+  # posts to the frame from threads of its own
   tests/platform/engine_services_test.cpp)
+# Single tests left out, for the same kind of reason:
+#   SoundCard.TheDeviceThreadPullsWhatTheSourcesPlay: SDL's disk audio driver plays on a thread
+#   SceneLoaderTest.OnlyRegularFilesOfABoundedSizeAreRead: a named pipe, which node's file system
+#     under the program does not make
+#   SystemUrlOpenerTest.*: the desktop's opener spawns a program; the page's opens a tab
+set(BF_WEB_TEST_FILTER "-SoundCard.TheDeviceThreadPullsWhatTheSourcesPlay:SceneLoaderTest.OnlyRegularFilesOfABoundedSizeAreRead:SystemUrlOpenerTest.*")
 file(GLOB_RECURSE BF_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
 file(GLOB BF_GL_TEST_SOURCES CONFIGURE_DEPENDS tests/gfx/*.cpp)
 list(APPEND BF_GL_TEST_SOURCES
@@ -128,13 +132,15 @@ foreach(left ${BF_WEB_TEST_LEFT_OUT})
   list(REMOVE_ITEM BF_TEST_SOURCES ${CMAKE_SOURCE_DIR}/${left})
 endforeach()
 enable_testing()
+# clang 14 crashes splitting one of this file's coroutines when it optimises fully.
+set_source_files_properties(tests/platform/engine_test.cpp PROPERTIES COMPILE_OPTIONS -O1)
 add_executable(bf_web_tests ${BF_TEST_SOURCES})
 target_compile_options(bf_web_tests PRIVATE ${BF_WARNINGS})
 target_link_libraries(bf_web_tests PRIVATE bf_app ${P}/lib/libgmock.a ${P}/lib/libgtest_main.a ${P}/lib/libgtest.a)
 target_compile_definitions(bf_web_tests PRIVATE BF_GAME_BINARY="")
 target_link_options(bf_web_tests PRIVATE ${BF_NODE_LINK} --pre-js ${CMAKE_SOURCE_DIR}/tests/web/node_storage.js)
 add_dependencies(bf_web_tests navmeshes)
-add_test(NAME Web.CoreTests COMMAND ${BF_NODE_RUN} $<TARGET_FILE:bf_web_tests>)
+add_test(NAME Web.CoreTests COMMAND ${BF_NODE_RUN} $<TARGET_FILE:bf_web_tests> --gtest_filter=${BF_WEB_TEST_FILTER})
 set_tests_properties(Web.CoreTests PROPERTIES LABELS web TIMEOUT 900 ENVIRONMENT "NODE_PATH=/usr/share/nodejs")
 
 if(BF_BENCH)

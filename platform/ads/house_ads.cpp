@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/portable_random.h"
 #include "platform/ads/ads.h"
 #include "platform/scene/engine.h"
 
@@ -212,8 +213,7 @@ struct Core {
       return false;
     }
     bool filled =
-        fill && (fillRate >= 1.0 || (fillRate > 0.0 && std::uniform_real_distribution<double>(
-                                                           0.0, 1.0)(fillRandom) < fillRate));
+        fill && (fillRate >= 1.0 || (fillRate > 0.0 && uniformDouble(fillRandom, 0.0, 1.0) < fillRate));
     if (!filled) message = "No fill";
     return filled;
   }

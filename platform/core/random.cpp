@@ -1,17 +1,17 @@
 #include "platform/core/random.h"
 
+#include "platform/core/portable_random.h"
+
 namespace bf {
 
 int Random::range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
-  std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
-  return d(gen_);
+  return uniformInt(gen_, minInclusive, maxExclusive - 1);
 }
 
 float Random::range(float min, float max) {
   if (max <= min) return min;
-  std::uniform_real_distribution<float> d(min, max);
-  return d(gen_);
+  return uniformFloat(gen_, min, max);
 }
 
 }  // namespace bf

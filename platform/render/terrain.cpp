@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/portable_random.h"
 #include "platform/scene/engine.h"
 #include "platform/render/noise.h"
 #include "platform/render/drawables.h"
@@ -230,7 +231,7 @@ const std::vector<glm::mat4>& PropScatter::placements() const {
     placements_.push_back(glm::scale(m, glm::vec3(scale)));
   };
 
-  gfx::Rng rng(static_cast<uint64_t>(seed) * 7919ULL + std::hash<std::string>{}(kind));
+  gfx::Rng rng(static_cast<uint64_t>(seed) * 7919ULL + stableStringHash(kind));
   glm::vec2 base{origin.x, origin.z};
   glm::vec2 clearA = base + clearFrom, clearB = base + clearCenter;
   auto inClearing = [&](glm::vec2 p) {

@@ -2,10 +2,14 @@
 // localStorage before it returns (platform/web/local_storage.h), so that a write whose answer came
 // is kept when the tab closes right after. One localStorage key a store key, under a prefix named
 // after the data directory, so that several data directories (the tests') stay apart.
-//   value: "i" and the integer, "f" and the float's shortest text, "s" and the string
+//   value: "i" and the integer, "f" and the float's 32 bits in hex (NaN and -0 kept as they are),
+//          "s" and the string
 //   keys and strings: bytes past ASCII, NUL and '%' written as %XX, so that any bytes come back
 // An entry that does not read is set aside under the "damaged" prefix, with one error line.
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/core/value.h"
@@ -61,10 +65,10 @@ bool decode(const std::string& text, MapStore::Entry& entry) {
     return true;
   }
   if (text[0] == 'f') {
-    std::string copy(body);
-    char* end = nullptr;
-    float f = std::strtof(copy.c_str(), &end);
-    if (copy.empty() || end != copy.c_str() + copy.size()) return false;
+    if (body.size() != 8 || body.find_first_not_of("0123456789abcdef") != std::string_view::npos) return false;
+    const auto bits = static_cast<uint32_t>(std::stoul(std::string(body), nullptr, 16));
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
     entry = f;
     return true;
   }
@@ -79,7 +83,13 @@ bool decode(const std::string& text, MapStore::Entry& entry) {
 
 std::string encode(const MapStore::Entry& entry) {
   if (const int* i = std::get_if<int>(&entry)) return "i" + std::to_string(*i);
-  if (const float* f = std::get_if<float>(&entry)) return "f" + formatFloat(*f);
+  if (const float* f = std::get_if<float>(&entry)) {
+    uint32_t bits;
+    std::memcpy(&bits, f, sizeof bits);
+    char text[16];
+    std::snprintf(text, sizeof text, "f%08x", static_cast<unsigned>(bits));
+    return text;
+  }
   return "s" + escape(std::get<std::string>(entry));
 }
 

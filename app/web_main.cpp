@@ -16,6 +16,7 @@
 #include "app/front.h"
 #include "app/program.h"
 #include "platform/core/value.h"
+#include "platform/scene/frame_loop.h"
 
 extern "C" void bf_sdl_page_needs();  // platform/web/sdl_page.js
 
@@ -29,6 +30,11 @@ struct Page {
   std::unique_ptr<Drive> drive;
   bool driven = false;
   bool closed = false;
+  // Driven, the browser shows the canvas only once a command has returned: of the frames a
+  // command moves, only the last is drawn (and a screenshot's). What the game answers does not
+  // depend on drawing.
+  std::function<void()> render, present;
+  bool moved = false;
 };
 
 Page& page() {
@@ -52,6 +58,16 @@ EM_JS(int, js_canvas_pixels, (int wantWidth), {
   const r = c ? c.getBoundingClientRect() : { width: 1280, height: 720 };
   const dpr = window.devicePixelRatio || 1;
   return Math.max(1, Math.round((wantWidth ? r.width : r.height) * dpr));
+});
+
+// A size asked for in the address: the canvas laid out at that many device pixels, in the middle
+// of the page, whatever the page's own size (SDL sizes its drawable from the canvas's layout).
+EM_JS(void, js_fix_canvas, (int width, int height), {
+  const c = Module.canvas;
+  const dpr = window.devicePixelRatio || 1;
+  c.style.width = (width / dpr) + "px";
+  c.style.height = (height / dpr) + "px";
+  c.style.margin = "auto";
 });
 
 EM_JS(void, js_report, (const char* what, const char* text), {
@@ -165,6 +181,7 @@ std::string screenshotAnswer() {
   p.front.shotDone = false;
   p.front.shotError.clear();
   p.drive->advance();
+  p.moved = false;  // the picture's frame was drawn
   p.front.shotPending = false;
   if (!p.front.shotDone) return "error " + (p.front.shotError.empty() ? std::string("no frame was rendered") : p.front.shotError);
   static const char* b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -189,6 +206,15 @@ bool readsOnly(const std::vector<std::string>& w) {
   if (c == "pref") return w.size() >= 2 && (w[1] == "get" || w[1] == "getf" || w[1] == "gets" || w[1] == "has");
   if (c == "ads") return w.size() >= 2 && w[1] == "showing";
   return false;
+}
+
+// The frames a command moved are drawn once, as the last of them.
+void drawLastFrame() {
+  Page& p = page();
+  if (!p.moved || p.closed || !p.render) return;
+  p.moved = false;
+  p.render();
+  if (p.present) p.present();
 }
 
 char* copyOut(const std::string& s) {
@@ -220,6 +246,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* bf_drive(const char* line) {
     }
   }
   std::optional<std::string> answer = p.drive->handle(line);
+  drawLastFrame();
   if (p.drive->quitRequested() || gameQuit(*p.program)) {
     p.closed = true;
     closeFront(*p.program, p.front);
@@ -236,6 +263,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* bf_drive_poll() {
   Page& p = page();
   if (!p.drive) return nullptr;
   std::optional<std::string> answer = p.drive->pollPending();
+  if (answer) drawLastFrame();
   return answer ? copyOut(*answer) : nullptr;
 }
 
@@ -254,7 +282,8 @@ int main() {
   windowOptions.width = js_canvas_pixels(1);
   windowOptions.height = js_canvas_pixels(0);
   std::string error;
-  if (!readOptions(queryOptions(), options, windowOptions, error)) {
+  const auto query = queryOptions();
+  if (!readOptions(query, options, windowOptions, error)) {
     std::cerr << "brackenfell: " << error << std::endl;
     js_report("error", error.c_str());
     return 1;
@@ -268,6 +297,7 @@ int main() {
       return 1;
     }
   }
+  if (query.count("size")) js_fix_canvas(windowOptions.width, windowOptions.height);
   // Drive mode in the page still draws each frame: it is the desktop's --drive --window.
   options.window = options.drive;
   Page& p = page();
@@ -278,6 +308,16 @@ int main() {
     std::cerr << "brackenfell: " << error << std::endl;
     js_report("error", error.c_str());
     return 1;
+  }
+  if (options.drive) {
+    FrameLoop& loop = p.program->engine->frameLoop();
+    p.render = loop.render;
+    p.present = loop.present;
+    loop.render = [&p] {
+      p.moved = true;
+      if (p.front.shotPending) p.render();
+    };
+    loop.present = nullptr;
   }
   p.drive = std::make_unique<Drive>(*p.program, options.frameStep);
   p.drive->waitsOnEventLoop = true;

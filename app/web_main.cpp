@@ -15,7 +15,7 @@
 #include "app/drive.h"
 #include "app/front.h"
 #include "app/program.h"
-#include "platform/core/value.h"
+#include "platform/scene/value.h"
 #include "platform/scene/frame_loop.h"
 
 extern "C" void bf_sdl_page_needs();  // platform/web/sdl_page.js

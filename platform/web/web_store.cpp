@@ -12,7 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/core/value.h"
+#include "platform/scene/value.h"
 #include "platform/services/map_store.h"
 #include "platform/web/local_storage.h"
 

@@ -14,7 +14,7 @@
 
 #include "platform/core/float_chars.h"
 #include "platform/core/number_text.h"
-#include "platform/core/value.h"
+#include "platform/scene/value.h"
 
 namespace bf {
 namespace {

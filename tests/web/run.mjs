@@ -179,15 +179,34 @@ maybe("a write whose answer came is kept when the tab closes at once", async () 
   await context.close();
 });
 
-maybe("sync waits on the event loop for a remote fetch, and the switches arrive", async () => {
-  const context = await phone();
-  const page = await open(context, "?drive=1&remote-config=" + encodeURIComponent(origin + "/no-such-switches.json"));
-  await ok(page, "run 1");
-  assert.equal(await drive(page, "sync 5"), "ok");
-  const log = JSON.parse(await ok(page, "log"));
-  assert.ok(log.some((l) => l.includes("no-such-switches.json: the server answered HTTP 404")), JSON.stringify(log));
-  await context.close();
-});
+// The remote configuration over the page's fetch, answered here by the test: what the desktop's
+// client does with each answer, the page's does too. `sync` waits for the fetch on the event loop.
+const remoteAnswers = [
+  { name: "a document of switches", status: 200, body: '{"ShowAdsAndroid":false}', log: "Remote data loaded", check: 0 },
+  { name: "a missing document", status: 404, body: "", log: "remote.json: the server answered HTTP 404", check: null },
+  { name: "throttling", status: 429, headers: { "Retry-After": "120" }, body: "", log: "Fetch throttled until", check: null },
+  { name: "a document past the size limit", status: 200, body: '{"ShowAdsAndroid":false,"x":"' + "y".repeat(70000) + '"}',
+    log: "larger than the limit of 65536 bytes", check: null },
+  { name: "a document that is no JSON", status: 200, body: "<html>", log: "remote.json: not JSON at byte 1", check: null },
+];
+for (const answer of remoteAnswers) {
+  maybe(`remote configuration over fetch: ${answer.name}`, async () => {
+    const context = await phone();
+    const url = origin + "/remote.json";
+    await context.route(url, (route) => route.fulfill({ status: answer.status, headers: answer.headers || {},
+      contentType: "application/json", body: answer.body }));
+    const page = await open(context, "?drive=1&remote-config=" + encodeURIComponent(url));
+    await ok(page, "run 1");
+    assert.equal(await drive(page, "sync 5"), "ok");
+    await ok(page, "step 2");
+    const log = JSON.parse(await ok(page, "log"));
+    assert.ok(log.some((l) => l.includes(answer.log)), JSON.stringify(log));
+    // The ad switch is stored only from a document that came; nothing else touches it.
+    if (answer.check === null) assert.equal(await ok(page, "pref has RemoteConfigCheck"), "false");
+    else assert.equal(await ok(page, "pref get RemoteConfigCheck"), String(answer.check));
+    await context.close();
+  });
+}
 
 maybe("the manifest and the service worker make the page play offline", async () => {
   const context = await phone();

@@ -157,6 +157,23 @@ maybe("the page plays in real time and its drive answers only what reads", async
   await context.close();
 });
 
+maybe("the first tap starts the sound and goes full screen; held upright, the page asks to be turned", async () => {
+  const context = await phone();
+  const page = await open(context, "");
+  const audio = () => page.evaluate(() => window.Module.SDL2 && window.Module.SDL2.audioContext &&
+    window.Module.SDL2.audioContext.state);
+  // A browser holds sound back until a tap (this automated one lets it run: it is held here).
+  await page.evaluate(() => window.Module.SDL2.audioContext.suspend());
+  assert.equal(await audio(), "suspended");
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display), "none");
+  await page.touchscreen.tap(600, 270);
+  await page.waitForFunction(() => window.Module.SDL2.audioContext.state === "running", null, { timeout: 10000 });
+  await page.waitForFunction(() => document.fullscreenElement !== null, null, { timeout: 10000 });
+  await page.setViewportSize({ width: 540, height: 1200 });
+  assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("turn")).display), "flex");
+  await context.close();
+});
+
 maybe("a bad option in the page's address is refused by name", async () => {
   const context = await phone();
   const page = await context.newPage();

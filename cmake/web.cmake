@@ -124,6 +124,7 @@ file(GLOB_RECURSE BF_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
 file(GLOB BF_GL_TEST_SOURCES CONFIGURE_DEPENDS tests/gfx/*.cpp)
 list(APPEND BF_GL_TEST_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/app/window_front_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/app/window_ticks_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/drive_protocol_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/drive/drive_scripts_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/animation_test.cpp)

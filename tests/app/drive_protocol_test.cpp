@@ -380,6 +380,32 @@ TEST_F(DriveProtocolTest, ARemoteServerThatNeverAnswersHoldsUpNoFrame) {
   EXPECT_EQ(ask("pref get RemoteConfigCheck"), "ok 1");
 }
 
+// Where nothing may block (the browser's page), `sync` leaves its answer pending and each poll
+// looks again: the frame moves only once the background work is in, or the time is up.
+TEST_F(DriveProtocolTest, ASyncThatMustNotBlockAnswersWhenAPollFindsTheWorkDone) {
+  drive_->waitsOnEventLoop = true;
+  Engine& engine = *program_->engine;
+  engine.beginBackgroundTask();
+  EXPECT_EQ(drive_->handle("sync 60"), std::nullopt);
+  EXPECT_TRUE(drive_->pending());
+  EXPECT_EQ(drive_->pollPending(), std::nullopt);
+  EXPECT_EQ(frames_, 0) << "no frame while the work is out";
+  engine.endBackgroundTask();
+  EXPECT_EQ(drive_->pollPending(), "ok");
+  EXPECT_EQ(frames_, 1);
+  EXPECT_FALSE(drive_->pending());
+  EXPECT_EQ(drive_->pollPending(), std::nullopt) << "one answer only";
+
+  engine.beginBackgroundTask();
+  EXPECT_EQ(drive_->handle("sync 0"), std::nullopt);
+  EXPECT_EQ(drive_->pollPending(), "error 1 background task(s) still running after 0 s");
+  EXPECT_EQ(frames_, 1);
+  engine.endBackgroundTask();
+  // What is refused at once is answered at once.
+  EXPECT_EQ(ask("sync 1e300"), "error \"1e300\" s is past the limit of 3600 s for sync");
+  EXPECT_FALSE(drive_->pending());
+}
+
 TEST_F(DriveProtocolTest, RunAdvancesItsSecondsInFramesRoundedUp) {
   const Frames cases[] = {
       {"run 0.01", 1},   {"run 1.505", 91},     {"run 1", 60},         {"run 0", 0},        {"run 2.5", 150},

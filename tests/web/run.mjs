@@ -174,6 +174,19 @@ maybe("the first tap starts the sound and goes full screen; held upright, the pa
   await context.close();
 });
 
+maybe("a web address the game opens comes up in a new tab that knows nothing of the game's", async () => {
+  const context = await phone();
+  await context.route("https://brackenfell.example/**", (route) => route.fulfill({ body: "privacy" }));
+  const page = await open(context, "?drive=1&scene=1");
+  await ok(page, "step");
+  const [tab] = await Promise.all([context.waitForEvent("page", { timeout: 10000 }),
+    ok(page, 'call HrefManager#0.OnHrefClick "privacy"')]);
+  await tab.waitForLoadState();
+  assert.equal(tab.url(), "https://brackenfell.example/privacy");
+  assert.equal(await tab.evaluate(() => window.opener), null);
+  await context.close();
+});
+
 maybe("a bad option in the page's address is refused by name", async () => {
   const context = await phone();
   const page = await context.newPage();

@@ -145,6 +145,7 @@ const Drive::Command Drive::kCommands[] = {
     {"input key NAME", &Drive::cmdInput},
     {"key NAME down|up", &Drive::cmdKey},
     {"find TEXT", &Drive::cmdFind},
+    {"screen W H", &Drive::cmdScreen},
     {"quit", &Drive::cmdQuit},
 };
 
@@ -390,6 +391,21 @@ std::string Drive::cmdServices(const std::vector<std::string>& w) {
 
 std::string Drive::cmdInput(const std::vector<std::string>& w) {
   return driveInputCommand(engine_, expr_, w);
+}
+
+std::string Drive::cmdScreen(const std::vector<std::string>& w) {
+  int width = 0, height = 0;
+  std::string error;
+  if (!parseScreenSize(w[1] + "x" + w[2], width, height, error))
+    return err("screen " + jsonQuote(w[1]) + " " + jsonQuote(w[2]) + ": each side is a whole number of pixels from " +
+               std::to_string(kMinScreenSide) + " to " + std::to_string(kMaxScreenSide));
+  if (std::string misfit = safeAreaMisfit(engine_.safeArea(), width, height); !misfit.empty()) return err(misfit);
+  if (resize) {
+    if (!resize(width, height, error)) return err(error);
+  } else {
+    engine_.setScreenSize(width, height);
+  }
+  return ok();
 }
 
 std::string Drive::cmdFind(const std::vector<std::string>& w) {

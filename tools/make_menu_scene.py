@@ -626,8 +626,7 @@ def main():
     if not modes[1]:
         print("make_menu_scene: the hunt holds no assault levels yet; their buttons show no details",
               file=sys.stderr)
-    canvas = {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720],
-                                                "matchWidthOrHeight": 1}],
+    canvas = {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}],
               # Drawn in this order: the screens, the header over them, the dialogs over everything.
               "children": [main_panel(), mode_menu(), levels_menu(modes), weapons_menu(), upgrades_menu(),
                            header()] + shop_alerts() + [settings_panel(), exit_confirm(), terms_panel(), notice(),

@@ -1,17 +1,28 @@
 #include "platform/ui/ui.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
+#include "platform/ui/ui_widgets.h"
 
 namespace bf {
 
+Rect Canvas::safeRect(glm::vec2 screen) const {
+  const Engine::Insets& in = engine().safeArea();
+  Rect r{{static_cast<float>(in.left), static_cast<float>(in.bottom)},
+         {screen.x - static_cast<float>(in.right), screen.y - static_cast<float>(in.top)}};
+  // Insets that leave no room (a screen made smaller after they were set) give way.
+  if (r.max.x - r.min.x < 1.0f) r.min.x = 0.0f, r.max.x = screen.x;
+  if (r.max.y - r.min.y < 1.0f) r.min.y = 0.0f, r.max.y = screen.y;
+  return r;
+}
+
 float Canvas::scaleFor(glm::vec2 screen) const {
   if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) return 1.0f;
-  float lw = std::log2(screen.x / referenceResolution.x);
-  float lh = std::log2(screen.y / referenceResolution.y);
-  return std::exp2(lw + (lh - lw) * matchWidthOrHeight);
+  const glm::vec2 safe = safeRect(screen).size();
+  return std::min(safe.x / referenceResolution.x, safe.y / referenceResolution.y);
 }
 
 static glm::vec2 screenOf(const Component& c) {
@@ -27,13 +38,35 @@ float UiRect::scale(glm::vec2 screen) const {
 
 Rect UiRect::parentRect(glm::vec2 screen) const {
   GameObject* p = object().parent();
-  if (p && !p->getComponent<Canvas>()) {
-    if (auto* r = p->getComponent<UiRect>()) return r->screenRect(screen);
-  }
+  if (!p) return {{0.0f, 0.0f}, screen};
+  if (auto* canvas = p->getComponent<Canvas>()) return canvas->safeRect(screen);
+  if (auto* r = p->getComponent<UiRect>()) return r->layoutRect(screen);
+  // A parent without a rectangle stands for the whole canvas: the safe area of the one above.
+  for (GameObject* o = p->parent(); o; o = o->parent())
+    if (auto* canvas = o->getComponent<Canvas>()) return canvas->safeRect(screen);
   return {{0.0f, 0.0f}, screen};
 }
 
+bool UiRect::fillsCanvas() const {
+  if (anchorMin != glm::vec2(0.0f) || anchorMax != glm::vec2(1.0f) || sizeDelta != glm::vec2(0.0f) ||
+      anchoredPosition != glm::vec2(0.0f))
+    return false;
+  GameObject* p = object().parent();
+  if (!p) return false;
+  if (p->getComponent<Canvas>()) return true;
+  auto* r = p->getComponent<UiRect>();
+  return r && r->fillsCanvas();
+}
+
 Rect UiRect::screenRect(glm::vec2 screen) const {
+  Rect r = layoutRect(screen);
+  const GameObject& o = object();
+  if (o.getComponent<Canvas>() || o.getComponent<Text>() || o.getComponent<RichText>() || !fillsCanvas())
+    return r;
+  return {{0.0f, 0.0f}, screen};
+}
+
+Rect UiRect::layoutRect(glm::vec2 screen) const {
   if (object().getComponent<Canvas>()) return {{0.0f, 0.0f}, screen};
   Rect p = parentRect(screen);
   float s = scale(screen);
@@ -139,7 +172,6 @@ void runBindings(Component& control, const std::vector<Binding>& bindingList, co
 void registerUiTypes(Registry& registry) {
   registry.component<Canvas>("Canvas")
       .field("referenceResolution", &Canvas::referenceResolution)
-      .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
       .field("sortingOrder", &Canvas::sortingOrder);
   registry.component<UiRect>("UiRect")
       .field("anchorMin", &UiRect::anchorMin)

@@ -139,6 +139,20 @@ double Window::refreshRate() const {
   return mode.refresh_rate > 0 ? mode.refresh_rate : 0.0;
 }
 
+bool Window::resize(Engine& engine, int width, int height, std::string& error) {
+  if (SDL_GetWindowFlags(h_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP)
+    SDL_SetWindowFullscreen(h_->window, 0);
+  SDL_SetWindowSize(h_->window, width, height);
+  SDL_PumpEvents();
+  if (this->width() != width || this->height() != height) {
+    error = "the window stays " + std::to_string(this->width()) + "x" + std::to_string(this->height()) +
+            ", not " + std::to_string(width) + "x" + std::to_string(height);
+    return false;
+  }
+  engine.setScreenSize(width, height);
+  return true;
+}
+
 int Window::width() const {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(h_->window, &w, &h);

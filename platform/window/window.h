@@ -46,6 +46,9 @@ class Window {
   bool takeKey(std::string_view name);
   void swap();
   void toggleFullscreen();
+  // Makes the window that many pixels wide and high (a phone turned, a window dragged larger);
+  // false with the reason when the platform keeps another size. The engine's screen follows.
+  bool resize(Engine& engine, int width, int height, std::string& error);
   // The display's refresh rate in Hz, 0 when it does not say (offscreen, some virtual displays).
   double refreshRate() const;
   // Whether the swap waits for the display, as far as the driver says: false when the swap

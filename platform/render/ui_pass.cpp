@@ -624,11 +624,12 @@ void UiPass::drawAds(Engine& engine, FrameStats& stats) {
   // The service counts the rewarded video down and ends it; this only shows the count.
   const std::optional<double> rewardLeft = service->rewardedSecondsLeft();
 
-  const float s = adScale(screen_);
+  const Rect safe = safeAreaOf(engine);
+  const float s = adScale(safe);
   const float bw = std::max(1.0f, std::round(2.0f * s));
   const glm::vec4 ink{0.05f, 0.05f, 0.05f, 1.0f};
   for (const ads::ShownBanner& b : service->bannersOnScreen()) {
-    Rect r = bannerRect(b.size, b.position, screen_);
+    Rect r = bannerRect(b.size, b.position, safe);
     if (r.size().x <= 0.0f || r.size().y <= 0.0f) continue;
     box(r, {1.0f, 0.82f, 0.18f, 1.0f}, ink, bw, stats);
     int px = static_cast<int>(std::lround(std::min(14.0f * s, r.size().y * 0.4f)));
@@ -639,8 +640,7 @@ void UiPass::drawAds(Engine& engine, FrameStats& stats) {
   if (!full) return;
   Image plain;
   drawImage(plain, {glm::vec2(0.0f), screen_}, 1.0f, {0.0f, 0.0f, 0.0f, 0.72f}, stats);
-  glm::vec2 inset = screen_ * 0.1f;
-  Rect panel{inset, screen_ - inset};
+  Rect panel = adPanelRect(safe);
   bool rewarded = full->kind == ads::FullScreenAd::Kind::Rewarded;
   box(panel, rewarded ? glm::vec4(0.2f, 0.45f, 0.85f, 1.0f) : glm::vec4(0.25f, 0.7f, 0.35f, 1.0f),
       {1.0f, 1.0f, 1.0f, 1.0f}, bw, stats);
@@ -660,7 +660,7 @@ void UiPass::drawAds(Engine& engine, FrameStats& stats) {
     label(left, {{mid.x - half, mid.y - 80.0f * s}, {mid.x + half, mid.y - 30.0f * s}},
           static_cast<int>(std::lround(28.0f * s)), white, stats);
   }
-  Rect close = adCloseRect(screen_);
+  Rect close = adCloseRect(safe);
   box(close, {0.9f, 0.1f, 0.1f, 1.0f}, white, bw, stats);
   label("X", close, static_cast<int>(std::lround(30.0f * s)), white, stats);
 }

@@ -215,10 +215,8 @@ namespace {
 bool pressAd(Engine& engine, glm::vec2 pixel) {
   ads::AdsService* service = engine.services().find<ads::AdsService>();
   if (!service) return false;
-  glm::vec2 screen{static_cast<float>(std::max(engine.screenWidth(), 1)),
-                   static_cast<float>(std::max(engine.screenHeight(), 1))};
-  gfx::AdPress hit =
-      gfx::adPressAt(service->bannersOnScreen(), service->fullScreen(), screen, pixel);
+  gfx::AdPress hit = gfx::adPressAt(service->bannersOnScreen(), service->fullScreen(),
+                                    gfx::safeAreaOf(engine), pixel);
   switch (hit.kind) {
     case gfx::AdPress::Kind::None:
       return false;

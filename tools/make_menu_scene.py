@@ -404,7 +404,7 @@ def weapons_menu():
     ]
     # The gun's upgrade level and the cost figure of that level, over its stats.
     stats_header = [text("Level", "Level 1", (-95, 150), (170, 44), 32, GOLD, align="left"),
-                    text("CostLabel", "Level cost", (20, 150), (100, 30), 20, DIM, align="right"),
+                    text("CostLabel", "Level cost", (10, 150), (120, 30), 20, DIM, align="right"),
                     coin("Coin", (88, 150), 26),
                     text("Cost", "", (141, 150), (70, 40), 28, GOLD, align="left")]
     children = [stand] + kind_tabs(tab_calls) + [

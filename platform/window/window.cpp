@@ -142,7 +142,28 @@ double Window::refreshRate() const {
 bool Window::resize(Engine& engine, int width, int height, std::string& error) {
   if (SDL_GetWindowFlags(h_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP)
     SDL_SetWindowFullscreen(h_->window, 0);
-  SDL_SetWindowSize(h_->window, width, height);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string_view(driver) == "offscreen") {
+    // An offscreen surface keeps the size it was made with: a new one of the size asked for
+    // takes the same context, so every texture and buffer stays as it was.
+    const Uint32 flags = SDL_GetWindowFlags(h_->window) & (SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    WindowOptions opts;
+    opts.width = width;
+    opts.height = height;
+    opts.title = SDL_GetWindowTitle(h_->window);
+    SDL_Window* made = createWindow(opts, flags);
+    if (!made || SDL_GL_MakeCurrent(made, h_->context) != 0) {
+      error = std::string("cannot make an offscreen surface of ") + std::to_string(width) + "x" +
+              std::to_string(height) + ": " + SDL_GetError();
+      if (made) SDL_DestroyWindow(made);
+      SDL_GL_MakeCurrent(h_->window, h_->context);
+      return false;
+    }
+    SDL_DestroyWindow(h_->window);
+    h_->window = made;
+  } else {
+    SDL_SetWindowSize(h_->window, width, height);
+  }
   SDL_PumpEvents();
   if (this->width() != width || this->height() != height) {
     error = "the window stays " + std::to_string(this->width()) + "x" + std::to_string(this->height()) +

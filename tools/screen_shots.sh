@@ -58,6 +58,12 @@ hunt() {  # mode 0 sniper, 1 assault
     echo "until gameLevelManagerScript.heldForLanding false 40"
     echo "run 2"
     echo "screenshot $out/$name-hud.png"
+    if [ "$mode" = 0 ]; then
+      echo "input zoom on"
+      echo "run 0.5"
+      echo "screenshot $out/$name-scoped.png"
+      echo "input zoom off"
+    fi
     if [ "$mode" = 1 ]; then
       echo "set /AssaultPlayer/HUD/AmmoPopup.active true"
       echo "step"

@@ -375,6 +375,12 @@ TEST_P(ScreenLayoutsTest, EveryHuntScreenFitsEveryPhoneInBothModes) {
     must("until gameLevelManagerScript.heldForLanding false 40");
     must("run 2");
     atEverySize(m + "hunting, with the game banner");
+    if (mode == 0) {
+      must("input zoom on");
+      must("run 0.5");
+      atEverySize(m + "scoped");
+      must("input zoom off");
+    }
     if (mode == 1) {
       must("set /AssaultPlayer/HUD/AmmoPopup.active true");
       atEverySize(m + "ammunition popup");

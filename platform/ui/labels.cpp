@@ -24,10 +24,14 @@ void Labels::add(ImmediateLabel label) {
 }
 
 void Labels::gui(glm::vec4 r, std::string text, int fontSize, glm::vec4 color, std::string alignment) {
-  const float h = static_cast<float>(engine_->screenHeight());
+  // The immediate GUI's corner is the safe area's top-left: a score in the corner stays clear of
+  // a cut-out.
+  const Engine::Insets& in = engine_->safeArea();
+  const float x = r.x + static_cast<float>(in.left);
+  const float top = static_cast<float>(engine_->screenHeight() - in.top);
   ImmediateLabel l;
-  l.rect.min = {r.x, h - (r.y + r.w)};
-  l.rect.max = {r.x + r.z, h - r.y};
+  l.rect.min = {x, top - (r.y + r.w)};
+  l.rect.max = {x + r.z, top - r.y};
   l.text = std::move(text);
   l.fontSize = fontSize;
   l.color = color;

@@ -27,7 +27,7 @@ class Labels {
   // A label in screen pixels, x to the right and y upwards from the lower-left corner.
   void add(ImmediateLabel label);
   // A label placed as immediate GUIs place them: x, y of the top-left corner from the top-left of
-  // the screen, width, height. Alignment as texts take it ("middle-left", "center", "upper-right").
+  // the safe area (the screen less the platform's insets), width, height. Alignment as texts take it ("middle-left", "center", "upper-right").
   void gui(glm::vec4 xywh, std::string text, int fontSize, glm::vec4 color,
            std::string alignment = "upper-left");
   // The labels of the frame running now (empty when they are from an earlier frame).

@@ -47,23 +47,38 @@ Rect UiRect::parentRect(glm::vec2 screen) const {
   return {{0.0f, 0.0f}, screen};
 }
 
-bool UiRect::fillsCanvas() const {
-  if (anchorMin != glm::vec2(0.0f) || anchorMax != glm::vec2(1.0f) || sizeDelta != glm::vec2(0.0f) ||
-      anchoredPosition != glm::vec2(0.0f))
+bool UiRect::spansCanvas(int axis) const {
+  if (anchorMin[axis] != 0.0f || anchorMax[axis] != 1.0f || sizeDelta[axis] != 0.0f || anchoredPosition[axis] != 0.0f)
     return false;
   GameObject* p = object().parent();
   if (!p) return false;
   if (p->getComponent<Canvas>()) return true;
   auto* r = p->getComponent<UiRect>();
-  return r && r->fillsCanvas();
+  return r && r->spansCanvas(axis);
 }
 
 Rect UiRect::screenRect(glm::vec2 screen) const {
   Rect r = layoutRect(screen);
   const GameObject& o = object();
-  if (o.getComponent<Canvas>() || o.getComponent<Text>() || o.getComponent<RichText>() || !fillsCanvas())
+  // Only plain backdrops reach under the insets: an image, never a text or a control.
+  if (!o.getComponent<Image>() || o.getComponent<Canvas>() || o.getComponent<Text>() || o.getComponent<RichText>() || o.getComponent<Button>() ||
+      o.getComponent<Toggle>() || o.getComponent<Slider>() || o.getComponent<ScrollRect>())
     return r;
-  return {{0.0f, 0.0f}, screen};
+  const bool spans[2] = {spansCanvas(0), spansCanvas(1)};
+  if (!spans[0] && !spans[1]) return r;
+  Rect safe = r;
+  for (GameObject* p = o.parent(); p; p = p->parent())
+    if (auto* canvas = p->getComponent<Canvas>()) {
+      safe = canvas->safeRect(screen);
+      break;
+    }
+  for (int axis = 0; axis < 2; ++axis) {
+    // Across the canvas: out to both edges. The other way, a bar (a letterbox, a header) that
+    // meets the safe area's edge goes on to the screen's.
+    if (spans[axis] || std::abs(r.min[axis] - safe.min[axis]) < 0.5f) r.min[axis] = 0.0f;
+    if (spans[axis] || std::abs(r.max[axis] - safe.max[axis]) < 0.5f) r.max[axis] = screen[axis];
+  }
+  return r;
 }
 
 Rect UiRect::layoutRect(glm::vec2 screen) const {

@@ -48,8 +48,9 @@ class UiRect : public Component {
   glm::vec2 anchoredPosition{0.0f};  // reference units from the anchors to the pivot
   glm::vec2 sizeDelta{100.0f, 100.0f};
 
-  // The rectangle on a screen of the given size, in pixels, as drawn: a backdrop (a picture-less
-  // or pictured rectangle without text that fills its canvas) reaches the screen's edges.
+  // The rectangle on a screen of the given size, in pixels, as drawn: a backdrop (an image, no
+  // text or control) stretched across its canvas reaches the screen's edges that way, and the
+  // way across it wherever it meets the safe area's edge (a letterbox bar, a header).
   Rect screenRect(glm::vec2 screen) const;
   Rect screenRect() const;
   // The rectangle its children are laid out in: the drawn one short of a backdrop's bleed.
@@ -62,7 +63,8 @@ class UiRect : public Component {
   Rect parentRect(glm::vec2 screen) const;
 
  private:
-  bool fillsCanvas() const;
+  // Stretched over the whole canvas along that axis (0 x, 1 y), through parents that are.
+  bool spansCanvas(int axis) const;
 };
 
 class Text : public Component {

@@ -383,6 +383,12 @@ TEST_F(LayoutTest, AnchoredElementsFollowTheScreenAndItsSafeArea) {
   UiRect* back = rect("Backdrop", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   addComponent<Image>(back->object());
   UiRect* low = rect("Low", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {40, 40}, &back->object());
+  // A letterbox bar across the top, and a button as wide as the screen at the bottom.
+  UiRect* bar2 = rect("TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 90});
+  addComponent<Image>(bar2->object());
+  UiRect* wideButton = rect("WideButton", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 60});
+  addComponent<Image>(wideButton->object());
+  addComponent<Button>(wideButton->object());
   struct Case {
     glm::vec2 screen;
     Engine::Insets insets;
@@ -424,6 +430,12 @@ TEST_F(LayoutTest, AnchoredElementsFollowTheScreenAndItsSafeArea) {
     Rect l = low->screenRect(k.screen);
     EXPECT_NEAR(l.min.x, L, 0.01f) << "what it holds keeps to the safe area";
     EXPECT_NEAR(l.min.y, B, 0.01f);
+    Rect top = bar2->screenRect(k.screen);
+    EXPECT_TRUE(top.min.x == 0.0f && top.max.x == k.screen.x && top.max.y == k.screen.y)
+        << "a bar across the top reaches the edges it meets: " << top.min.x << ".." << top.max.x << ", top " << top.max.y;
+    EXPECT_NEAR(top.min.y, T - 90 * s, 0.01f) << "and keeps its height below the safe area's top";
+    Rect press = wideButton->screenRect(k.screen);
+    EXPECT_TRUE(press.min.x == L && press.max.x == R && press.min.y == B) << "a control keeps to the safe area";
   }
   engine->setSafeArea({});
 }

@@ -93,6 +93,23 @@ TEST_F(ScoreTest, LastKillShowsForThreeSecondsOfGameTimeAndRestartsOnTheNextKill
   EXPECT_EQ(drawn[1].text, "BEST 800 M.");
 }
 
+TEST_F(ScoreTest, OnAPhoneTheLabelsAreSizedByTheHeightAndKeepClearOfTheCutOut) {
+  // 2520x1080 less 80 pixels on the left: 1.5 pixels a point, the corner from x 80.
+  engine.setScreenSize(2520, 1080);
+  engine.setSafeArea({80, 0, 0, 0});
+  score->AddScore(10, 250);
+  frames(1);
+  const auto& drawn = bf::Labels::of(engine)->current();
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[0].fontSize, 53);  // 35 points
+  EXPECT_FLOAT_EQ(drawn[0].rect.min.x, 80 + 20 * 1.5f);
+  EXPECT_FLOAT_EQ(drawn[0].rect.max.y, 1080 - 20 * 1.5f);
+  const glm::vec2 middle = (drawn[2].rect.min + drawn[2].rect.max) * 0.5f;
+  EXPECT_FLOAT_EQ(middle.x, 80 + (2520 - 80) * 0.5f) << "the kill's distance in the middle of the safe area";
+  EXPECT_FLOAT_EQ(middle.y, 540);
+  engine.setSafeArea({});
+}
+
 TEST_F(ScoreTest, DamageReceiverReportsEachKillOnce) {
   struct Case {
     const char* name;

@@ -275,7 +275,8 @@ TEST_F(AnimationRenderTest, LabelsAreDrawnOverTheInterfaceForTheirFrameOnly) {
   EXPECT_GT(inkIn(10, 10, 200, 40), 100);
   EXPECT_GT(inkIn(kW / 2 - 100, kH / 2 - 50, 200, 100), 150);
 
-  // A cut-out at the top-left: the corner's score moves in by the insets, clear of it.
+  // A cut-out at the top-left: the corner's score moves in by the insets, clear of it (on a screen
+  // this small a point is a pixel).
   engine->frame(1.0 / 60.0);
   engine->setSafeArea({60, 30, 0, 0});
   labels.gui({10, 10, 200, 40}, "SCORE 10", 30, {0, 0, 0, 1}, "middle-left");

@@ -21,6 +21,7 @@
 #include "app/drive.h"
 #include "app/program.h"
 #include "platform/ads/ad_layout.h"
+#include "platform/ui/labels.h"
 #include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_query.h"
@@ -218,6 +219,11 @@ class ScreenLayoutsTest : public ::testing::TestWithParam<Engine::Insets> {
         EXPECT_FALSE(overlap(a.rect, b.rect))
             << a.path << " " << describe(a.rect) << " overlaps " << b.path << " " << describe(b.rect);
       }
+    }
+    // The frame's immediate labels (the hunt's score in its corner) inside the safe area too.
+    if (const auto* labels = engine().services().find<Labels>()) {
+      for (const ImmediateLabel& l : labels->current())
+        EXPECT_TRUE(inside(l.rect, area)) << "the label \"" << l.text << "\" at " << describe(l.rect);
     }
     // The ads on screen: banners inside the safe area and clear of every text and control; a
     // full-screen ad's close inside the safe area.

@@ -57,7 +57,7 @@ assault() {
 }
 
 size="${SIZE:-2400x1080}"
-echo "screen $size"
+echo "peak resident size at $size"
 for view in ${VIEWS:-menu shop sniper scoped assault}; do
   for threads in 2 15; do
     rm -rf "$tmp/data"

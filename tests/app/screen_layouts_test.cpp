@@ -202,6 +202,16 @@ class ScreenLayoutsTest : public ::testing::TestWithParam<Engine::Insets> {
                                           << (inside(s.rect, whole) ? " is outside the safe area " : " leaves the screen ")
                                           << describe(area);
       }
+      if (!s.text.empty() && !s.control) {
+        // A text keeps to its own box, or it runs into its neighbours.
+        const auto* rect = s.object->getComponent<UiRect>();
+        Rect box = rect->screenRect(screen);
+        const float slack = 2.0f + 0.1f * box.size().y;
+        EXPECT_TRUE(s.rect.min.x >= box.min.x - slack && s.rect.max.x <= box.max.x + slack &&
+                    s.rect.min.y >= box.min.y - slack && s.rect.max.y <= box.max.y + slack)
+            << "the text \"" << s.text << "\" of " << s.path << " spills out of its box " << describe(box) << " to "
+            << describe(s.rect);
+      }
       if (!s.control) continue;
       std::string why;
       for (const auto& c : s.object->components()) {

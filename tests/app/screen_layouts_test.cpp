@@ -416,7 +416,17 @@ TEST_P(ScreenLayoutsTest, EveryHuntScreenFitsEveryPhoneInBothModes) {
     must("run 2.5");
     ask("ads close");
     atEverySize(m + "failure panel");
+    // A later level's descent, with its objective briefing.
+    must("set GameConstants.levelSelected 3");
+    must("pref set SniperLevelSelected 3");
+    must("pref set AssaultLevelSelected 3");
+    must("load \"GamePlay Brackenfell\"");
+    must("step");
+    must("run 3.6");
+    atEverySize(m + "objective briefing");
     must("set GameConstants.levelSelected 1");
+    must("pref set SniperLevelSelected 1");
+    must("pref set AssaultLevelSelected 1");
     must("load \"GamePlay Brackenfell\"");
     must("step");
     must("until gameLevelManagerScript.heldForLanding false 40");

@@ -164,6 +164,11 @@ bool Window::resize(Engine& engine, int width, int height, std::string& error) {
   } else {
     SDL_SetWindowSize(h_->window, width, height);
   }
+  // A window manager answers a resize in its own time: a little of it, no more.
+  for (int tries = 0; tries < 40 && (this->width() != width || this->height() != height); ++tries) {
+    SDL_PumpEvents();
+    SDL_Delay(5);
+  }
   SDL_PumpEvents();
   if (this->width() != width || this->height() != height) {
     error = "the window stays " + std::to_string(this->width()) + "x" + std::to_string(this->height()) +

@@ -1,10 +1,10 @@
 // Every screen of the game on the phone and tablet shapes it is played on, with and without a
-// display cut-out of 80 pixels on one side, judged from what the drive protocol's `screenRect`
-// and `visible` answer, headless: no text or control off the screen or outside the safe area, no
-// two controls a finger can reach overlapping, texts sized by the screen's height, the hunt's
-// read-outs and buttons at their corners, banners and a full-screen ad's close inside the safe
-// area and clear of the controls; and a phone held upright covered by the "turn your phone"
-// screen.
+// display cut-out of 80 pixels at the left or the right or a gesture bar below, judged from what
+// the drive protocol's `screenRect` and `visible` answer, headless: no text or control off the
+// screen or outside the safe area, no text out of its box, no two controls a finger can reach
+// overlapping, texts sized by the screen's height, the hunt's read-outs and buttons at their
+// corners, banners and a full-screen ad's close inside the safe area and clear of the controls;
+// and a phone held upright covered by the "turn your phone" screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -473,7 +473,8 @@ std::string insetsName(const ::testing::TestParamInfo<Engine::Insets>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SafeAreas, ScreenLayoutsTest,
-                         ::testing::Values(Engine::Insets{}, Engine::Insets{80, 0, 0, 0}, Engine::Insets{0, 0, 0, 80}),
+                         ::testing::Values(Engine::Insets{}, Engine::Insets{80, 0, 0, 0}, Engine::Insets{0, 0, 80, 0},
+                                           Engine::Insets{0, 0, 0, 80}),
                          insetsName);
 
 }  // namespace

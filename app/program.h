@@ -42,9 +42,6 @@ std::filesystem::path defaultDataDir();
 // The build index that a --scene value names (an index or a scene's name), or -1 with the reason.
 int resolveScene(const SceneLibrary& scenes, const std::string& scene, std::string& error);
 
-// Registers every engine and game type.
-void registerGameTypes(Registry& registry);
-
 class Program {
  public:
   using WindowOpener = std::function<std::unique_ptr<Window>(std::string& why)>;

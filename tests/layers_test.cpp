@@ -1,6 +1,7 @@
 // The folders' layers: every include points down, never up, and no folders include each other in
-// a circle. The order, bottom first: the engine; state/; ads/, actors/ and shot/; level/, player/
-// and story/; menus/; app/. Folders of one layer may include one another one way only.
+// a circle. The order, bottom first: the engine; the game's content; state/; ads/, actors/ and
+// shot/; level/, player/ and story/; menus/; app/. Folders of one layer may include one another one
+// way only.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,8 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::map<std::string, int> kLayers = {
-    {"platform", 0}, {"state", 1}, {"ads", 2},   {"actors", 2}, {"shot", 2},
-    {"level", 3},    {"player", 3}, {"story", 3}, {"menus", 4},  {"app", 5},
+    {"platform", 0}, {"content", 1}, {"state", 2}, {"ads", 3},   {"actors", 3}, {"shot", 3},
+    {"level", 4},    {"player", 4},  {"story", 4}, {"menus", 5}, {"app", 6},
 };
 
 // The folder a path below the root begins with, or "" when it is none of the layered ones.

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/game_types.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/core/main_thread_queue.h"
@@ -89,7 +90,7 @@ TEST(SceneMembershipTest, ObjectsMadeAtRunTimeGoWithTheirSceneUnlessUnderASurviv
 TEST(ActiveCameraTest, DeepestLiveCameraAndOfEqualDepthsTheLastInSceneOrder) {
   bf::Log log;
   log.setEcho(false);
-  Engine engine(bf::Registry::global(), log);
+  Engine engine(bf::gameRegistry(), log);
   GameObject* rig = engine.createObject("Rig");
   GameObject* nested = engine.createObject("Nested", rig);
   GameObject* after = engine.createObject("After");

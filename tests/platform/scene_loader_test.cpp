@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "actors/DearAiScript.h"
 #include "app/program.h"
 #include "level/gameLevelManagerScript.h"
@@ -28,7 +29,7 @@ using ::testing::IsEmpty;
 class SceneLoaderTest : public ::testing::Test {
  protected:
   SceneLoaderTest()
-      : engine(bf::Registry::global(), log), real(bf::defaultScenesDir(), bf::Registry::global()) {
+      : engine(bf::gameRegistry(), log), real(bf::defaultScenesDir(), bf::gameRegistry()) {
     log.setEcho(false);
   }
 
@@ -163,7 +164,7 @@ TEST_F(SceneLoaderTest, BrokenFilesNameTheFileAndTheByte) {
   dir.write("bad.json", broken);
   dir.write("uses.json", R"({"objects": [{"template": "BadTemplate", "name": "T"}]})");
   dir.write("templates/BadTemplate.json", broken);
-  bf::SceneLibrary library(dir.path(), bf::Registry::global());
+  bf::SceneLibrary library(dir.path(), bf::gameRegistry());
   std::string error;
   ASSERT_TRUE(library.loadBuildList(error)) << error;
   engine.setSceneLibrary(&library);
@@ -204,7 +205,7 @@ TEST_F(SceneLoaderTest, TemplateThatUsesItselfIsRefused) {
     dir.write("templates/Serpent.json",
               R"({"name": "Serpent", "children": [{"template": "Ouroboros"}]})");
     dir.write(c.file, c.content);
-    bf::SceneLibrary library(dir.path(), bf::Registry::global());
+    bf::SceneLibrary library(dir.path(), bf::gameRegistry());
     std::string error;
     ASSERT_TRUE(library.loadBuildList(error)) << error;
     engine.setSceneLibrary(&library);
@@ -257,7 +258,7 @@ TEST_F(SceneLoaderTest, DeepNestingIsRefusedBeforeAnyRecursion) {
     dir.write("build.json", R"({"scenes": [{"name": "Deep", "file": "scene.json"}]})");
     dir.write("scene.json", c.scene);
     if (!c.tmpl.empty()) dir.write("templates/Deep.json", c.tmpl);
-    bf::SceneLibrary library(dir.path(), bf::Registry::global());
+    bf::SceneLibrary library(dir.path(), bf::gameRegistry());
     std::string error;
     ASSERT_TRUE(library.loadBuildList(error)) << error;
     std::vector<std::unique_ptr<GameObject>> roots;
@@ -303,7 +304,7 @@ TEST_F(SceneLoaderTest, OnlyRegularFilesOfABoundedSizeAreRead) {
   dir.write("build.json", R"({"scenes": [{"name": "Zero", "file": "/dev/zero"}, {"name": "Huge", "file": "huge.json"},
       {"name": "Folder", "file": "folder.json"}, {"name": "Pipe", "file": "pipe.json"},
       {"name": "Missing", "file": "missing.json"}]})");
-  bf::SceneLibrary library(dir.path(), bf::Registry::global());
+  bf::SceneLibrary library(dir.path(), bf::gameRegistry());
   std::string error;
   ASSERT_TRUE(library.loadBuildList(error)) << error;
   const std::string at = dir.path().string() + "/";
@@ -364,10 +365,10 @@ TEST_F(SceneLoaderTest, RefusedSceneLeavesTheRunningSceneUntouched) {
     dir.write("good.json", R"({"objects": [{"name": "Old", "children": [
       {"name": "Label", "components": [{"type": "Text", "text": "still here"}]}]}]})");
     dir.write("next.json", c.next);
-    bf::SceneLibrary library(dir.path(), bf::Registry::global());
+    bf::SceneLibrary library(dir.path(), bf::gameRegistry());
     std::string error;
     ASSERT_TRUE(library.loadBuildList(error)) << error;
-    bf::Engine e(bf::Registry::global(), log);
+    bf::Engine e(bf::gameRegistry(), log);
     e.setSceneLibrary(&library);
     ASSERT_TRUE(e.loadSceneNow(0));
     e.frame(1.0 / 60);
@@ -391,7 +392,7 @@ TEST_F(SceneLoaderTest, RefusedSceneLeavesTheRunningSceneUntouched) {
 
 TEST_F(SceneLoaderTest, ComponentReferencesSurviveAShortLivedRegistry) {
   // Engine tests build registries of their own; the global one must still resolve its types after.
-  const bf::TypeInfo* text = bf::Registry::global().find("Text");
+  const bf::TypeInfo* text = bf::gameRegistry().find("Text");
   {
     bf::Registry local;
     bf::registerPlatformTypes(local);
@@ -464,10 +465,10 @@ TEST_F(SceneLoaderTest, AControlShowsAndHidesTheObjectsItIsBoundTo) {
       {"name": "Open", "components": [{"type": "Button", "onClick": [
         {"call": "/Shop.SetActive", "args": [true]}, {"call": "/Main.SetActive", "args": [false]}]}]}]},
     {"name": "Shop", "active": false}]})");
-  bf::SceneLibrary library(dir.path(), bf::Registry::global());
+  bf::SceneLibrary library(dir.path(), bf::gameRegistry());
   std::string error;
   ASSERT_TRUE(library.loadBuildList(error)) << error;
-  bf::Engine e(bf::Registry::global(), log);
+  bf::Engine e(bf::gameRegistry(), log);
   e.setSceneLibrary(&library);
   ASSERT_TRUE(e.loadSceneNow(0)) << ::testing::PrintToString(errors());
   e.frame(1.0 / 60);

@@ -8,4 +8,10 @@ class Registry;
 
 void registerContent(Registry& registry);
 
+// Its parts: the meshes (gfx::MeshLibrary), the rigs and their clips (RigLibrary), the sounds
+// (SoundLibrary).
+void registerMeshes(Registry& registry);
+void registerRigs(Registry& registry);
+void registerSounds(Registry& registry);
+
 }  // namespace bf

@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/game_types.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/core/main_thread_queue.h"
@@ -16,6 +15,7 @@
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_loader.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/platform_registry.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST(SceneMembershipTest, ObjectsMadeAtRunTimeGoWithTheirSceneUnlessUnderASurviv
 TEST(ActiveCameraTest, DeepestLiveCameraAndOfEqualDepthsTheLastInSceneOrder) {
   bf::Log log;
   log.setEcho(false);
-  Engine engine(bf::gameRegistry(), log);
+  Engine engine(bf::test::platformRegistry(), log);
   GameObject* rig = engine.createObject("Rig");
   GameObject* nested = engine.createObject("Nested", rig);
   GameObject* after = engine.createObject("After");

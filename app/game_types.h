@@ -1,6 +1,7 @@
 #pragma once
 // The game's registry: the engine's types, the game's content (content/) and the game's own types,
-// registered once. Program, the tests, the benchmarks and the fuzz targets all make engines with it.
+// registered once. Program, the tests, the benchmarks and the fuzz targets all make engines with
+// it.
 namespace bf {
 
 class Registry;

@@ -350,14 +350,18 @@ namespace bf {
 void registerMeshes(Registry& registry) {
   using namespace gfx;
   MeshLibrary& meshes = registry.library<MeshLibrary>();
-  meshes.addRigged("deer", {[](int i, bool far) { return deerPart(DeerKind::Hind, i, far); }, deerPartCount(), true, "", {}});
-  meshes.addRigged("stag", {[](int i, bool far) { return deerPart(DeerKind::Stag, i, far); }, deerPartCount(), true,
-                            "deer", {1, 2}});
-  meshes.addRigged("roe", {[](int i, bool far) { return deerPart(DeerKind::Roe, i, far); }, deerPartCount(), true,
-                           "deer", {2}});
+  auto deer = [](DeerKind kind) {
+    return [kind](int i, bool far) { return deerPart(kind, i, far); };
+  };
+  meshes.addRigged("deer", {deer(DeerKind::Hind), deerPartCount(), true, "", {}});
+  // A stag has its own neck and head, a roe its own head; the rest is the hind's.
+  meshes.addRigged("stag", {deer(DeerKind::Stag), deerPartCount(), true, "deer", {1, 2}});
+  meshes.addRigged("roe", {deer(DeerKind::Roe), deerPartCount(), true, "deer", {2}});
   meshes.addRigged("bear", {bearPart, bearPartCount(), true, "", {}});
-  meshes.addRigged("civilian", {[](int i, bool) { return civilianPart(i); }, kCivilianParts, false, "", {}});
-  meshes.addRigged("hunter_sniper", {[](int i, bool) { return hunterPart(i); }, kHunterParts, false, "", {}});
+  meshes.addRigged("civilian",
+                   {[](int i, bool) { return civilianPart(i); }, kCivilianParts, false, "", {}});
+  meshes.addRigged("hunter_sniper",
+                   {[](int i, bool) { return hunterPart(i); }, kHunterParts, false, "", {}});
   meshes.add("rifle", makeSniperRifle);
   meshes.add("assault_rifle", makeAssaultRifle);
   meshes.add("bullet", makeBullet);

@@ -139,14 +139,17 @@ std::vector<std::string> engineTestProblems(const fs::path& root) {
   std::vector<std::string> problems;
   if (!fs::is_directory(root / "tests/platform")) return problems;
   std::set<std::string> reported;
-  auto check = [&](auto& self, const fs::path& file, const std::string& chain, std::set<std::string>& seen) -> void {
+  auto check = [&](auto& self, const fs::path& file, const std::string& chain,
+                   std::set<std::string>& seen) -> void {
     for (const fs::path& header : includesOf(root, file)) {
       const std::string folder = layeredFolder(header);
       const std::string name = header.generic_string();
       if (!folder.empty() && folder != "platform") {
-        const std::string line = chain + " includes " + name + ": the engine's tests include nothing of the game";
+        const std::string line =
+            chain + " includes " + name + ": the engine's tests include nothing of the game";
         if (reported.insert(line).second) problems.push_back(line);
-      } else if (name.rfind("tests/", 0) == 0 && fs::exists(root / header) && seen.insert(name).second) {
+      } else if (name.rfind("tests/", 0) == 0 && fs::exists(root / header) &&
+                 seen.insert(name).second) {
         self(self, header, chain + " includes " + name + ", which", seen);
       }
     }
@@ -154,7 +157,8 @@ std::vector<std::string> engineTestProblems(const fs::path& root) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(root / "tests/platform")) {
     const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp")) files.push_back(fs::relative(entry.path(), root));
+    if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp"))
+      files.push_back(fs::relative(entry.path(), root));
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) {
@@ -177,19 +181,22 @@ TEST(LayersTest, TheEngineTestsReachNothingOfTheGame) {
   };
   const Case cases[] = {
       {"the engine and engine-only helpers",
-       {{"tests/platform/a_test.cpp", "#include \"platform/scene/engine.h\"\n#include \"tests/support/dir.h\"\n"},
+       {{"tests/platform/a_test.cpp",
+         "#include \"platform/scene/engine.h\"\n#include \"tests/support/dir.h\"\n"},
         {"tests/support/dir.h", "#include \"platform/core/log.h\"\n#include <string>\n"},
         {"tests/level/b_test.cpp", "#include \"level/x.h\"\n#include \"tests/support/hunt.h\"\n"},
         {"tests/support/hunt.h", "#include \"app/program.h\"\n"}},
        {}},
       {"a game folder, directly",
        {{"tests/platform/a_test.cpp", "#include \"content/register_content.h\"\n"}},
-       {"tests/platform/a_test.cpp includes content/register_content.h: the engine's tests include nothing of the game"}},
+       {"tests/platform/a_test.cpp includes content/register_content.h: the engine's tests include "
+        "nothing of the game"}},
       {"a game folder through two helpers",
        {{"tests/platform/gfx/a_test.cpp", "#include \"tests/support/one.h\"\n"},
         {"tests/support/one.h", "#include \"two.h\"\n"},
         {"tests/support/two.h", "#include \"app/game_types.h\"\n"}},
-       {"tests/platform/gfx/a_test.cpp includes tests/support/one.h, which includes tests/support/two.h, which "
+       {"tests/platform/gfx/a_test.cpp includes tests/support/one.h, which includes "
+        "tests/support/two.h, which "
         "includes app/game_types.h: the engine's tests include nothing of the game"}},
   };
   for (const Case& c : cases) {

@@ -137,14 +137,16 @@ void AnimatedBase::fieldChanged() {
 }
 
 void AnimatedBase::findArrivedRig() {
-  if (created() && !rig_ && rigName_.empty() && inferRig(rigsOf(*this), rigName_, object())) rebuild();
+  if (created() && !rig_ && rigName_.empty() && inferRig(rigsOf(*this), rigName_, object()))
+    rebuild();
 }
 
 void AnimatedBase::rebuild() {
   rig_ = inferRig(rigsOf(*this), rigName_, object());
   const std::string where = typeName() + " on " + object().path();
   if (!rig_ && !rigName_.empty())
-    engine().log().error(where + ": rig \"" + rigName_ + "\" is not one of " + rigList(rigsOf(*this)));
+    engine().log().error(where + ": rig \"" + rigName_ + "\" is not one of " +
+                         rigList(rigsOf(*this)));
   pose_.rig = rig_;
   pose_.setRest();
   if (rig_) pose_.compose();
@@ -302,9 +304,9 @@ Animation::State* Animation::state(std::string_view name, bool report) {
     if (s.clip->name == name) return &s;
   }
   if (report && states_.empty() && !rig_) {
-    logOnce("clip:" + std::string(name), "no clip \"" + std::string(name) +
-                                             "\" to play: it has no rig (set rig to one of " + rigList(rigsOf(*this)) +
-                                             ", or give its object a rigged mesh) and no clips");
+    logOnce("clip:" + std::string(name),
+            "no clip \"" + std::string(name) + "\" to play: it has no rig (set rig to one of " +
+                rigList(rigsOf(*this)) + ", or give its object a rigged mesh) and no clips");
   } else if (report) {
     std::string held;
     for (const State& s : states_) held += (held.empty() ? "\"" : ", \"") + s.clip->name + "\"";

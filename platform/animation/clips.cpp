@@ -56,7 +56,10 @@ void Pose::compose() {
 }
 
 const Rig& uiRig() {
-  static const Rig rig{"ui", {{"rect", {0.0f, 0.0f, 0.0f}}}, {{"Pulse", 1.2, WrapMode::Loop, uiPulse}, {"Still", 1.0, WrapMode::Loop, uiStill}}};
+  static const Rig rig{
+      "ui",
+      {{"rect", {0.0f, 0.0f, 0.0f}}},
+      {{"Pulse", 1.2, WrapMode::Loop, uiPulse}, {"Still", 1.0, WrapMode::Loop, uiStill}}};
   return rig;
 }
 
@@ -82,7 +85,9 @@ void RigLibrary::add(Rig rig, std::string_view before) {
 
 void RigLibrary::useForMesh(std::string mesh, std::string_view rig) {
   const Rig* r = find(rig);
-  if (!r) throw std::logic_error("mesh \"" + mesh + "\" is to use rig \"" + std::string(rig) + "\", which is no rig");
+  if (!r)
+    throw std::logic_error("mesh \"" + mesh + "\" is to use rig \"" + std::string(rig) +
+                           "\", which is no rig");
   meshes_[std::move(mesh)] = r;
 }
 
@@ -109,7 +114,9 @@ const RigLibrary& rigsOf(const Component& component) {
   return component.engine().registry().library<RigLibrary>();
 }
 
-const std::vector<Clip>& clipsOf(const Rig& rig) { return rig.clips; }
+const std::vector<Clip>& clipsOf(const Rig& rig) {
+  return rig.clips;
+}
 
 const Clip* findClip(const Rig& rig, std::string_view name) {
   for (const Clip& c : clipsOf(rig)) {

@@ -167,13 +167,11 @@ class PulledAudioDevice : public AudioDevice {
 class AudioSystem;
 
 // An object's sound. Scene data (all optional):
-//   clip          text   ""     the clip Play() plays, by name (the sound library's or added to the system)
-//   volume        float  1      0..1
-//   pitch         float  1      0..3, playback rate
-//   loop          bool   false  the clip repeats until Stop()
-//   playOnEnable  bool   true   Play() each time the component becomes enabled and active
-//   mute          bool   false  plays on, silently
-//   music         bool   false  follows the music master volume, not the sound one, and plays
+//   clip          text   ""     the clip Play() plays, by name (the sound library's or added to the
+//   system) volume        float  1      0..1 pitch         float  1      0..3, playback rate loop
+//   bool   false  the clip repeats until Stop() playOnEnable  bool   true   Play() each time the
+//   component becomes enabled and active mute          bool   false  plays on, silently music bool
+//   false  follows the music master volume, not the sound one, and plays
 //                               through a time-scale pause
 //   ignorePause   bool   false  a sound effect that plays through a time-scale pause
 // Volume and pitch may change while it plays; they apply to its one-shots too. Values outside

@@ -11,7 +11,9 @@ namespace {
 
 float clampTo(float v, float lo, float hi) { return std::isnan(v) ? lo : std::clamp(v, lo, hi); }
 
-SoundLibrary& soundsOf(Engine& engine) { return engine.registry().library<SoundLibrary>(); }
+SoundLibrary& soundsOf(Engine& engine) {
+  return engine.registry().library<SoundLibrary>();
+}
 
 std::string knownClips(const SoundLibrary& sounds) {
   std::string out;
@@ -212,7 +214,9 @@ std::string AudioSource::validate(const AudioSource& s, const SoundLibrary& soun
   if (!(s.pitch >= 0.0f && s.pitch <= 3.0f)) return "pitch is " + formatFloat(s.pitch) + ": it must be from 0 to 3";
   if (!s.clip.empty()) {
     bool known = s.gameObject() ? audioClipExists(s.engine(), s.clip) : sounds.has(s.clip);
-    if (!known) return "clip \"" + s.clip + "\" is no clip of the game (its clips: " + knownClips(sounds) + ")";
+    if (!known)
+      return "clip \"" + s.clip + "\" is no clip of the game (its clips: " + knownClips(sounds) +
+             ")";
   }
   return {};
 }
@@ -235,7 +239,9 @@ void registerAudioTypes(Registry& registry) {
       .op("PlayOneShot", static_cast<void (S::*)(const std::string&, float)>(&S::PlayOneShot));
   // The sounds of the registry the type is in: a source may be checked before it is on an engine.
   const SoundLibrary& sounds = registry.library<SoundLibrary>();
-  b.info().validate = [&sounds](const Component& c) { return S::validate(static_cast<const S&>(c), sounds); };
+  b.info().validate = [&sounds](const Component& c) {
+    return S::validate(static_cast<const S&>(c), sounds);
+  };
 }
 
 }  // namespace bf

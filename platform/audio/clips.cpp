@@ -9,7 +9,9 @@ namespace bf {
 
 namespace {
 
-size_t frames(double seconds) { return static_cast<size_t>(std::lround(seconds * kAudioSampleRate)); }
+size_t frames(double seconds) {
+  return static_cast<size_t>(std::lround(seconds * kAudioSampleRate));
+}
 
 // Scales to a peak, then makes sure a one-off clip starts and ends at silence.
 void finish(std::vector<double>& x, double peak, bool loopable) {
@@ -34,7 +36,9 @@ void SoundLibrary::add(std::string name, Recipe recipe) {
   recipes_.emplace(std::move(name), std::move(recipe));
 }
 
-bool SoundLibrary::has(std::string_view name) const { return recipes_.count(name) != 0; }
+bool SoundLibrary::has(std::string_view name) const {
+  return recipes_.count(name) != 0;
+}
 
 ClipPtr SoundLibrary::synthesize(std::string_view name) const {
   auto it = recipes_.find(name);

@@ -99,7 +99,8 @@ void registerRenderTypes(Registry& registry) {
   auto mesh = registry.component<MeshRenderer>("MeshRenderer")
                   .field("mesh", &MeshRenderer::mesh)
                   .field("color", &MeshRenderer::color);
-  // The meshes of the registry the types are in: a component may be checked before it is on an engine.
+  // The meshes of the registry the types are in: a component may be checked before it is on an
+  // engine.
   const gfx::MeshLibrary& meshes = registry.library<gfx::MeshLibrary>();
   mesh.info().validate = [&meshes](const Component& c) {
     const auto& m = static_cast<const MeshRenderer&>(c).mesh;

@@ -266,7 +266,8 @@ void MeshLibrary::addRigged(std::string name, Rigged rigged) {
   const int count = rigged.count;
   Maker far;
   if (rigged.far) far = [part, count] { return joinedParts(part, count, true); };
-  add(name, [part, count] { return joinedParts(part, count, false); }, std::move(far));
+  add(
+      name, [part, count] { return joinedParts(part, count, false); }, std::move(far));
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   rigged_.emplace(std::move(name), std::move(rigged));
 }
@@ -279,7 +280,8 @@ const std::vector<const MeshData*>* MeshLibrary::partsOf(std::string_view name, 
   auto it = cache.find(name);
   if (it != cache.end()) return &it->second.view;
   const Rigged& r = rig->second;
-  const std::vector<const MeshData*>* shared = r.sharesWith.empty() ? nullptr : partsOf(r.sharesWith, far);
+  const std::vector<const MeshData*>* shared =
+      r.sharesWith.empty() ? nullptr : partsOf(r.sharesWith, far);
   Parts slot;
   for (int i = 0; i < r.count; ++i) {
     bool own = !shared || std::find(r.own.begin(), r.own.end(), i) != r.own.end();
@@ -317,9 +319,13 @@ const MeshData* MeshLibrary::far(std::string_view name) {
   return raw;
 }
 
-const std::vector<const MeshData*>* MeshLibrary::parts(std::string_view name) { return partsOf(name, false); }
+const std::vector<const MeshData*>* MeshLibrary::parts(std::string_view name) {
+  return partsOf(name, false);
+}
 
-const std::vector<const MeshData*>* MeshLibrary::farParts(std::string_view name) { return partsOf(name, true); }
+const std::vector<const MeshData*>* MeshLibrary::farParts(std::string_view name) {
+  return partsOf(name, true);
+}
 
 // --- Ground ----------------------------------------------------------------------------------
 

@@ -239,7 +239,8 @@ TEST(Mixer, ALoudSumIsSqueezedInsideFullScaleAndAQuietOneIsUntouched) {
   }
 }
 
-// --- the sound library -----------------------------------------------------------------------------
+// --- the sound library
+// -----------------------------------------------------------------------------
 
 TEST(SoundLibrary, MakesEachClipOnceAtItsPeakWithAOneOffFadedAtBothEnds) {
   bf::SoundLibrary sounds;
@@ -268,7 +269,8 @@ TEST(SoundLibrary, MakesEachClipOnceAtItsPeakWithAOneOffFadedAtBothEnds) {
     EXPECT_FALSE(sounds.clip(unknown)) << unknown;
     EXPECT_FALSE(sounds.has(unknown)) << unknown;
   }
-  EXPECT_THROW(sounds.add("Buzz", {1.0, false, [] { return std::vector<double>(1, 1.0); }}), std::logic_error);
+  EXPECT_THROW(sounds.add("Buzz", {1.0, false, [] { return std::vector<double>(1, 1.0); }}),
+               std::logic_error);
 }
 
 // --- sources in a scene ---------------------------------------------------------------------------
@@ -278,7 +280,8 @@ class AudioScene : public ::testing::Test {
   void SetUp() override {
     bf::registerAudioTypes(registry);
     // One clip of the registry's sound library, as a game registers its own.
-    registry.library<bf::SoundLibrary>().add("Tone", {0.5, false, [] { return std::vector<double>(4800, 1.0); }});
+    registry.library<bf::SoundLibrary>().add(
+        "Tone", {0.5, false, [] { return std::vector<double>(4800, 1.0); }});
     log.setEcho(false);
     engine = std::make_unique<bf::Engine>(registry, log);
     library = std::make_unique<bf::SceneLibrary>("/nonexistent", registry);
@@ -668,7 +671,8 @@ TEST_P(NoSoundCard, TheGameRunsSilentWithOneInformationLine) {
   ScopedEnv driver("SDL_AUDIODRIVER", GetParam());
   bf::Registry registry;
   bf::registerAudioTypes(registry);
-  registry.library<bf::SoundLibrary>().add("Click", {0.5, false, [] { return std::vector<double>(2400, 1.0); }});
+  registry.library<bf::SoundLibrary>().add(
+      "Click", {0.5, false, [] { return std::vector<double>(2400, 1.0); }});
   bf::Log log;
   log.setEcho(false);
   bf::Engine engine(registry, log);

@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "app/game_types.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,15 +39,6 @@ std::filesystem::path defaultDataDir() {
   return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "brackenfell";
 }
 
-Registry& Registry::global() {
-  static Registry* registry = [] {
-    auto* r = new Registry();
-    registerGameTypes(*r);
-    return r;
-  }();
-  return *registry;
-}
-
 std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::string& error,
                                          const WindowOpener& openWindow) {
   auto p = std::unique_ptr<Program>(new Program());
@@ -54,7 +47,7 @@ std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::str
   // Everything the options name is checked before anything opens: the scenes first, then the
   // window, then the store (which takes the data directory).
   p->scenes = std::make_unique<SceneLibrary>(options.scenesDir.empty() ? defaultScenesDir() : options.scenesDir,
-                                             Registry::global());
+                                             gameRegistry());
   if (!p->scenes->loadBuildList(error)) return nullptr;
   p->startScene_ = resolveScene(*p->scenes, options.scene, error);
   if (p->startScene_ < 0) return nullptr;
@@ -83,7 +76,7 @@ std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::str
     }
     store = std::move(opened.store);
   }
-  p->engine = std::make_unique<Engine>(Registry::global(), p->log);
+  p->engine = std::make_unique<Engine>(gameRegistry(), p->log);
   p->engine->setSceneLibrary(p->scenes.get());
   unsigned seed = options.seed ? *options.seed
                   : options.drive

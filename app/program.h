@@ -52,8 +52,6 @@ bool parseScreenSize(const std::string& text, int& width, int& height, std::stri
 bool parseSafeArea(const std::string& text, Engine::Insets& insets, std::string& error);
 // Empty when the insets leave room on a screen of that size, else why not.
 std::string safeAreaMisfit(const Engine::Insets& insets, int width, int height);
-// Registers every engine and game type.
-void registerGameTypes(Registry& registry);
 
 class Program {
  public:

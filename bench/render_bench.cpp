@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "content/register_content.h"
 #include "platform/animation/animation.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
@@ -52,6 +53,7 @@ class SniperView {
   bool build(std::string& error) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     bf::registerPlatformTypes(registry_);
+    bf::registerContent(registry_);
     bf::registerAnimationTypes(registry_);
     log_.setEcho(false);
     engine_ = std::make_unique<bf::Engine>(registry_, log_);

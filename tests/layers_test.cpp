@@ -1,6 +1,7 @@
 // The folders' layers: every include points down, never up, and no folders include each other in
-// a circle. The order, bottom first: the engine; state/; ads/, actors/ and shot/; level/, player/
-// and story/; menus/; app/. Folders of one layer may include one another one way only.
+// a circle. The order, bottom first: the engine; the game's content; state/; ads/, actors/ and
+// shot/; level/, player/ and story/; menus/; app/. Folders of one layer may include one another one
+// way only.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -20,8 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::map<std::string, int> kLayers = {
-    {"platform", 0}, {"state", 1}, {"ads", 2},   {"actors", 2}, {"shot", 2},
-    {"level", 3},    {"player", 3}, {"story", 3}, {"menus", 4},  {"app", 5},
+    {"platform", 0}, {"content", 1}, {"state", 2}, {"ads", 3},   {"actors", 3}, {"shot", 3},
+    {"level", 4},    {"player", 4},  {"story", 4}, {"menus", 5}, {"app", 6},
 };
 
 // The folder a path below the root begins with, or "" when it is none of the layered ones.
@@ -113,8 +114,97 @@ std::vector<std::string> layerProblems(const fs::path& root) {
   return problems;
 }
 
+// The headers a file includes, from the root; a quoted one is looked for beside the file first.
+std::vector<fs::path> includesOf(const fs::path& root, const fs::path& file) {
+  static const std::regex kInclude(R"(^\s*#\s*include\s*(["<])([^">]+)[">])");
+  std::vector<fs::path> out;
+  std::ifstream in(root / file);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (!std::regex_search(line, m, kInclude)) continue;
+    fs::path header = fs::path(m[2].str()).lexically_normal();
+    const fs::path beside = (root / file).parent_path() / header;
+    if (m[1] == "\"" && fs::exists(beside))
+      header = fs::relative(fs::weakly_canonical(beside), fs::weakly_canonical(root));
+    out.push_back(header);
+  }
+  return out;
+}
+
+// The engine's own tests (tests/platform/), and the test helpers they include, reach no game
+// folder: the engine builds and tests without one. One line for each include that does, with the
+// chain of helpers that leads to it.
+std::vector<std::string> engineTestProblems(const fs::path& root) {
+  std::vector<std::string> problems;
+  if (!fs::is_directory(root / "tests/platform")) return problems;
+  std::set<std::string> reported;
+  auto check = [&](auto& self, const fs::path& file, const std::string& chain,
+                   std::set<std::string>& seen) -> void {
+    for (const fs::path& header : includesOf(root, file)) {
+      const std::string folder = layeredFolder(header);
+      const std::string name = header.generic_string();
+      if (!folder.empty() && folder != "platform") {
+        const std::string line =
+            chain + " includes " + name + ": the engine's tests include nothing of the game";
+        if (reported.insert(line).second) problems.push_back(line);
+      } else if (name.rfind("tests/", 0) == 0 && fs::exists(root / header) &&
+                 seen.insert(name).second) {
+        self(self, header, chain + " includes " + name + ", which", seen);
+      }
+    }
+  };
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "tests/platform")) {
+    const std::string ext = entry.path().extension().string();
+    if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp"))
+      files.push_back(fs::relative(entry.path(), root));
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    std::set<std::string> seen;
+    check(check, file, file.generic_string(), seen);
+  }
+  return problems;
+}
+
 TEST(LayersTest, TheGameIncludesDownwardsOnly) {
   EXPECT_THAT(layerProblems(BF_SOURCE_DIR), ::testing::IsEmpty());
+  EXPECT_THAT(engineTestProblems(BF_SOURCE_DIR), ::testing::IsEmpty());
+}
+
+TEST(LayersTest, TheEngineTestsReachNothingOfTheGame) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> files;  // path, content
+    std::vector<std::string> problems;
+  };
+  const Case cases[] = {
+      {"the engine and engine-only helpers",
+       {{"tests/platform/a_test.cpp",
+         "#include \"platform/scene/engine.h\"\n#include \"tests/support/dir.h\"\n"},
+        {"tests/support/dir.h", "#include \"platform/core/log.h\"\n#include <string>\n"},
+        {"tests/level/b_test.cpp", "#include \"level/x.h\"\n#include \"tests/support/hunt.h\"\n"},
+        {"tests/support/hunt.h", "#include \"app/program.h\"\n"}},
+       {}},
+      {"a game folder, directly",
+       {{"tests/platform/a_test.cpp", "#include \"content/register_content.h\"\n"}},
+       {"tests/platform/a_test.cpp includes content/register_content.h: the engine's tests include "
+        "nothing of the game"}},
+      {"a game folder through two helpers",
+       {{"tests/platform/gfx/a_test.cpp", "#include \"tests/support/one.h\"\n"},
+        {"tests/support/one.h", "#include \"two.h\"\n"},
+        {"tests/support/two.h", "#include \"app/game_types.h\"\n"}},
+       {"tests/platform/gfx/a_test.cpp includes tests/support/one.h, which includes "
+        "tests/support/two.h, which "
+        "includes app/game_types.h: the engine's tests include nothing of the game"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bf::test::TempDir root;
+    for (const auto& [path, content] : c.files) root.write(path, content);
+    EXPECT_EQ(engineTestProblems(root.path()), c.problems);
+  }
 }
 
 TEST(LayersTest, UpwardIncludesAndCirclesAreNamed) {

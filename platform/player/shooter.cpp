@@ -21,6 +21,7 @@ void WeaponHolder::apply() {
 }
 
 void WeaponHolder::onStart() {
+  const auto& equippedGun = engine().registry().library<ShooterHooks>().equippedGun;
   if ((equippedKind == 0 || equippedKind == 1) && equippedGun) {
     int index = equippedGun(equippedKind);
     if (index >= 0 && index < static_cast<int>(guns.size())) selectedGun = index;

@@ -1,6 +1,7 @@
 // The deer's edge marker: where it is pinned for a target that is not on screen.
 #include <gtest/gtest.h>
 
+#include "app/game_types.h"
 #include "actors/enemyNaviagtorScript.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
@@ -12,7 +13,7 @@ namespace {
 
 class IndicatorTest : public ::testing::Test {
  protected:
-  IndicatorTest() : engine(bf::Registry::global(), log) {  // state first: the store is bound
+  IndicatorTest() : engine(bf::gameRegistry(), log) {  // state first: the store is bound
     log.setEcho(false);
     engine.setScreenSize(1280, 720);
     bf::GameObject* canvas = engine.createObject("Canvas");

@@ -1,6 +1,7 @@
 // The kill score with its distance bonus, and the damage receiver that reports kills to it.
 #include <gtest/gtest.h>
 
+#include "app/game_types.h"
 #include "actors/ScoreManager.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/labels.h"
@@ -12,7 +13,7 @@ namespace {
 
 class ScoreTest : public ::testing::Test {
  protected:
-  ScoreTest() : engine(bf::Registry::global(), log) {
+  ScoreTest() : engine(bf::gameRegistry(), log) {
     log.setEcho(false);
     bf::test::addWorldServices(engine);
     engine.setScreenSize(1280, 720);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include "content/register_content.h"
 #include "platform/ads/ads.h"
 #include "platform/animation/animation.h"
 #include "platform/scene/camera.h"
@@ -40,6 +41,7 @@ class RenderTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     registerPlatformTypes(registry);
+    registerContent(registry);
     log.setEcho(false);
     engine = std::make_unique<Engine>(registry, log);
     bf::test::addWorldServices(*engine);
@@ -165,7 +167,7 @@ TEST_F(RenderTest, AFarAnimatedDeerIsDrawnInItsPlainerParts) {
   auto* a = static_cast<Animation*>(deer->addComponent(std::make_unique<Animation>(), TypeOf<Animation>::info));
   deer->setActive(true);
   a->Play("Walk");
-  const size_t parts = gfx::riggedParts("stag")->size();
+  const size_t parts = registry.library<gfx::MeshLibrary>().parts("stag")->size();
   int near = 0;
   for (float z : {5.0f, 60.0f}) {
     SCOPED_TRACE(z);
@@ -239,8 +241,8 @@ TEST_F(RenderTest, FarCopiesKeepTheirShapeWithFewerFaces) {
     SCOPED_TRACE(std::string(c.kind) + " at " + std::to_string(c.distance));
     GameObject* o = meshAt(*engine, "Prop", c.kind, {0, -0.5f, c.distance}, {1, 1, 1, 1}, 1.0f);
     draw();
-    const gfx::MeshData* full = gfx::proceduralMesh(c.kind);
-    const gfx::MeshData* far = gfx::farMesh(c.kind);
+    const gfx::MeshData* full = registry.library<gfx::MeshLibrary>().mesh(c.kind);
+    const gfx::MeshData* far = registry.library<gfx::MeshLibrary>().far(c.kind);
     ASSERT_NE(full, nullptr);
     int drawn = renderer->lastFrameStats().triangles;
     EXPECT_EQ(drawn, c.plain ? far->triangles() : full->triangles());
@@ -352,6 +354,7 @@ class LayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
     registerPlatformTypes(registry);
+    registerContent(registry);
     log.setEcho(false);
     engine = std::make_unique<Engine>(registry, log);
     root = engine->createObject("Canvas");

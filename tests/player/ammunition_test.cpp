@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "player/PlayerBulletAddScript.h"
 #include "player/PlayerGunCheckPlayerScript.h"
 #include "tests/ads/ads_fixture.h"
@@ -142,7 +143,7 @@ class EquippedGunTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(EquippedGunTest, OnlyTheStoredAssaultGunStays) {
   bf::test::GameState state;
-  bf::Engine engine(bf::Registry::global(), state.log);
+  bf::Engine engine(bf::gameRegistry(), state.log);
   const int equipped = GetParam();
   state.store.setInt("AssaultGun", equipped);
   auto rig = bf::test::AssaultRig::build(engine, 5);

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/game_types.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/input/input.h"
@@ -32,7 +33,7 @@ using Strings = std::vector<std::string>;
 class ControlHintsTest : public ::testing::Test {
  protected:
   ControlHintsTest()
-      : engine(bf::Registry::global(), state.log),
+      : engine(bf::gameRegistry(), state.log),
         input(engine.services().add(std::make_unique<bf::InputActions>(engine))) {}
 
   void frames(int n = 1) {

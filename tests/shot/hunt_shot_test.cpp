@@ -112,8 +112,8 @@ TEST_F(HuntShotTest, HitBoxesFitTheAnimalsShapes) {
     GameObject* body = animal->findChild("Body");
     ASSERT_NE(body, nullptr);
     const std::string& mesh = body->getComponent<MeshRenderer>()->mesh;
-    const Rig* rig = rigForMesh(mesh);
-    const auto* parts = gfx::riggedParts(mesh);
+    const Rig* rig = engine.registry().library<RigLibrary>().forMesh(mesh);
+    const auto* parts = engine.registry().library<gfx::MeshLibrary>().parts(mesh);
     ASSERT_TRUE(rig && parts) << mesh << " is not rigged";
     const Bounds box = animal->findChild(c.box)->getComponent<Collider>()->bounds();
     const glm::mat4 toWorld = body->localToWorld();

@@ -143,6 +143,9 @@ const Drive::Command Drive::kCommands[] = {
     {"input zoom on|off", &Drive::cmdInput},
     {"input move FORWARD RIGHT", &Drive::cmdInput},
     {"input key NAME", &Drive::cmdInput},
+    {"controller connect|disconnect", &Drive::cmdController},
+    {"controller button NAME down|up", &Drive::cmdController},
+    {"controller axis NAME VALUE", &Drive::cmdController},
     {"key NAME down|up", &Drive::cmdKey},
     {"find TEXT", &Drive::cmdFind},
     {"quit", &Drive::cmdQuit},
@@ -437,6 +440,10 @@ std::string Drive::cmdUntil(const std::vector<std::string>& w) {
   }
   return err("timed out after " + formatDouble(limit) + " s: " + jsonQuote(w[1]) + " is " +
              (lastError.empty() ? formatValue(got) : "not readable (" + lastError + ")") + ", not " + formatValue(want));
+}
+
+std::string Drive::cmdController(const std::vector<std::string>& w) {
+  return driveControllerCommand(engine_, w);
 }
 
 std::string Drive::cmdKey(const std::vector<std::string>& w) {

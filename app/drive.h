@@ -84,6 +84,7 @@ class Drive {
   std::string cmdHelp(const std::vector<std::string>& w);
   std::string cmdServices(const std::vector<std::string>& w);
   std::string cmdInput(const std::vector<std::string>& w);
+  std::string cmdController(const std::vector<std::string>& w);
   std::string cmdKey(const std::vector<std::string>& w);
   std::string cmdFind(const std::vector<std::string>& w);
   std::string cmdQuit(const std::vector<std::string>& w);

@@ -82,6 +82,7 @@ bool InputActions::aimAt(glm::vec3 point) {
 }
 
 void InputActions::windowMouseButton(int button, bool down) {
+  device_ = Device::MouseAndKeys;
   if (button == 1) {
     if (down) pressFire();
     setFireHeld(down);
@@ -91,6 +92,7 @@ void InputActions::windowMouseButton(int button, bool down) {
 }
 
 void InputActions::windowKey(std::string_view name, bool down, bool repeat) {
+  if (!name.empty()) device_ = Device::MouseAndKeys;
   if (name.size() == 1 && std::string_view("wasd").find(name[0]) != std::string_view::npos) {
     setMoveKey(name[0], down);
     return;
@@ -104,6 +106,7 @@ void InputActions::windowKey(std::string_view name, bool down, bool repeat) {
 }
 
 void InputActions::windowWheel(float notches) {
+  device_ = Device::MouseAndKeys;
   if (notches > 0.0f) {
     scope_ = Scope::Closer;
     used(Use::Zoom);
@@ -117,7 +120,8 @@ glm::vec2 InputActions::takeLook(float scale) {
   glm::vec2 pixels = look_;
   look_ = glm::vec2(0.0f);
   float k = lookSensitivity() * scale;
-  return {pixels.x * k, pixels.y * k * (invertLook() ? -1.0f : 1.0f)};
+  const glm::vec2 look = pixels * k + padLook(scale);
+  return {look.x, look.y * (invertLook() ? -1.0f : 1.0f)};
 }
 
 int InputActions::takeFire() {
@@ -135,7 +139,9 @@ InputActions::Scope InputActions::takeScope() {
 glm::vec2 InputActions::move() const {
   float forward = (keysHeld_[0] ? 1.0f : 0.0f) - (keysHeld_[2] ? 1.0f : 0.0f);
   float right = (keysHeld_[3] ? 1.0f : 0.0f) - (keysHeld_[1] ? 1.0f : 0.0f);
-  return {clampUnit(driveMove_.x + forward), clampUnit(driveMove_.y + right)};
+  // The controller's left stick: y down is backwards.
+  const glm::vec2 pad = stickResponse(padLeft_, 1.0f);
+  return {clampUnit(driveMove_.x + forward - pad.y), clampUnit(driveMove_.y + right + pad.x)};
 }
 
 bool InputActions::keyPressed(std::string_view name) const {

@@ -11,6 +11,7 @@
 //   keys    named presses ("pause", "back"): KeyShortcut components press the on-screen control
 //           they stand for
 //   held    the interface control under a held pointer, for the interface to draw pressed
+//   focus   the interface control a game controller's d-pad has moved to, which A presses
 //
 // Beside the actions the layer counts what the player has done with each kind of them, and knows
 // the device he did it with, so that hints can name that device's controls and go once done.
@@ -65,7 +66,7 @@ class InputActions {
   enum class Use { Look, Scope, Zoom, Fire, Walk, Pause };
   static constexpr int kUses = 6;
   // The devices whose controls a hint names.
-  enum class Device { MouseAndKeys };
+  enum class Device { MouseAndKeys, Controller };
 
   // --- settings ---
   static constexpr float kDefaultSensitivity = 0.12f;  // degrees a pixel
@@ -106,7 +107,10 @@ class InputActions {
 
   // --- the window's mouse and keys, as the interface left them: one table of what they mean ---
   // Motion of the captured pointer, in window pixels (x right, y down).
-  void windowMouseMotion(float dx, float dy) { addLook({dx, dy}); }
+  void windowMouseMotion(float dx, float dy) {
+    device_ = Device::MouseAndKeys;
+    addLook({dx, dy});
+  }
   // Buttons: 1 left (the trigger, held for an automatic gun), 3 right (the scope).
   void windowMouseButton(int button, bool down);
   // Keys by their lower-case names: "w" "a" "s" "d" walk, "z" the scope, "back" (Escape) and
@@ -115,6 +119,31 @@ class InputActions {
   // The wheel of the captured pointer, in notches (up positive): the scope a level closer (up)
   // or wider (down), out of it past the widest.
   void windowWheel(float notches);
+
+  // --- the game controller (controller.cpp) ---
+  // Buttons and axes go by SDL's names for them, which the window hands over as they come and the
+  // drive protocol's `controller` rows use too. Sticks run -1 to 1 with y down, triggers 0 to 1.
+  //   left stick walks, right stick looks (dead zone and response curve, "input.controllerSensitivity"
+  //   degrees a second at full tilt), right trigger fires (held for an automatic gun), left trigger
+  //   scopes while held, shoulders step the zoom, start pauses, b goes back; in the menus the d-pad
+  //   moves the focus and a presses the focused control.
+  static constexpr float kDefaultControllerSensitivity = 120.0f;  // degrees a second
+  static constexpr float kStickDeadZone = 0.15f;  // of the stick's travel, about its centre
+  float controllerSensitivity() const;
+  // A stick's deflection after its dead zone, 0 inside it, rising from there to 1 at the rim;
+  // `curve` shapes it (1 straight, 2 squared: finer small turns).
+  static glm::vec2 stickResponse(glm::vec2 stick, float curve);
+  // A controller plugged in (or removed: its held sticks, triggers and buttons let go). Either,
+  // while a hunter hunts, pauses the hunt.
+  void controllerPlugged(bool in);
+  bool controllerConnected() const { return controllers_ > 0; }
+  // False when no button or axis has that name; the value is clamped to the axis's range.
+  bool controllerButton(std::string_view name, bool down);
+  bool controllerAxis(std::string_view name, float value);
+  // The control the d-pad's focus is on, null when none: shown (and pressed by a) only while the
+  // controller is the device in use and a tap could reach it.
+  Component* focusedControl() const;
+  void setFocus(Component* control) { focus_ = control ? control->ref() : Ref<Component>{}; }
 
   // --- what the player has done ---
   // How many times the player has done it since the layer was made: a look that moved, a scope
@@ -168,8 +197,20 @@ class InputActions {
   long long uses_[kUses] = {};
   Device device_ = Device::MouseAndKeys;
   Ref<Component> held_;
+  // The controller's state.
+  int controllers_ = 0;
+  glm::vec2 padLeft_{0.0f}, padRight_{0.0f};
+  float padTriggers_[2] = {0.0f, 0.0f};  // left, right
+  bool padFire_ = false, padScope_ = false;
+  long long padLookFrame_ = -1;  // the frame whose stick look was taken
+  Ref<Component> focus_;
 
   void used(Use use) { ++uses_[static_cast<int>(use)]; }
+  void padTrigger(int which, float value);
+  void padDpad(glm::vec2 direction);
+  void padPress();
+  void padReleaseAll();
+  glm::vec2 padLook(float scale);
 };
 
 // The engine's input layer; null when the engine has none.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include <GLES3/gl3.h>
@@ -22,6 +23,8 @@ struct Window::Handles {
   bool videoInit = false;
   gfx::Pointer pointer;
   GLsync lastFrame = nullptr;  // set at the last swap; passed once that frame is drawn
+  bool padInit = false;
+  std::map<SDL_JoystickID, SDL_GameController*> pads;  // the open controllers, by instance id
 };
 
 namespace {
@@ -105,6 +108,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string& err
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->h_->window, w->h_->context);
+  // Game controllers: those plugged in already arrive as added events in the first poll. A
+  // system without them plays on with the mouse and keys.
+  w->h_->padInit = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   bool swapAccepted = SDL_GL_SetSwapInterval(opts.vsync ? 1 : 0) == 0;
   w->vsync_ = opts.vsync && swapAccepted && current != "offscreen" && current != "dummy";
   return w;
@@ -128,6 +134,8 @@ void Window::attach(Engine& engine) {
 Window::~Window() {
   if (!h_) return;
   if (h_->lastFrame) glDeleteSync(h_->lastFrame);
+  for (auto& [id, pad] : h_->pads) SDL_GameControllerClose(pad);
+  if (h_->padInit) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (h_->context) SDL_GL_DeleteContext(h_->context);
   if (h_->window) SDL_DestroyWindow(h_->window);
   if (h_->videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -290,6 +298,35 @@ void Window::pollEvents(Engine& engine) {
         }
         break;
       }
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+          const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+          if (h_->pads.emplace(id, pad).second) {
+            in.controllerPlugged(true);
+          } else {
+            SDL_GameControllerClose(pad);  // one already open (SDL opens a device once)
+          }
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = h_->pads.find(e.cdevice.which); it != h_->pads.end()) {
+          SDL_GameControllerClose(it->second);
+          h_->pads.erase(it);
+          in.controllerPlugged(false);
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        // Buttons the game does not use (guide, the sticks' clicks) are passed over.
+        if (const char* name = SDL_GameControllerGetStringForButton(
+                static_cast<SDL_GameControllerButton>(e.cbutton.button)))
+          in.controllerButton(name, e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (const char* name =
+                SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis)))
+          in.controllerAxis(name, std::max(e.caxis.value / 32767.0f, -1.0f));
+        break;
       default:
         break;
     }

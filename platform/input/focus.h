@@ -1,0 +1,32 @@
+#pragma once
+// The d-pad's focus over the interface: the controls a finger could press now, and the one a
+// press of the d-pad moves to from another.
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace bf {
+
+class Engine;
+class Component;
+
+struct FocusPlace {
+  Component* control;  // a Button, Toggle or Slider
+  glm::vec2 centre;    // of its drawn rectangle, in screen pixels
+};
+
+// The buttons, toggles and sliders a tap could reach now: shown, interactable, drawn, and the
+// topmost part at their centre (not under a dialog or a full-screen ad), in drawing order.
+std::vector<FocusPlace> focusPlaces(Engine& engine);
+
+// The place nearest `from` in the direction (a unit step: right, left, up or down, y up), among
+// those lying that way: distance along the direction, with sideways distance counting double so
+// that a control straight ahead wins over a nearer one off to the side. Null when none lies that
+// way.
+const FocusPlace* focusToward(const std::vector<FocusPlace>& places, glm::vec2 from,
+                              glm::vec2 direction);
+
+// Where a focus starts when there is none: the place nearest the screen's centre.
+const FocusPlace* focusStart(const std::vector<FocusPlace>& places, glm::vec2 screen);
+
+}  // namespace bf

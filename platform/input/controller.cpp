@@ -139,7 +139,15 @@ void InputActions::padTrigger(int which, float value) {
 
 bool InputActions::controllerButton(std::string_view name, bool down) {
   if (std::find(std::begin(kButtons), std::end(kButtons), name) == std::end(kButtons)) return false;
+  // A focus not on screen (none yet, or hidden while the mouse was in use) is only shown by the
+  // first press: nothing moves or is pressed that the player has not seen.
+  const bool focusShown = focusedControl() != nullptr;
   device_ = Device::Controller;
+  const bool dpad = name.starts_with("dp") || name == "a";
+  if (down && dpad && !focusShown && !wantsPointerCaptured()) {
+    showFocus();
+    return true;
+  }
   if (!down) return true;
   if (name == "start") {
     pressKey("pause");
@@ -184,6 +192,7 @@ void InputActions::padDpad(glm::vec2 direction) {
   // While the hunter hunts the d-pad has nothing to move over: the hunt is played with the sticks.
   if (wantsPointerCaptured()) return;
   Component* current = focusedControl();
+  if (!current) return;
   // A focused slider takes left and right as its value.
   if (auto* slider = dynamic_cast<Slider*>(current); slider && direction.y == 0.0f) {
     const float step = (slider->maxValue - slider->minValue) * kSliderStep;
@@ -195,27 +204,24 @@ void InputActions::padDpad(glm::vec2 direction) {
   const std::vector<FocusPlace> places = focusPlaces(*engine_);
   const glm::vec2 screen{static_cast<float>(engine_->screenWidth()),
                          static_cast<float>(engine_->screenHeight())};
-  const FocusPlace* next = nullptr;
-  if (!current) {
-    next = focusStart(places, screen);
-  } else {
-    const Rect r = placeOf(*engine_, *current);
-    next = focusToward(places, (r.min + r.max) * 0.5f, direction);
-  }
-  if (next) focus_ = next->control->ref();
+  const Rect r = placeOf(*engine_, *current);
+  if (const FocusPlace* next = focusToward(places, (r.min + r.max) * 0.5f, direction))
+    focus_ = next->control->ref();
+}
+
+void InputActions::showFocus() {
+  if (focusedControl()) return;  // the one it had is still there
+  const std::vector<FocusPlace> places = focusPlaces(*engine_);
+  const glm::vec2 screen{static_cast<float>(engine_->screenWidth()),
+                         static_cast<float>(engine_->screenHeight())};
+  const FocusPlace* start = focusStart(places, screen);
+  focus_ = start ? start->control->ref() : Ref<Component>{};
 }
 
 void InputActions::padPress() {
   if (wantsPointerCaptured()) return;
   Component* c = focusedControl();
-  if (!c) {
-    // The first press shows where the focus is; it presses nothing the player has not seen.
-    if (const FocusPlace* start = focusStart(focusPlaces(*engine_),
-                                             {static_cast<float>(engine_->screenWidth()),
-                                              static_cast<float>(engine_->screenHeight())}))
-      focus_ = start->control->ref();
-    return;
-  }
+  if (!c) return;
   std::string reason;
   if (auto* b = dynamic_cast<Button*>(c)) b->press(reason);
   else if (auto* t = dynamic_cast<Toggle*>(c)) t->press(reason);

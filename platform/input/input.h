@@ -209,6 +209,7 @@ class InputActions {
   void padTrigger(int which, float value);
   void padDpad(glm::vec2 direction);
   void padPress();
+  void showFocus();
   void padReleaseAll();
   glm::vec2 padLook(float scale);
 };

@@ -146,6 +146,7 @@ const Drive::Command Drive::kCommands[] = {
     {"controller connect|disconnect", &Drive::cmdController},
     {"controller button NAME down|up", &Drive::cmdController},
     {"controller axis NAME VALUE", &Drive::cmdController},
+    {"controller focus", &Drive::cmdController},
     {"key NAME down|up", &Drive::cmdKey},
     {"find TEXT", &Drive::cmdFind},
     {"quit", &Drive::cmdQuit},

@@ -124,6 +124,11 @@ std::string driveControllerCommand(Engine& engine, const std::vector<std::string
     in.controllerPlugged(plug);
     return "ok";
   }
+  if (sub == "focus") {
+    // Where the d-pad's focus is shown: the object of the focused control, or null.
+    const Component* focused = in.focusedControl();
+    return "ok " + (focused ? jsonQuote(focused->object().path()) : std::string("null"));
+  }
   std::string name;
   if (!wordText(w[2], name, error)) return err(error);
   if (!in.controllerConnected())

@@ -5,11 +5,12 @@ first launch through the menus to the level, then each deer is found by its mark
 centre of the screen, and only then is the shot fired. Nothing is aimed by the protocol's `input`
 commands: every look, walk, scope, zoom and shot goes through the device's own rows.
 
-  tools/device_play.py DEVICE MODE [--window] [--seed N]
+  tools/device_play.py DEVICE MODE [--window] [--seed N] [--game PROGRAM]
       DEVICE  controller
       MODE    sniper or assault (level 1 of that mode)
 
-BUILD_DIR says where brackenfell is (default build). Ends 0 when the level is won and its coins
+BUILD_DIR says where brackenfell is (default build), unless --game names it. DEVICE_PLAY_VERBOSE=1
+writes each frame of the steering to standard error. Ends 0 when the level is won and its coins
 are paid, else 1 with what went wrong on standard error.
 """
 import argparse
@@ -161,6 +162,7 @@ class Hunt:
         self.g = game
         self.dev = device
         self.mode = mode
+        self.tracked, self.last, self.drift, self.steady = None, None, (0.0, 0.0), 0
         if mode == "sniper":
             self.deer_type = "DearAiScript"
             self.camera = "/SniperPlayer/Camera"
@@ -185,6 +187,12 @@ class Hunt:
                 return deer
         return None
 
+    def alive(self, deer):
+        """Whether the deer is still there, shown and not dead (a removed deer's index may now
+        name another, or none)."""
+        a = self.g.d("get %s.object.activeInHierarchy" % deer)
+        return a == "ok true" and self.g.d("get %s.GDM.dead" % deer) == "ok false"
+
     def marker(self, deer):
         """Where the deer's marker is: ("on", x, y) over the deer, ("off", x, y) at the edge
         towards it, or None when neither shows."""
@@ -208,56 +216,63 @@ class Hunt:
     def distance(self, deer):
         return math.dist(self.g.value(self.camera + ".position"), self.g.value(deer + ".object.position"))
 
+    def track(self, deer):
+        """One frame of steering towards the deer's chest (below its marker, which floats over its
+        back), led for the bullet's flight: sets the look and advances nothing. Answers "on" once
+        the aim has held on it two frames, "near" while closing in, "off" while the marker sits at
+        the screen's edge, None when no marker shows."""
+        m = self.marker(deer)
+        if m is None:
+            note("%s: no marker shows" % deer)
+            return None
+        if deer != self.tracked:
+            self.tracked, self.last, self.drift, self.steady = deer, None, (0.0, 0.0), 0
+        kind, x, y = m
+        ppd = self.pixels_per_degree()
+        dist = max(self.distance(deer), 1.0)
+        if kind == "off":
+            # Off screen: turn hard towards the side the marker sits on.
+            dx, dy = x - W / 2.0, y - H / 2.0
+            n = max(abs(dx), abs(dy), 1.0)
+            self.dev.look(360.0 * dx / n, -180.0 * dy / n, self.look_scale())
+            self.last, self.steady = None, 0
+            return "off"
+        # The marker point is 2.3 m up, the chest about 1.1 m: 1.2 m lower on screen.
+        below = math.degrees(math.atan2(1.2, dist)) * ppd
+        # The lead: how fast the deer's bearing from the eye turns (its own walk, not the view's
+        # turning), times the bullet's flight.
+        eye = self.g.value(self.camera + ".position")
+        body = self.g.value(deer + ".object.position")
+        flat = math.hypot(body[0] - eye[0], body[2] - eye[2])
+        bearing = (math.degrees(math.atan2(body[0] - eye[0], body[2] - eye[2])),
+                   -math.degrees(math.atan2(body[1] + 1.1 - eye[1], flat)))
+        if self.last is not None:
+            turned = ((bearing[0] - self.last[0] + 180.0) % 360.0 - 180.0, bearing[1] - self.last[1])
+            self.drift = (0.6 * self.drift[0] + 0.4 * turned[0], 0.6 * self.drift[1] + 0.4 * turned[1])
+        self.last = bearing
+        flight = (dist / self.muzzle_speed) * FPS + 2
+        yaw_err = (x - W / 2.0) / ppd + self.drift[0] * flight  # degrees to turn right
+        pitch_err = -(y - below - H / 2.0) / ppd + self.drift[1] * flight  # degrees to turn down
+        tolerance = math.degrees(math.atan2(0.15, dist))
+        note("%s at %.0f,%.0f dist %.0f err %.2f,%.2f deg (tol %.2f)" %
+             (deer, x, y, dist, yaw_err, pitch_err, tolerance))
+        on = abs(yaw_err) < tolerance and abs(pitch_err) < tolerance
+        self.steady = self.steady + 1 if on else 0
+        # Close the gap over a few frames, and follow the deer's own turn rate.
+        gain = 8.0
+        self.dev.look(yaw_err * gain + self.drift[0] * FPS, pitch_err * gain + self.drift[1] * FPS,
+                      self.look_scale())
+        return "on" if self.steady >= 2 else "near"
+
     def lay_on(self, deer, frames=600):
-        """Steers until the deer's chest (below its marker, which floats over its back) sits at
-        the centre, led for the bullet's flight by the marker's own drift. True once it holds."""
-        steady = 0
-        last = None
-        drift = (0.0, 0.0)
+        """Steers until the aim holds on the deer; the look is let go then. True once it holds."""
         for _ in range(frames):
-            m = self.marker(deer)
-            if m is None:
-                note("%s: no marker shows" % deer)
-                return False
-            kind, x, y = m
-            ppd = self.pixels_per_degree()
-            dist = max(self.distance(deer), 1.0)
-            if kind == "off":
-                # Off screen: turn hard towards the side the marker sits on.
-                dx, dy = x - W / 2.0, y - H / 2.0
-                n = max(abs(dx), abs(dy), 1.0)
-                self.dev.look(360.0 * dx / n, -180.0 * dy / n, self.look_scale())
-                last = None
-                self.g.ok("step")
-                continue
-            # The marker point is 2.3 m up, the chest about 1.1 m: 1.2 m lower on screen.
-            below = math.degrees(math.atan2(1.2, dist)) * ppd
-            # The lead: how fast the deer's bearing from the eye turns (its own walk, not the
-            # view's turning), times the bullet's flight.
-            eye = self.g.value(self.camera + ".position")
-            body = self.g.value(deer + ".object.position")
-            bearing = (math.degrees(math.atan2(body[0] - eye[0], body[2] - eye[2])),
-                       -math.degrees(math.atan2(body[1] + 1.1 - eye[1], math.hypot(body[0] - eye[0], body[2] - eye[2]))))
-            if last is not None:
-                turned = ((bearing[0] - last[0] + 180.0) % 360.0 - 180.0, bearing[1] - last[1])
-                drift = (0.6 * drift[0] + 0.4 * turned[0], 0.6 * drift[1] + 0.4 * turned[1])
-            last = bearing
-            flight = (dist / self.muzzle_speed) * FPS + 2
-            yaw_err = (x - W / 2.0) / ppd + drift[0] * flight  # degrees to turn right
-            pitch_err = -(y - below - H / 2.0) / ppd + drift[1] * flight  # degrees to turn down
-            tolerance = math.degrees(math.atan2(0.15, dist))
-            note("%s %s at %.0f,%.0f dist %.0f err %.2f,%.2f deg (tol %.2f) drift %.1f,%.1f" %
-                 (deer, kind, x, y, dist, yaw_err, pitch_err, tolerance, drift[0] * 60, drift[1] * 60))
-            if abs(yaw_err) < tolerance and abs(pitch_err) < tolerance:
-                steady += 1
-                if steady >= 2:
-                    self.dev.look(0, 0, 1)
-                    return True
-            else:
-                steady = 0
-            # Close the gap over a few frames: fast enough to follow, slow enough not to overshoot.
-            gain = 8.0
-            self.dev.look(yaw_err * gain, pitch_err * gain, self.look_scale())
+            state = self.track(deer)
+            if state is None:
+                break
+            if state == "on":
+                self.dev.look(0, 0, 1)
+                return True
             self.g.ok("step")
         self.dev.look(0, 0, 1)
         return False
@@ -321,39 +336,32 @@ def play_sniper(g, dev, hunt):
 
 
 def play_assault(g, dev, hunt):
+    """Walks at each deer with the view kept on it, and holds the trigger while the aim is on it
+    and it is within the gun's reach."""
     level = "assaultLevelPlayerScript#0"
     g.ok("until %s.counter 1 30" % level)
-    for _ in range(40):
+    deer = None
+    for _ in range(240 * FPS):
         if g.value("gameLevelManagerScript.LevelComplete.active"):
-            return
-        deer = None
-        for _ in range(40 * FPS):
-            deer = hunt.living_deer()
-            if deer or g.value("gameLevelManagerScript.LevelComplete.active"):
-                break
-            g.ok("step")
-        if not deer:
-            if g.value("gameLevelManagerScript.LevelComplete.active"):
-                return
-            raise Failed("no deer came")
-        # Walk towards it with the view on it until it is in the assault gun's reach.
-        for _ in range(20):
-            if hunt.distance(deer) < 30 or g.value(deer + ".GDM.dead"):
-                break
-            hunt.lay_on(deer, frames=120)
-            dev.walk(1)
-            for _ in range(30):
-                hunt.lay_on(deer, frames=1)
-                g.ok("step")
-            dev.walk(0)
-        if g.value(deer + ".GDM.dead"):
-            continue
-        if hunt.lay_on(deer):
-            dev.trigger(True)
-            g.ok("run 0.3")
+            break
+        if deer is None or not hunt.alive(deer):
             dev.trigger(False)
-            g.ok("run 0.3")
-    raise Failed("forty bursts and the level is not won")
+            dev.walk(0)
+            dev.look(0, 0, 1)
+            deer = hunt.living_deer()
+            if deer is None:
+                g.ok("step")
+                continue
+        state = hunt.track(deer)
+        far = hunt.distance(deer) > 30
+        dev.walk(1 if far and state != "off" else 0)
+        dev.trigger(state == "on" and not far)
+        g.ok("step")
+    dev.trigger(False)
+    dev.walk(0)
+    dev.look(0, 0, 1)
+    if not g.value("gameLevelManagerScript.LevelComplete.active"):
+        raise Failed("four minutes and the level is not won")
 
 
 def main():
@@ -362,8 +370,9 @@ def main():
     ap.add_argument("mode", choices=["sniper", "assault"])
     ap.add_argument("--window", action="store_true", help="draw every frame (offscreen unless SDL_VIDEODRIVER says)")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--game", help="the brackenfell program (default: BUILD_DIR/brackenfell, BUILD_DIR build)")
     args = ap.parse_args()
-    exe = os.path.join(ROOT, os.environ.get("BUILD_DIR", "build"), "brackenfell")
+    exe = args.game or os.path.join(ROOT, os.environ.get("BUILD_DIR", "build"), "brackenfell")
     if not os.access(exe, os.X_OK):
         print("tools/device_play.py: no %s (build first, or set BUILD_DIR)" % exe, file=sys.stderr)
         return 1

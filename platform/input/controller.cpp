@@ -55,6 +55,7 @@ Rect placeOf(Engine& engine, const Component& c) {
 
 bool usable(const Component& c) {
   if (!c.enabled() || !c.object().activeInHierarchy()) return false;
+  if (dynamic_cast<const RichText*>(&c)) return true;
   if (auto* b = dynamic_cast<const Button*>(&c)) return b->interactable;
   if (auto* t = dynamic_cast<const Toggle*>(&c)) return t->interactable;
   if (auto* s = dynamic_cast<const Slider*>(&c)) return s->interactable;
@@ -183,9 +184,9 @@ glm::vec2 InputActions::padLook(float scale) {
 
 Component* InputActions::focusedControl() const {
   Component* c = focus_.get();
-  if (!c || device_ != Device::Controller || wantsPointerCaptured() || !usable(*c)) return nullptr;
-  std::string reason;
-  return gfx::fingerReaches(*engine_, *c, reason) ? c : nullptr;
+  if (!c || device_ != Device::Controller || wantsPointerCaptured()) return nullptr;
+  glm::vec2 centre;
+  return focusReaches(*engine_, *c, focusLink_, centre) ? c : nullptr;
 }
 
 void InputActions::padDpad(glm::vec2 direction) {
@@ -204,9 +205,9 @@ void InputActions::padDpad(glm::vec2 direction) {
   const std::vector<FocusPlace> places = focusPlaces(*engine_);
   const glm::vec2 screen{static_cast<float>(engine_->screenWidth()),
                          static_cast<float>(engine_->screenHeight())};
-  const Rect r = placeOf(*engine_, *current);
-  if (const FocusPlace* next = focusToward(places, (r.min + r.max) * 0.5f, direction))
-    focus_ = next->control->ref();
+  glm::vec2 from;
+  focusReaches(*engine_, *current, focusLink_, from);
+  if (const FocusPlace* next = focusToward(places, from, direction)) setFocus(next->control, next->link);
 }
 
 void InputActions::showFocus() {
@@ -215,7 +216,8 @@ void InputActions::showFocus() {
   const glm::vec2 screen{static_cast<float>(engine_->screenWidth()),
                          static_cast<float>(engine_->screenHeight())};
   const FocusPlace* start = focusStart(places, screen);
-  focus_ = start ? start->control->ref() : Ref<Component>{};
+  if (start) setFocus(start->control, start->link);
+  else setFocus(nullptr);
 }
 
 void InputActions::padPress() {
@@ -223,23 +225,50 @@ void InputActions::padPress() {
   Component* c = focusedControl();
   if (!c) return;
   std::string reason;
-  if (auto* b = dynamic_cast<Button*>(c)) b->press(reason);
-  else if (auto* t = dynamic_cast<Toggle*>(c)) t->press(reason);
+  if (auto* b = dynamic_cast<Button*>(c)) {
+    b->press(reason);
+  } else if (auto* t = dynamic_cast<Toggle*>(c)) {
+    t->press(reason);
+  } else if (auto* rich = dynamic_cast<RichText*>(c)) {
+    const auto& links = rich->markup().links;
+    if (focusLink_ >= 0 && focusLink_ < static_cast<int>(links.size())) rich->clickLink(links[focusLink_]);
+  }
+}
+
+bool focusReaches(Engine& engine, Component& control, int link, glm::vec2& centre) {
+  if (!usable(control)) return false;
+  if (auto* rich = dynamic_cast<RichText*>(&control)) {
+    const auto& names = rich->markup().links;
+    if (link < 0 || link >= static_cast<int>(names.size())) return false;
+    const auto box = std::find_if(rich->drawnLinks.begin(), rich->drawnLinks.end(),
+                                  [&](const RichText::LinkBox& b) { return b.link == link; });
+    if (box == rich->drawnLinks.end()) return false;
+    centre = (box->rect.min + box->rect.max) * 0.5f;
+    const gfx::PointerTarget t = gfx::pointerTargetAt(engine, centre);
+    return t.kind == gfx::PointerTarget::Kind::Link && t.text == rich && t.link == names[link];
+  }
+  std::string reason;
+  if (!gfx::fingerReaches(engine, control, reason)) return false;
+  const Rect r = placeOf(engine, control);
+  centre = (r.min + r.max) * 0.5f;
+  return r.size().x > 0.0f && r.size().y > 0.0f;
 }
 
 std::vector<FocusPlace> focusPlaces(Engine& engine) {
   std::vector<FocusPlace> out;
   gfx::layoutUi(engine);
   gfx::walkUi(engine, [&](GameObject& o) {
+    if (auto* rich = o.getComponent<RichText>()) {
+      for (int link = 0; link < static_cast<int>(rich->markup().links.size()); ++link) {
+        glm::vec2 centre;
+        if (focusReaches(engine, *rich, link, centre)) out.push_back({rich, centre, link});
+      }
+    }
     Component* control = o.getComponent<Button>();
     if (!control) control = o.getComponent<Toggle>();
     if (!control) control = o.getComponent<Slider>();
-    if (!control || !usable(*control)) return;
-    std::string reason;
-    if (!gfx::fingerReaches(engine, *control, reason)) return;
-    const Rect r = placeOf(engine, *control);
-    if (r.size().x <= 0.0f || r.size().y <= 0.0f) return;
-    out.push_back({control, (r.min + r.max) * 0.5f});
+    glm::vec2 centre;
+    if (control && focusReaches(engine, *control, -1, centre)) out.push_back({control, centre});
   });
   return out;
 }

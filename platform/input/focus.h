@@ -11,12 +11,14 @@ class Engine;
 class Component;
 
 struct FocusPlace {
-  Component* control;  // a Button, Toggle or Slider
-  glm::vec2 centre;    // of its drawn rectangle, in screen pixels
+  Component* control;  // a Button, Toggle, Slider, or the RichText of a link
+  glm::vec2 centre;    // of its drawn rectangle (a link's first box), in screen pixels
+  int link = -1;       // the link's index in the rich text's markup
 };
 
 // The buttons, toggles and sliders a tap could reach now: shown, interactable, drawn, and the
-// topmost part at their centre (not under a dialog or a full-screen ad), in drawing order.
+// topmost part at their centre (not under a dialog or a full-screen ad), in drawing order; and
+// the links of rich texts as the renderer last drew them (with no window, none).
 std::vector<FocusPlace> focusPlaces(Engine& engine);
 
 // The place nearest `from` in the direction (a unit step: right, left, up or down, y up), among
@@ -28,5 +30,8 @@ const FocusPlace* focusToward(const std::vector<FocusPlace>& places, glm::vec2 f
 
 // Where a focus starts when there is none: the place nearest the screen's centre.
 const FocusPlace* focusStart(const std::vector<FocusPlace>& places, glm::vec2 screen);
+
+// Where a focus on the control (and link) sits, and whether a tap there would reach it now.
+bool focusReaches(Engine& engine, Component& control, int link, glm::vec2& centre);
 
 }  // namespace bf

@@ -141,9 +141,14 @@ class InputActions {
   bool controllerButton(std::string_view name, bool down);
   bool controllerAxis(std::string_view name, float value);
   // The control the d-pad's focus is on, null when none: shown (and pressed by a) only while the
-  // controller is the device in use and a tap could reach it.
+  // controller is the device in use and a tap could reach it. A link of a rich text is focused as
+  // the text and the link's index (focusedLink, else -1).
   Component* focusedControl() const;
-  void setFocus(Component* control) { focus_ = control ? control->ref() : Ref<Component>{}; }
+  int focusedLink() const { return focusedControl() ? focusLink_ : -1; }
+  void setFocus(Component* control, int link = -1) {
+    focus_ = control ? control->ref() : Ref<Component>{};
+    focusLink_ = link;
+  }
 
   // --- what the player has done ---
   // How many times the player has done it since the layer was made: a look that moved, a scope
@@ -204,6 +209,7 @@ class InputActions {
   bool padFire_ = false, padScope_ = false;
   long long padLookFrame_ = -1;  // the frame whose stick look was taken
   Ref<Component> focus_;
+  int focusLink_ = -1;
 
   void used(Use use) { ++uses_[static_cast<int>(use)]; }
   void padTrigger(int which, float value);

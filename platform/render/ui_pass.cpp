@@ -423,7 +423,11 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
   if (const InputActions* in = inputOf(engine); in && !adOver) held = in->heldControl();
   // The control the controller's d-pad is on wears a ring.
   const Component* focused = nullptr;
-  if (const InputActions* in = inputOf(engine); in && !adOver) focused = in->focusedControl();
+  int focusedLink = -1;
+  if (const InputActions* in = inputOf(engine); in && !adOver) {
+    focused = in->focusedControl();
+    focusedLink = in->focusedLink();
+  }
 
   // The crosshair sits under the canvases, which may cover it with a menu.
   if (TypeOf<Crosshair>::info) {
@@ -494,7 +498,14 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
     if (auto* text = o.getComponent<Text>(); text && text->enabled()) {
       drawText(*text, r, static_cast<int>(std::lround(text->fontSize * scale)), stats);
     }
-    if (focused && &focused->object() == &o) focusRing(r, scale, stats);
+    if (focused && &focused->object() == &o) {
+      if (focusedLink < 0) {
+        focusRing(r, scale, stats);
+      } else if (auto* rich = o.getComponent<RichText>()) {
+        for (const RichText::LinkBox& box : rich->drawnLinks)
+          if (box.link == focusedLink) focusRing(box.rect, scale * 0.5f, stats);
+      }
+    }
   });
   setClip(nullptr, stats);
   // This frame's immediate labels, over everything else; then the list is empty for the next.

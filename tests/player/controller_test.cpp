@@ -317,4 +317,29 @@ TEST_F(FocusTest, TheFirstPressShowsTheFocusAndAPressesOnlyWhatIsShown) {
   EXPECT_EQ(input.focusedControl(), left);
 }
 
+TEST_F(FocusTest, ALinkAsTheRendererDrewItIsAPlaceOfItsOwnAndAClicksIt) {
+  bf::GameObject* o = engine.createObject("Notice", canvas);
+  auto* r = bf::addComponent<bf::UiRect>(*o);
+  r->anchoredPosition = {0, 250};
+  r->sizeDelta = {400, 40};
+  auto* rich = bf::addComponent<bf::RichText>(*o);
+  rich->text = R"(Read the <link="terms">terms</link> or the <link="notice">notice</link>)";
+  // Where a frame drew the two links' words: the notice's over the centre, the terms' to its left.
+  rich->drawnLinks = {{{{300, 540}, {340, 560}}, 0}, {{{390, 540}, {440, 560}}, 1}};
+  std::vector<std::string> clicked;
+  rich->addLinkClickListener([&](const std::string& name) { clicked.push_back(name); });
+  frames(1);
+  input.setFocus(top);
+  dpad("dpup");
+  EXPECT_EQ(input.focusedControl(), rich);
+  EXPECT_EQ(input.focusedLink(), 1) << "the notice, straight above";
+  dpad("dpleft");
+  EXPECT_EQ(input.focusedLink(), 0);
+  dpad("a");
+  EXPECT_EQ(clicked, std::vector<std::string>{"terms"});
+  // A link no longer drawn holds no focus.
+  rich->drawnLinks.clear();
+  EXPECT_EQ(input.focusedControl(), nullptr);
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // The game controller's part of the input layer: its sticks, triggers and buttons as game
-// actions, and the d-pad's focus over the interface.
+// actions, and the d-pad's focus, moved by the navigator the window layer lends (window/focus.h).
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -7,14 +7,10 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/input/focus.h"
 #include "platform/input/input.h"
 #include "platform/scene/engine.h"
 #include "platform/services/settings.h"
-#include "platform/ui/pointer.h"
 #include "platform/ui/ui.h"
-#include "platform/ui/ui_query.h"
-#include "platform/ui/ui_walk.h"
 #include "platform/ui/ui_widgets.h"
 
 namespace bf {
@@ -45,15 +41,9 @@ constexpr const char* kButtons[] = {"a",  "b",      "x",      "y",      "start",
 
 float finiteOr0(float v) { return std::isfinite(v) ? v : 0.0f; }
 
-Rect placeOf(Engine& engine, const Component& c) {
-  Rect r;
-  if (!gfx::drawnRect(engine, c.object(), r)) {
-    if (auto* ui = c.object().getComponent<UiRect>()) r = ui->screenRect();
-  }
-  return r;
-}
+}  // namespace
 
-bool usable(const Component& c) {
+bool InputActions::focusable(const Component& c) {
   if (!c.enabled() || !c.object().activeInHierarchy()) return false;
   if (dynamic_cast<const RichText*>(&c)) return true;
   if (auto* b = dynamic_cast<const Button*>(&c)) return b->interactable;
@@ -61,8 +51,6 @@ bool usable(const Component& c) {
   if (auto* s = dynamic_cast<const Slider*>(&c)) return s->interactable;
   return false;
 }
-
-}  // namespace
 
 float InputActions::controllerSensitivity() const {
   const Settings* s = engine_->services().find<Settings>();
@@ -184,9 +172,8 @@ glm::vec2 InputActions::padLook(float scale) {
 
 Component* InputActions::focusedControl() const {
   Component* c = focus_.get();
-  if (!c || device_ != Device::Controller || wantsPointerCaptured()) return nullptr;
-  glm::vec2 centre;
-  return focusReaches(*engine_, *c, focusLink_, centre) ? c : nullptr;
+  if (!c || !navigator_ || device_ != Device::Controller || wantsPointerCaptured()) return nullptr;
+  return focusable(*c) && navigator_->reaches(*c, focusLink_) ? c : nullptr;
 }
 
 void InputActions::padDpad(glm::vec2 direction) {
@@ -202,22 +189,17 @@ void InputActions::padDpad(glm::vec2 direction) {
                     reason);
     return;
   }
-  const std::vector<FocusPlace> places = focusPlaces(*engine_);
-  const glm::vec2 screen{static_cast<float>(engine_->screenWidth()),
-                         static_cast<float>(engine_->screenHeight())};
-  glm::vec2 from;
-  focusReaches(*engine_, *current, focusLink_, from);
-  if (const FocusPlace* next = focusToward(places, from, direction)) setFocus(next->control, next->link);
+  Component* to = nullptr;
+  int link = -1;
+  if (navigator_->next(current, focusLink_, direction, to, link)) setFocus(to, link);
 }
 
 void InputActions::showFocus() {
-  if (focusedControl()) return;  // the one it had is still there
-  const std::vector<FocusPlace> places = focusPlaces(*engine_);
-  const glm::vec2 screen{static_cast<float>(engine_->screenWidth()),
-                         static_cast<float>(engine_->screenHeight())};
-  const FocusPlace* start = focusStart(places, screen);
-  if (start) setFocus(start->control, start->link);
-  else setFocus(nullptr);
+  if (focusedControl() || !navigator_) return;  // the one it had is still there
+  Component* to = nullptr;
+  int link = -1;
+  navigator_->next(nullptr, -1, glm::vec2(0.0f), to, link);
+  setFocus(to, link);
 }
 
 void InputActions::padPress() {
@@ -233,75 +215,6 @@ void InputActions::padPress() {
     const auto& links = rich->markup().links;
     if (focusLink_ >= 0 && focusLink_ < static_cast<int>(links.size())) rich->clickLink(links[focusLink_]);
   }
-}
-
-bool focusReaches(Engine& engine, Component& control, int link, glm::vec2& centre) {
-  if (!usable(control)) return false;
-  if (auto* rich = dynamic_cast<RichText*>(&control)) {
-    const auto& names = rich->markup().links;
-    if (link < 0 || link >= static_cast<int>(names.size())) return false;
-    const auto box = std::find_if(rich->drawnLinks.begin(), rich->drawnLinks.end(),
-                                  [&](const RichText::LinkBox& b) { return b.link == link; });
-    if (box == rich->drawnLinks.end()) return false;
-    centre = (box->rect.min + box->rect.max) * 0.5f;
-    const gfx::PointerTarget t = gfx::pointerTargetAt(engine, centre);
-    return t.kind == gfx::PointerTarget::Kind::Link && t.text == rich && t.link == names[link];
-  }
-  std::string reason;
-  if (!gfx::fingerReaches(engine, control, reason)) return false;
-  const Rect r = placeOf(engine, control);
-  centre = (r.min + r.max) * 0.5f;
-  return r.size().x > 0.0f && r.size().y > 0.0f;
-}
-
-std::vector<FocusPlace> focusPlaces(Engine& engine) {
-  std::vector<FocusPlace> out;
-  gfx::layoutUi(engine);
-  gfx::walkUi(engine, [&](GameObject& o) {
-    if (auto* rich = o.getComponent<RichText>()) {
-      for (int link = 0; link < static_cast<int>(rich->markup().links.size()); ++link) {
-        glm::vec2 centre;
-        if (focusReaches(engine, *rich, link, centre)) out.push_back({rich, centre, link});
-      }
-    }
-    Component* control = o.getComponent<Button>();
-    if (!control) control = o.getComponent<Toggle>();
-    if (!control) control = o.getComponent<Slider>();
-    glm::vec2 centre;
-    if (control && focusReaches(engine, *control, -1, centre)) out.push_back({control, centre});
-  });
-  return out;
-}
-
-const FocusPlace* focusToward(const std::vector<FocusPlace>& places, glm::vec2 from,
-                              glm::vec2 direction) {
-  const FocusPlace* best = nullptr;
-  float bestScore = std::numeric_limits<float>::infinity();
-  const glm::vec2 side{-direction.y, direction.x};
-  for (const FocusPlace& p : places) {
-    const glm::vec2 d = p.centre - from;
-    const float along = glm::dot(d, direction);
-    if (along <= 0.5f) continue;  // itself, or not that way
-    const float score = along + 2.0f * std::abs(glm::dot(d, side));
-    if (score < bestScore) {
-      bestScore = score;
-      best = &p;
-    }
-  }
-  return best;
-}
-
-const FocusPlace* focusStart(const std::vector<FocusPlace>& places, glm::vec2 screen) {
-  const FocusPlace* best = nullptr;
-  float bestDistance = std::numeric_limits<float>::infinity();
-  for (const FocusPlace& p : places) {
-    const float d = glm::length(p.centre - screen * 0.5f);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = &p;
-    }
-  }
-  return best;
 }
 
 }  // namespace bf

@@ -149,6 +149,23 @@ class InputActions {
     focus_ = control ? control->ref() : Ref<Component>{};
     focusLink_ = link;
   }
+  // Whether a control can hold the focus: a shown, enabled and interactable Button, Toggle or
+  // Slider, or a shown RichText (for its links).
+  static bool focusable(const Component& control);
+  // What knows where the interface's controls are drawn and what a finger reaches: it finds the
+  // focus's next place. The window layer lends one (window/focus.h, ControllerFocus); without one
+  // the d-pad moves no focus.
+  class FocusNavigator {
+   public:
+    virtual ~FocusNavigator() = default;
+    // Whether a tap could reach the control (a rich text's link: its index, else -1) now.
+    virtual bool reaches(Component& control, int link) = 0;
+    // The place the direction leads to from `from`, or where a focus starts (from null); false
+    // when there is none that way.
+    virtual bool next(Component* from, int fromLink, glm::vec2 direction, Component*& to,
+                      int& toLink) = 0;
+  };
+  void setFocusNavigator(FocusNavigator* navigator) { navigator_ = navigator; }
 
   // --- what the player has done ---
   // How many times the player has done it since the layer was made: a look that moved, a scope
@@ -210,6 +227,7 @@ class InputActions {
   long long padLookFrame_ = -1;  // the frame whose stick look was taken
   Ref<Component> focus_;
   int focusLink_ = -1;
+  FocusNavigator* navigator_ = nullptr;
 
   void used(Use use) { ++uses_[static_cast<int>(use)]; }
   void padTrigger(int which, float value);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/focus.h"
+#include "platform/window/focus.h"
 #include "platform/input/input.h"
 #include "platform/player/first_person.h"
 #include "platform/player/shooter.h"

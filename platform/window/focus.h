@@ -1,9 +1,12 @@
 #pragma once
 // The d-pad's focus over the interface: the controls a finger could press now, and the one a
-// press of the d-pad moves to from another.
+// press of the d-pad moves to from another. ControllerFocus lends these to the input layer, which
+// keeps the focus and presses it (input.h); the program adds it after the input service.
 #include <vector>
 
 #include <glm/vec2.hpp>
+
+#include "platform/input/input.h"
 
 namespace bf {
 
@@ -33,5 +36,21 @@ const FocusPlace* focusStart(const std::vector<FocusPlace>& places, glm::vec2 sc
 
 // Where a focus on the control (and link) sits, and whether a tap there would reach it now.
 bool focusReaches(Engine& engine, Component& control, int link, glm::vec2& centre);
+
+// The engine's focus navigator, a service: sets itself as the input layer's navigator while it
+// lives.
+class ControllerFocus : public InputActions::FocusNavigator {
+ public:
+  explicit ControllerFocus(Engine& engine);
+  ~ControllerFocus() override;
+  ControllerFocus(const ControllerFocus&) = delete;
+  ControllerFocus& operator=(const ControllerFocus&) = delete;
+
+  bool reaches(Component& control, int link) override;
+  bool next(Component* from, int fromLink, glm::vec2 direction, Component*& to, int& toLink) override;
+
+ private:
+  Engine& engine_;
+};
 
 }  // namespace bf

@@ -174,8 +174,9 @@ bool TouchControls::showing() const {
   if (const auto* ads = engine().services().find<ads::AdsService>(); ads && ads->fullScreen()) return false;
   // Before the hunt begins (the intro's camera has the screen) and after it ends, no controls.
   const InputActions* in = inputOf(engine());
-  const PlayerView* view = in ? in->activeView() : nullptr;
-  return view && view->viewHunting();
+  PlayerView* view = in ? in->activeView() : nullptr;
+  if (!view || !view->viewHunting()) return false;
+  return !player || view->viewObject().root() == player.get();
 }
 
 void TouchControls::place() {
@@ -236,7 +237,7 @@ void TouchInput::drain() {
   for (const FingerEvent& e : events) take(e);
 }
 
-TouchControl* TouchInput::controlAt(glm::vec2 pixel) const {
+TouchControl* TouchInput::controlAt(glm::vec2 pixel, const gfx::PointerTarget& under) const {
   TouchControl* hit = nullptr;
   const glm::vec2 screen = screenOf(*engine_);
   gfx::walkUi(*engine_, [&](GameObject& o) {
@@ -246,6 +247,11 @@ TouchControl* TouchInput::controlAt(glm::vec2 pixel) const {
     const GameObject* group = o.parent();
     const auto* controls = group ? group->getComponent<TouchControls>() : nullptr;
     if (controls && !controls->showing()) return;
+    if (!controls && under.kind == gfx::PointerTarget::Kind::Covered) {
+      bool own = false;
+      for (const GameObject* p = under.object; p && !own; p = p->parent()) own = p == &o;
+      if (!own) return;  // a panel lies over it
+    }
     hit = control;
   });
   return hit;
@@ -276,7 +282,7 @@ void TouchInput::take(const FingerEvent& e) {
         pointerFinger_ = e.id;
         pointer_.down(*engine_, e.pixel);
       }
-    } else if (TouchControl* c = controlAt(e.pixel)) {
+    } else if (TouchControl* c = controlAt(e.pixel, t)) {
       f.owner = Owner::Control;
       f.control = c->ref();
       c->fingerDown(e.id, e.pixel);
@@ -333,7 +339,9 @@ void registerTouchTypes(Registry& registry) {
       return "radius " + formatFloat(t.radius) + " must be above 0";
     return {};
   };
-  registry.component<TouchControls>("TouchControls").field("hideWhile", &TouchControls::hideWhile);
+  registry.component<TouchControls>("TouchControls")
+      .field("hideWhile", &TouchControls::hideWhile)
+      .field("player", &TouchControls::player);
 }
 
 }  // namespace bf

@@ -20,8 +20,9 @@
 //   zoom    a slider of the scope's levels: the finger's height along it picks the level (the
 //           knob shows it); shown only while scoped
 //   reload  a press reloads the gun (the ammunition read-out)
-// TouchControls, on the object above a mode's controls, hides them while a panel or a
-// full-screen ad shows, and lets go what their fingers held.
+// TouchControls, on the object above a mode's controls, shows them while its player hunts and
+// hides them while a panel or a full-screen ad shows; a hidden control lets go what its fingers
+// held (the trigger, the stick).
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,8 +88,10 @@ class TouchControl : public Component {
 class TouchControls : public Component {
  public:
   std::vector<Ref<GameObject>> hideWhile;
+  Ref<GameObject> player;  // the rig whose controls these are; unset: any
 
-  // Whether the controls show now: no panel of hideWhile and no full-screen ad.
+  // Whether the controls show now: the player's view hunts, and no panel of hideWhile or
+  // full-screen ad shows.
   bool showing() const;
 
  protected:
@@ -125,7 +128,9 @@ class TouchInput {
   };
   void drain();
   void take(const FingerEvent& e);
-  TouchControl* controlAt(glm::vec2 pixel) const;
+  // The topmost touch control that a finger at the pixel reaches: a control of a group that
+  // shows, or one on its own that nothing covers (`under` is what the interface has there).
+  TouchControl* controlAt(glm::vec2 pixel, const gfx::PointerTarget& under) const;
 
   Engine* engine_;
   std::vector<FingerEvent> queue_;

@@ -71,14 +71,14 @@ void TouchControl::release() {
   }
 }
 
-void TouchControl::fingerDown(int id, glm::vec2 pixel) {
+bool TouchControl::fingerDown(int id, glm::vec2 pixel) {
   InputActions* in = input();
-  if (!in) return;
+  if (!in) return false;
   if (!fingers_.empty()) {
-    if (!takesSecondFinger() || fingers_.size() >= 2) return;
+    if (!takesSecondFinger() || fingers_.size() >= 2) return false;
     fingers_.push_back({id, pixel});
     pinchFrom_ = glm::distance(fingers_[0].at, fingers_[1].at) * unitsPerPixel();
-    return;
+    return true;
   }
   fingers_.push_back({id, pixel});
   downAt_ = pixel;
@@ -97,6 +97,7 @@ void TouchControl::fingerDown(int id, glm::vec2 pixel) {
       if (Gun* gun = view->viewGun()) gun->Reload();
     }
   }
+  return true;
 }
 
 void TouchControl::fingerMove(int id, glm::vec2 pixel) {
@@ -283,9 +284,10 @@ void TouchInput::take(const FingerEvent& e) {
         pointer_.down(*engine_, e.pixel);
       }
     } else if (TouchControl* c = controlAt(e.pixel, t)) {
-      f.owner = Owner::Control;
-      f.control = c->ref();
-      c->fingerDown(e.id, e.pixel);
+      if (c->fingerDown(e.id, e.pixel)) {
+        f.owner = Owner::Control;
+        f.control = c->ref();
+      }
     } else if (t.list && pointerFinger_ < 0) {
       // A drag of a list that starts on no row.
       f.owner = Owner::Pointer;

@@ -54,7 +54,8 @@ class TouchControl : public Component {
   float radius = 80.0f;  // reference units
   bool scopedOnly = false;
 
-  void fingerDown(int id, glm::vec2 pixel);
+  // False when it takes no more fingers (one holds it already, and it is no look area).
+  bool fingerDown(int id, glm::vec2 pixel);
   void fingerMove(int id, glm::vec2 pixel);
   void fingerUp(int id);
   // Whether it takes another finger while one holds it (the look area, for a pinch).

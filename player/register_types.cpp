@@ -2,6 +2,7 @@
 
 #include "platform/player/first_person.h"
 #include "platform/input/input.h"
+#include "platform/input/look_setting.h"
 #include "platform/input/touch.h"
 #include "platform/scene/registry.h"
 #include "player/CentreMark.h"
@@ -36,6 +37,7 @@ namespace bf {
 void registerPlayerTypes(Registry& registry) {
   registerInputTypes(registry);
   registerTouchTypes(registry);
+  registerLookSettingTypes(registry);
   registerFpsTypes(registry);
 
   using S = playerDamageHandlerScript;

@@ -1,11 +1,13 @@
 // Fingers on the touch controls: several at once (walk, look and fire together), each held by the
 // control it came down on, the controls gone under a panel (and what they held let go), the scope's
-// zoom track and pinch, and the checks a finger's event gets before it is queued.
+// zoom track and pinch, the checks a finger's event gets before it is queued, and the app's focus
+// (lost: muted, and the key that pauses a hunt pressed once).
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/input/touch.h"
 #include "platform/player/first_person.h"
@@ -310,6 +312,19 @@ TEST_F(TouchTest, EventsNoScreenCouldSendAreRefusedAndChangeNothing) {
   finger(Kind::Move, 3, kLook + glm::vec2(10, 0));
   frames(1);
   EXPECT_GT(view->yawDegrees(), yaw) << "the refused move left finger 3 where it was";
+}
+
+TEST_F(TouchTest, LosingTheFocusMutesAndPressesTheFocusKeyOnceAndRegainingItOnlyUnmutes) {
+  bf::Mixer& mixer = bf::findAudio(engine)->mixer();
+  input.setFocus(false);
+  input.setFocus(false);  // a platform may say so twice
+  EXPECT_TRUE(mixer.muted());
+  EXPECT_TRUE(input.takeKey("focus"));
+  EXPECT_FALSE(input.takeKey("focus")) << "one press for one loss";
+  frames(1);
+  input.setFocus(true);
+  EXPECT_FALSE(mixer.muted());
+  EXPECT_FALSE(input.keyPressed("focus")) << "coming back presses nothing: the hunt stays paused";
 }
 
 }  // namespace

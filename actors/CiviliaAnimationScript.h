@@ -6,7 +6,7 @@
 #include "platform/animation/animation.h"
 #include "platform/navigation/navigation.h"
 #include "platform/scene/object.h"
-#include "platform/core/sequence.h"
+#include "platform/scene/sequence.h"
 
 class CiviliaAnimationScript : public bf::Component {
  public:

@@ -13,7 +13,7 @@
 #include "platform/animation/animation.h"
 #include "platform/navigation/navigation.h"
 #include "platform/scene/object.h"
-#include "platform/core/sequence.h"
+#include "platform/scene/sequence.h"
 #include "platform/player/shooter.h"
 
 class DeerBehaviour : public bf::Component {

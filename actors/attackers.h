@@ -19,7 +19,7 @@
 #include "platform/scene/engine.h"
 #include "platform/navigation/navigation.h"
 #include "platform/scene/object.h"
-#include "platform/core/sequence.h"
+#include "platform/scene/sequence.h"
 #include "platform/player/shooter.h"
 
 class AttackerBehaviour : public bf::Component {

@@ -20,7 +20,7 @@
 #include "ads/CallbackList.h"
 #include "platform/ads/ads.h"
 #include "platform/scene/object.h"
-#include "platform/core/sequence.h"
+#include "platform/scene/sequence.h"
 
 class AdsPlugin : public bf::Component {
  public:

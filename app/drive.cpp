@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/ui/pointer.h"
+#include "platform/window/pointer.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_widgets.h"
 #include "platform/window/window.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/core/expr.h"
+#include "platform/reflection/expr.h"
 
 namespace bf {
 

@@ -4,11 +4,11 @@
 
 #include "app/drive.h"
 #include "platform/scene/engine.h"
-#include "platform/core/expr.h"
+#include "platform/reflection/expr.h"
 #include "platform/player/first_person.h"
 #include "platform/input/input.h"
 #include "platform/player/shooter.h"
-#include "platform/core/value.h"
+#include "platform/scene/value.h"
 
 namespace bf {
 

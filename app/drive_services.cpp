@@ -3,9 +3,9 @@
 #include "app/drive.h"
 #include "platform/ads/ads.h"
 #include "platform/scene/engine.h"
-#include "platform/core/expr.h"
+#include "platform/reflection/expr.h"
 #include "platform/services/remote_config.h"
-#include "platform/core/value.h"
+#include "platform/scene/value.h"
 
 namespace bf {
 

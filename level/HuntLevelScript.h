@@ -12,9 +12,9 @@
 #include "level/gameLevelManagerScript.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/object.h"
-#include "platform/core/sequence.h"
+#include "platform/scene/sequence.h"
 #include "platform/ui/ui.h"
-#include "platform/core/value.h"
+#include "platform/scene/value.h"
 
 class HuntLevelScript : public HuntLevel, public ModeController {
  public:

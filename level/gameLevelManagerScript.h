@@ -6,7 +6,7 @@
 
 #include "level/ModeController.h"
 #include "platform/scene/object.h"
-#include "platform/core/sequence.h"
+#include "platform/scene/sequence.h"
 #include "platform/ui/ui.h"
 
 class gameLevelManagerScript : public bf::Component {

@@ -19,9 +19,9 @@
 
 #include "platform/audio/audio.h"
 #include "platform/scene/object.h"
-#include "platform/core/sequence.h"
+#include "platform/scene/sequence.h"
 #include "platform/ui/ui.h"
-#include "platform/core/value.h"
+#include "platform/scene/value.h"
 
 class GameSceneManager;
 // One message: what is said, by whom, and on which side (1 right, anything else left).

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/scene/object.h"
-#include "platform/core/sequence.h"
+#include "platform/scene/sequence.h"
 #include "platform/ui/ui.h"
 
 class gameLevelManagerScript;

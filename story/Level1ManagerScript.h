@@ -14,7 +14,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/scene/object.h"
-#include "platform/core/sequence.h"
+#include "platform/scene/sequence.h"
 #include "platform/ui/ui.h"
 
 class Level1ManagerScript : public bf::Component {

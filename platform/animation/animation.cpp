@@ -75,7 +75,7 @@ std::string parseEvent(const std::string& line, const Rig* rig, std::string& cli
   std::vector<std::string> w = words(line);
   auto at = std::find(w.begin(), w.end(), "at");
   size_t a = static_cast<size_t>(at - w.begin());
-  if (at == w.end() || a == 0 || a + 3 >= w.size() + 0 || w[a + 2] != "call")
+  if (at == w.end() || a == 0 || a + 3 >= w.size() || w[a + 2] != "call")
     return "\"" + line + "\" is not of the form CLIP at SECONDS call OPERATION [ARGUMENT]";
   clip = join(w, 0, a);
   if (rig && !findClip(*rig, clip))
@@ -83,7 +83,6 @@ std::string parseEvent(const std::string& line, const Rig* rig, std::string& cli
            clipList(*rig) + ")";
   if (readReal(w[a + 1], time) != NumberText::Ok || time < 0.0)
     return "\"" + line + "\": the time " + w[a + 1] + " is not a number of seconds from 0 up";
-  if (a + 3 >= w.size()) return "\"" + line + "\": no operation after call";
   op = w[a + 3];
   args.clear();
   if (a + 4 < w.size()) args.push_back(eventArgument(join(w, a + 4, w.size())));

@@ -40,7 +40,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/scene/object.h"
-#include "platform/core/value.h"
+#include "platform/scene/value.h"
 
 namespace bf {
 

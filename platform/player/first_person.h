@@ -26,7 +26,7 @@
 #include "platform/input/input.h"
 #include "platform/scene/object.h"
 #include "platform/scene/registry.h"
-#include "platform/core/sequence.h"
+#include "platform/scene/sequence.h"
 
 namespace bf {
 

@@ -18,8 +18,8 @@
 #include "platform/core/random.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_manager.h"
-#include "platform/core/scheduler.h"
-#include "platform/core/sequence.h"
+#include "platform/scene/scheduler.h"
+#include "platform/scene/sequence.h"
 #include "platform/scene/services.h"
 
 namespace bf {

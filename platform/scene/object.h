@@ -19,7 +19,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/handle.h"
-#include "platform/core/scheduler.h"
+#include "platform/scene/scheduler.h"
 
 namespace bf {
 

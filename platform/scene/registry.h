@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "platform/scene/object.h"
-#include "platform/core/value.h"
+#include "platform/scene/value.h"
 
 namespace bf {
 
 struct TypeInfo;
+struct Binding;
 
 enum class FieldKind { Bool, Int, Float, Double, String, Vec2, Vec3, Vec4, Object, Component, Template, List, Bindings };
 
@@ -39,6 +40,10 @@ struct FieldInfo {
   bool isStatic = false;
   std::function<Value(Component*)> get;              // component is null for static fields
   std::function<void(Component*, const Value&)> set;  // given an already coerced value
+  // Of control bindings: the component's list that the loader fills, and whether its bindings
+  // are handed the control's value (a slider's).
+  std::function<std::vector<Binding>*(Component*)> bindings;
+  bool passesValue = false;
 };
 
 struct OperationInfo {

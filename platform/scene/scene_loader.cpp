@@ -9,8 +9,7 @@
 #include <functional>
 #include <sstream>
 
-#include "platform/ui/ui.h"
-#include "platform/ui/ui_widgets.h"
+#include "platform/scene/binding.h"
 
 namespace bf {
 
@@ -480,14 +479,14 @@ bool assignFields(Build& b) {
     std::string what = p.component->typeName() + "." + p.field->name;
     std::string why;
     if (p.field->type.kind == FieldKind::Bindings) {
-      BindingSlot slot = bindingSlot(*p.component, p.field->name);
-      if (!slot.list || !p.value->is_array()) return b.fail(p.owner, what, "must be a list of bindings");
+      std::vector<Binding>* list = p.field->bindings ? p.field->bindings(p.component) : nullptr;
+      if (!list || !p.value->is_array()) return b.fail(p.owner, what, "must be a list of bindings");
       for (size_t i = 0; i < p.value->size(); ++i) {
         Binding binding;
-        if (!resolveBinding(b, p.owner, (*p.value)[i], slot.passesValue, binding, why)) {
+        if (!resolveBinding(b, p.owner, (*p.value)[i], p.field->passesValue, binding, why)) {
           return b.fail(p.owner, what + "[" + std::to_string(i) + "]", why);
         }
-        slot.list->push_back(std::move(binding));
+        list->push_back(std::move(binding));
       }
       continue;
     }

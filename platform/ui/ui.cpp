@@ -77,12 +77,6 @@ void setUiPosition(GameObject& object, glm::vec3 pixels) {
   object.setPosition(pixels);
 }
 
-std::string Binding::describe() const {
-  if (setActive) return (object ? object->path() : std::string("(gone)")) + "." + operation;
-  std::string who = target ? target->typeName() : holder;
-  return who + "." + operation;
-}
-
 bool Button::press(std::string& reason) {
   if (!object().activeInHierarchy()) {
     reason = object().path() + " is not active in the hierarchy";
@@ -96,44 +90,8 @@ bool Button::press(std::string& reason) {
     reason = "the button of " + object().path() + " is disabled";
     return false;
   }
-  runBindings(*this, onClick);
+  runBindings(*this, onClick, Value(), "Button");
   return true;
-}
-
-void runBindings(Component& control, const std::vector<Binding>& bindingList, const Value& passed) {
-  // Copy: an operation may replace this control's scene.
-  std::vector<Binding> bindings = bindingList;
-  Engine& engine = control.engine();
-  Registry& registry = engine.registry();
-  const std::string who =
-      (dynamic_cast<Button*>(&control) ? std::string("Button") : control.typeName()) + " " + control.object().path();
-  for (const Binding& b : bindings) {
-    if (b.setActive) {
-      if (GameObject* o = b.object.get()) {
-        o->setActive(b.activate);
-      } else {
-        engine.log().error(who + ": the object of the bound SetActive is gone");
-      }
-      continue;
-    }
-    std::vector<Value> one;
-    if (b.passValue) one.push_back(passed);
-    const std::vector<Value>& args = b.passValue ? one : b.args;
-    const OperationInfo* op = nullptr;
-    Component* self = nullptr;
-    if (b.target) {
-      self = b.target.get();
-      op = self->type() ? self->type()->operation(b.operation, args.size()) : nullptr;
-    } else if (!b.holder.empty()) {
-      if (const TypeInfo* t = registry.find(b.holder)) op = t->operation(b.operation, args.size());
-    }
-    if (!op) {
-      // The target was destroyed since the scene loaded: the press does nothing for it.
-      engine.log().error(who + ": the bound " + b.describe() + " is gone");
-      continue;
-    }
-    op->invoke(self, args);
-  }
 }
 
 void registerUiTypes(Registry& registry) {
@@ -162,6 +120,7 @@ void registerUiTypes(Registry& registry) {
   onClick.name = "onClick";
   onClick.type = {FieldKind::Bindings};
   onClick.settable = false;
+  onClick.bindings = [](Component* c) { return &static_cast<Button*>(c)->onClick; };
   onClick.get = [](Component* c) {
     ValueList out;
     for (const auto& b : static_cast<Button*>(c)->onClick) out.push_back(b.describe());

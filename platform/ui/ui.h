@@ -12,8 +12,9 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "platform/scene/binding.h"
 #include "platform/scene/object.h"
-#include "platform/core/value.h"
+#include "platform/scene/value.h"
 
 namespace bf {
 
@@ -70,25 +71,6 @@ class Image : public Component {
   float fillAmount = 1.0f;           // 0..1, cuts the image from its fill origin
   std::string fillMethod = "none";   // none, horizontal, vertical, radial
 };
-
-// A bound operation: on a component (found at load), class-wide, or an object's SetActive (a
-// control that opens or closes a panel).
-struct Binding {
-  Ref<Component> target;
-  std::string holder;  // class-wide: the holder's type name
-  std::string operation;
-  std::vector<Value> args;
-  bool setActive = false;  // SetActive of `object`: shown or hidden
-  Ref<GameObject> object{};
-  bool activate = false;
-  // Handed the control's value as its one argument (a slider's) instead of `args`.
-  bool passValue = false;
-  std::string describe() const;
-};
-
-// Runs a control's bindings in order, as a press does; `passed` is the value handed to the
-// bindings that take it. An operation whose target has gone is logged and skipped.
-void runBindings(Component& control, const std::vector<Binding>& bindings, const Value& passed = Value());
 
 class Button : public Component {
  public:

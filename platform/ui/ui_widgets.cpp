@@ -19,11 +19,14 @@ glm::vec2 screenOf(const Engine& engine) {
 
 // A list of control bindings as the drive protocol reads it: their descriptions.
 template <class T>
-void bindingsField(TypeBuilder<T>& type, std::string name, std::vector<Binding> T::*member) {
+void bindingsField(TypeBuilder<T>& type, std::string name, std::vector<Binding> T::*member,
+                   bool passesValue = false) {
   FieldInfo f;
   f.name = std::move(name);
   f.type = {FieldKind::Bindings};
   f.settable = false;
+  f.bindings = [member](Component* c) { return &(static_cast<T*>(c)->*member); };
+  f.passesValue = passesValue;
   f.get = [member](Component* c) {
     ValueList out;
     for (const auto& b : static_cast<T*>(c)->*member) out.push_back(b.describe());
@@ -496,16 +499,6 @@ bool controlUsable(const Component& control, bool interactable, const std::strin
   return true;
 }
 
-BindingSlot bindingSlot(Component& control, std::string_view field) {
-  if (auto* b = dynamic_cast<Button*>(&control); b && field == "onClick") return {&b->onClick, false};
-  if (auto* t = dynamic_cast<Toggle*>(&control)) {
-    if (field == "onTurnedOn") return {&t->onTurnedOn, false};
-    if (field == "onTurnedOff") return {&t->onTurnedOff, false};
-  }
-  if (auto* s = dynamic_cast<Slider*>(&control); s && field == "onValueChanged") return {&s->onValueChanged, true};
-  return {};
-}
-
 void registerUiWidgetTypes(Registry& registry) {
   registry.component<VerticalLayoutGroup>("VerticalLayoutGroup")
       .field("spacing", &VerticalLayoutGroup::spacing)
@@ -558,7 +551,7 @@ void registerUiWidgetTypes(Registry& registry) {
                     .field("fill", &Slider::fill)
                     .field("handle", &Slider::handle)
                     .op("setValue", &Slider::setValue);
-  bindingsField(slider, "onValueChanged", &Slider::onValueChanged);
+  bindingsField(slider, "onValueChanged", &Slider::onValueChanged, true);
   slider.info().validate = [](const Component& c) -> std::string {
     const auto& s = static_cast<const Slider&>(c);
     if (!std::isfinite(s.minValue) || !std::isfinite(s.maxValue) || s.minValue > s.maxValue) {

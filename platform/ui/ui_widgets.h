@@ -212,15 +212,6 @@ class Slider : public Component {
 // the reason names the object otherwise. `what` names the control in the reason ("toggle").
 bool controlUsable(const Component& control, bool interactable, const std::string& what, std::string& reason);
 
-// Where a control keeps the bindings of one of its fields (Button.onClick, Toggle.onTurnedOn and
-// onTurnedOff, Slider.onValueChanged) and whether they are handed the control's value (a
-// slider's); a null list when the component has no such field.
-struct BindingSlot {
-  std::vector<Binding>* list = nullptr;
-  bool passesValue = false;
-};
-BindingSlot bindingSlot(Component& control, std::string_view field);
-
 void registerUiWidgetTypes(Registry& registry);
 
 }  // namespace bf

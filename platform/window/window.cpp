@@ -10,7 +10,7 @@
 #include "platform/ads/ads.h"
 #include "platform/scene/engine.h"
 #include "platform/ads/ad_layout.h"
-#include "platform/ui/pointer.h"
+#include "platform/window/pointer.h"
 #include "platform/input/input.h"
 #include "platform/input/touch.h"
 #include "platform/ui/ui.h"

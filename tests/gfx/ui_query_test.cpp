@@ -12,7 +12,7 @@
 
 #include "platform/ads/ads.h"
 #include "platform/scene/engine.h"
-#include "platform/core/expr.h"
+#include "platform/reflection/expr.h"
 #include "platform/scene/registry.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui.h"

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/scene/engine.h"
-#include "platform/ui/pointer.h"
+#include "platform/window/pointer.h"
 #include "platform/scene/registry.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui.h"

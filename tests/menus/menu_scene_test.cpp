@@ -24,7 +24,7 @@
 #include "platform/scene/engine.h"
 #include "platform/ads/ads.h"
 #include "platform/ads/ad_layout.h"
-#include "platform/ui/pointer.h"
+#include "platform/window/pointer.h"
 #include "platform/input/input.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_loader.h"

@@ -18,7 +18,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/scene/engine.h"
-#include "platform/core/expr.h"
+#include "platform/reflection/expr.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_loader.h"
 

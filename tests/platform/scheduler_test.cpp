@@ -10,7 +10,7 @@
 
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
-#include "platform/core/scheduler.h"
+#include "platform/scene/scheduler.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/drive.h"
 #include "app/program.h"
 #include "platform/scene/engine.h"
-#include "platform/ui/pointer.h"
+#include "platform/window/pointer.h"
 #include "platform/input/input.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_loader.h"

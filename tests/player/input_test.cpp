@@ -12,7 +12,7 @@
 #include "app/drive_input.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
-#include "platform/core/expr.h"
+#include "platform/reflection/expr.h"
 #include "platform/player/first_person.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"

@@ -1,4 +1,4 @@
-#include "platform/core/value.h"
+#include "platform/scene/value.h"
 
 #include <charconv>
 #include <cstdlib>

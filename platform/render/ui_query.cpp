@@ -1,4 +1,4 @@
-#include "platform/ui/ui_query.h"
+#include "platform/render/ui_query.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "platform/ads/ads.h"
 #include "platform/animation/animation.h"
 #include "platform/scene/engine.h"
-#include "platform/ui/pointer.h"
+#include "platform/window/pointer.h"
 #include "platform/ui/text_layout.h"
 #include "platform/ui/ui_walk.h"
 #include "platform/ui/ui_widgets.h"

@@ -1,4 +1,4 @@
-#include "platform/core/expr.h"
+#include "platform/reflection/expr.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/animation/animation.h"
-#include "platform/ui/ui_query.h"
+#include "platform/render/ui_query.h"
 #include "platform/audio/audio.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/ui/ui.h"

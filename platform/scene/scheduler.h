@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/handle.h"
-#include "platform/core/sequence.h"
+#include "platform/scene/sequence.h"
 
 namespace bf {
 

@@ -1,4 +1,4 @@
-#include "platform/core/scheduler.h"
+#include "platform/scene/scheduler.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/ui/pointer.h"
+#include "platform/window/pointer.h"
 
 #include <algorithm>
 

@@ -148,6 +148,12 @@ const Drive::Command Drive::kCommands[] = {
     {"controller axis NAME VALUE", &Drive::cmdController},
     {"controller focus", &Drive::cmdController},
     {"key NAME down|up", &Drive::cmdKey},
+    {"touch down|move X Y [ID]", &Drive::cmdTouch},
+    {"touch up [ID]", &Drive::cmdTouch},
+    {"touch tap X Y", &Drive::cmdTouch},
+    {"touch swipe X1 Y1 X2 Y2 SECONDS [ID]", &Drive::cmdTouch},
+    {"touch pinch X Y D1 D2 SECONDS", &Drive::cmdTouch},
+    {"focus lost|gained", &Drive::cmdFocus},
     {"find TEXT", &Drive::cmdFind},
     {"quit", &Drive::cmdQuit},
 };

@@ -86,6 +86,8 @@ class Drive {
   std::string cmdInput(const std::vector<std::string>& w);
   std::string cmdController(const std::vector<std::string>& w);
   std::string cmdKey(const std::vector<std::string>& w);
+  std::string cmdTouch(const std::vector<std::string>& w);  // drive_touch.cpp
+  std::string cmdFocus(const std::vector<std::string>& w);
   std::string cmdFind(const std::vector<std::string>& w);
   std::string cmdQuit(const std::vector<std::string>& w);
   bool parseSeconds(const std::string& word, double& out, std::string& error) const;

@@ -11,6 +11,7 @@
 #include "platform/audio/audio.h"
 #include "platform/ads/ads.h"
 #include "platform/input/input.h"
+#include "platform/input/touch.h"
 #include "platform/window/focus.h"
 #include "platform/ui/labels.h"
 #include "platform/navigation/navigation.h"
@@ -126,6 +127,7 @@ void Program::addServices(std::unique_ptr<Window> window, std::unique_ptr<Store>
   services.add(std::make_unique<NavigationSystem>(e));
   services.add(std::make_unique<AnimationService>(e));
   services.add(std::make_unique<InputActions>(e));
+  services.add(std::make_unique<TouchInput>(e));
   services.add(std::make_unique<ControllerFocus>(e));  // the d-pad's focus over the interface
   services.add(std::make_unique<Labels>(e));
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ads/ads.h"
+#include "platform/audio/audio.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
 #include "platform/services/settings.h"
@@ -33,6 +34,14 @@ float InputActions::lookSensitivity() const {
   return static_cast<float>(v);
 }
 
+float InputActions::touchSensitivity() const {
+  const Settings* s = engine_->services().find<Settings>();
+  double v = s ? s->getDouble("input.touchSensitivity", kDefaultTouchSensitivity)
+               : kDefaultTouchSensitivity;
+  if (!(v > 0.0) || v > 10.0) return kDefaultTouchSensitivity;
+  return static_cast<float>(v);
+}
+
 bool InputActions::invertLook() const {
   const Settings* s = engine_->services().find<Settings>();
   return s && s->getBool("input.invertLook", false);
@@ -42,6 +51,36 @@ void InputActions::addLook(glm::vec2 pixels) {
   if (!std::isfinite(pixels.x) || !std::isfinite(pixels.y)) return;
   look_ += pixels;
   if (pixels.x != 0.0f || pixels.y != 0.0f) used(Use::Look);
+}
+
+void InputActions::addTouchLook(glm::vec2 units) {
+  if (!std::isfinite(units.x) || !std::isfinite(units.y)) return;
+  touchLook_ += units;
+  if (units.x != 0.0f || units.y != 0.0f) used(Use::Look);
+}
+
+void InputActions::setTouchMove(glm::vec2 forwardRight) {
+  const glm::vec2 before = touchMove_;
+  touchMove_ = {clampUnit(forwardRight.x), clampUnit(forwardRight.y)};
+  if (before == glm::vec2(0.0f) && touchMove_ != glm::vec2(0.0f)) used(Use::Walk);
+}
+
+void InputActions::setZoomLevel(int level) {
+  scope_ = Scope::Level;
+  zoomLevel_ = level;
+  used(Use::Zoom);
+}
+
+void InputActions::stepZoom(int steps) {
+  if (steps == 0) return;
+  windowWheel(static_cast<float>(steps));
+}
+
+void InputActions::setFocus(bool focused) {
+  if (focused == focused_) return;
+  focused_ = focused;
+  if (AudioSystem* audio = findAudio(*engine_)) audio->mixer().setMuted(!focused);
+  if (!focused) keys_.push_back({"focus", false, engine_->time().frameCount});
 }
 
 void InputActions::setMove(glm::vec2 forwardRight) {
@@ -119,8 +158,11 @@ void InputActions::windowWheel(float notches) {
 glm::vec2 InputActions::takeLook(float scale) {
   glm::vec2 pixels = look_;
   look_ = glm::vec2(0.0f);
-  float k = lookSensitivity() * scale;
-  const glm::vec2 look = pixels * k + padLook(scale);
+  const glm::vec2 touch = touchLook_;
+  touchLook_ = glm::vec2(0.0f);
+  glm::vec2 degrees = pixels * lookSensitivity() + touch * touchSensitivity();
+  // The stick's look is in degrees already, and has the scope's scale in it.
+  const glm::vec2 look = degrees * scale + padLook(scale);
   return {look.x, look.y * (invertLook() ? -1.0f : 1.0f)};
 }
 
@@ -141,7 +183,8 @@ glm::vec2 InputActions::move() const {
   float right = (keysHeld_[3] ? 1.0f : 0.0f) - (keysHeld_[1] ? 1.0f : 0.0f);
   // The controller's left stick: y down is backwards.
   const glm::vec2 pad = stickResponse(padLeft_, 1.0f);
-  return {clampUnit(driveMove_.x + forward - pad.y), clampUnit(driveMove_.y + right + pad.x)};
+  return {clampUnit(driveMove_.x + touchMove_.x + forward - pad.y),
+          clampUnit(driveMove_.y + touchMove_.y + right + pad.x)};
 }
 
 bool InputActions::keyPressed(std::string_view name) const {
@@ -183,6 +226,7 @@ void InputActions::endFrame() {
       std::remove_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.frame <= frame; }),
       keys_.end());
   look_ = glm::vec2(0.0f);
+  touchLook_ = glm::vec2(0.0f);
   fire_ = 0;
   scope_ = Scope::None;
 }

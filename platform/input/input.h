@@ -51,6 +51,10 @@ class PlayerView {
   virtual Gun* viewGun() = 0;
   // Whether the player is hunting now: the pointer is captured only then.
   virtual bool viewHunting() const = 0;
+  // The scope's level (0: not scoped) and how many levels it has (0: no scope), for the touch
+  // zoom control.
+  virtual int viewZoomLevel() const { return 0; }
+  virtual int viewZoomLevels() const { return 0; }
 };
 
 // The engine's input layer, a service of the engine (services.h): it ends each frame's presses in
@@ -66,16 +70,32 @@ class InputActions {
   enum class Use { Look, Scope, Zoom, Fire, Walk, Pause };
   static constexpr int kUses = 6;
   // The devices whose controls a hint names.
-  enum class Device { MouseAndKeys, Controller };
+  enum class Device { MouseAndKeys, Touch, Controller };
 
   // --- settings ---
   static constexpr float kDefaultSensitivity = 0.12f;  // degrees a pixel
   float lookSensitivity() const;
   bool invertLook() const;
+  // Degrees a reference unit of a finger's drag (a 720-unit-tall screen), "input.touchSensitivity".
+  static constexpr float kDefaultTouchSensitivity = 0.16f;
+  float touchSensitivity() const;
 
   // --- devices ---
   // Mouse motion in window pixels, x right and y down.
   void addLook(glm::vec2 pixels);
+  // --- touch (platform/input/touch.h routes the fingers here) ---
+  // A finger's drag over the look area in reference units, x right and y down.
+  void addTouchLook(glm::vec2 units);
+  // The touch stick, forward and right, each -1 to 1; zero when the thumb lifts.
+  void setTouchMove(glm::vec2 forwardRight);
+  // The scope's level chosen on the zoom control (1 the widest), or a step closer (+) or wider (-).
+  void setZoomLevel(int level);
+  void stepZoom(int steps);
+  void setDevice(Device device) { device_ = device; }
+  // The window or the app lost or regained the focus: lost presses the key "focus" (the hunt's
+  // shortcut pauses with it) and mutes the sound until the focus is back.
+  void setFocus(bool focused);
+  bool focused() const { return focused_; }
   void pressFire() {
     ++fire_;
     used(Use::Fire);
@@ -182,8 +202,10 @@ class InputActions {
   int takeFire();
   bool fireHeld() const { return fireHeld_; }
   // In and Out: into the scope's first level and out of it; Closer and Wider: a level at a time.
-  enum class Scope { None, Toggle, In, Out, Closer, Wider };
+  enum class Scope { None, Toggle, In, Out, Closer, Wider, Level };
   Scope takeScope();
+  // The level a Scope::Level asks for.
+  int zoomLevelAsked() const { return zoomLevel_; }
   // Forward and right, each -1 to 1: the drive's and the keys' together.
   glm::vec2 move() const;
   // Whether the key was pressed for this frame (any number of readers).
@@ -213,6 +235,10 @@ class InputActions {
   bool fireHeld_ = false;
   Scope scope_ = Scope::None;
   glm::vec2 driveMove_{0.0f};
+  glm::vec2 touchMove_{0.0f};
+  glm::vec2 touchLook_{0.0f};  // reference units
+  int zoomLevel_ = 0;
+  bool focused_ = true;
   bool keysHeld_[4] = {false, false, false, false};  // w a s d
   std::vector<Key> keys_;
   std::vector<PlayerView*> views_;

@@ -18,6 +18,7 @@
 //   remoteConfig.bundled             the bundled source's switches, an object of booleans
 //   remoteConfig.connectTimeoutSeconds, .readTimeoutSeconds, .totalTimeoutSeconds, .maxBytes
 //   input.lookSensitivity, input.invertLook   the look's degrees a pixel, and its vertical sense
+//   input.touchSensitivity           the look's degrees a reference unit of a finger's drag
 //   input.controllerSensitivity     the controller's look, degrees a second at the stick's rim
 //   input.hintsDone                  the control hints the player has done (ControlHints)
 //

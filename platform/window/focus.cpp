@@ -63,20 +63,28 @@ std::vector<FocusPlace> focusPlaces(Engine& engine) {
 
 const FocusPlace* focusToward(const std::vector<FocusPlace>& places, glm::vec2 from,
                               glm::vec2 direction) {
-  const FocusPlace* best = nullptr;
-  float bestScore = std::numeric_limits<float>::infinity();
+  // Within 60 degrees of the direction first: a press down does not go to a control level with
+  // this one far to the side. Only when none lies there, anything that way at all.
+  constexpr float kCone = 1.7320508f;  // tan 60 degrees
   const glm::vec2 side{-direction.y, direction.x};
-  for (const FocusPlace& p : places) {
-    const glm::vec2 d = p.centre - from;
-    const float along = glm::dot(d, direction);
-    if (along <= 0.5f) continue;  // itself, or not that way
-    const float score = along + 2.0f * std::abs(glm::dot(d, side));
-    if (score < bestScore) {
-      bestScore = score;
-      best = &p;
+  for (bool cone : {true, false}) {
+    const FocusPlace* best = nullptr;
+    float bestScore = std::numeric_limits<float>::infinity();
+    for (const FocusPlace& p : places) {
+      const glm::vec2 d = p.centre - from;
+      const float along = glm::dot(d, direction);
+      const float across = std::abs(glm::dot(d, side));
+      if (along <= 0.5f) continue;  // itself, or not that way
+      if (cone && across > along * kCone) continue;
+      const float score = along + 2.0f * across;
+      if (score < bestScore) {
+        bestScore = score;
+        best = &p;
+      }
     }
+    if (best) return best;
   }
-  return best;
+  return nullptr;
 }
 
 const FocusPlace* focusStart(const std::vector<FocusPlace>& places, glm::vec2 screen) {

@@ -24,10 +24,10 @@ struct FocusPlace {
 // the links of rich texts as the renderer last drew them (with no window, none).
 std::vector<FocusPlace> focusPlaces(Engine& engine);
 
-// The place nearest `from` in the direction (a unit step: right, left, up or down, y up), among
-// those lying that way: distance along the direction, with sideways distance counting double so
-// that a control straight ahead wins over a nearer one off to the side. Null when none lies that
-// way.
+// The place nearest `from` in the direction (a unit step: right, left, up or down, y up): among
+// those within 60 degrees of it, else among all that lie that way; distance along the direction,
+// with sideways distance counting double so that a control straight ahead wins over a nearer one
+// off to the side. Null when none lies that way.
 const FocusPlace* focusToward(const std::vector<FocusPlace>& places, glm::vec2 from,
                               glm::vec2 direction);
 

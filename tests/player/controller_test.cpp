@@ -275,6 +275,22 @@ TEST_F(FocusTest, TheDpadMovesToTheNearestReachableControlThatWay) {
   }
 }
 
+TEST(FocusToward, APressGoesToWhatLiesThatWayBeforeWhatIsNearerButOffToTheSide) {
+  bf::Component* a = reinterpret_cast<bf::Component*>(0x10);  // only compared, never used
+  bf::Component* level = reinterpret_cast<bf::Component*>(0x20);
+  bf::Component* below = reinterpret_cast<bf::Component*>(0x30);
+  // `level` sits just below and far to the right: nearer by the score, but no place to go down to.
+  std::vector<bf::FocusPlace> places = {{a, {400, 400}}, {level, {600, 370}}, {below, {550, 150}}};
+  const glm::vec2 down{0, -1};
+  ASSERT_NE(bf::focusToward(places, {400, 400}, down), nullptr);
+  EXPECT_EQ(bf::focusToward(places, {400, 400}, down)->control, below);
+  places.pop_back();
+  ASSERT_NE(bf::focusToward(places, {400, 400}, down), nullptr);
+  EXPECT_EQ(bf::focusToward(places, {400, 400}, down)->control, level)
+      << "with nothing straight that way, the nearest that way at all";
+  EXPECT_EQ(bf::focusToward(places, {400, 400}, {0, 1}), nullptr);
+}
+
 TEST_F(FocusTest, TheFirstPressShowsTheFocusAndAPressesOnlyWhatIsShown) {
   bf::GameObject* sw = engine.createObject("Switch", canvas);
   bf::addComponent<bf::UiRect>(*sw)->anchoredPosition = {0, 250};

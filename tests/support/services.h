@@ -16,6 +16,7 @@
 #include "platform/audio/audio.h"
 #include "platform/scene/engine.h"
 #include "platform/input/input.h"
+#include "platform/input/touch.h"
 #include "platform/window/focus.h"
 #include "platform/ui/labels.h"
 #include "platform/navigation/navigation.h"
@@ -41,6 +42,7 @@ inline Services& addServices(Engine& engine, std::initializer_list<Service> want
   if (has(Service::Animation)) services.add(std::make_unique<AnimationService>(engine));
   if (has(Service::Input)) {
     services.add(std::make_unique<InputActions>(engine));
+    services.add(std::make_unique<TouchInput>(engine));
     services.add(std::make_unique<ControllerFocus>(engine));
   }
   if (has(Service::Labels)) services.add(std::make_unique<Labels>(engine));

@@ -221,6 +221,7 @@ void InputActions::endFrame() {
   look_ = glm::vec2(0.0f);
   touchLook_ = glm::vec2(0.0f);
   fire_ = 0;
+  reload_ = false;
   scope_ = Scope::None;
 }
 

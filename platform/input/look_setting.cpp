@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/value.h"
+#include "platform/scene/value.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
 #include "platform/services/settings.h"

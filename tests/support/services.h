@@ -16,7 +16,7 @@
 #include "platform/audio/audio.h"
 #include "platform/scene/engine.h"
 #include "platform/input/input.h"
-#include "platform/input/touch.h"
+#include "platform/window/touch.h"
 #include "platform/ui/labels.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"

@@ -30,7 +30,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/scene/object.h"
-#include "platform/ui/pointer.h"
+#include "platform/window/pointer.h"
 
 namespace bf {
 

@@ -128,7 +128,11 @@ class InputActions {
 
   // --- the window's mouse and keys, as the interface left them: one table of what they mean ---
   // Motion of the captured pointer, in window pixels (x right, y down).
-  void windowMouseMotion(float dx, float dy) { addLook({dx, dy}); }
+  // Each of them makes the mouse and keys the device in use again (the hints name them).
+  void windowMouseMotion(float dx, float dy) {
+    if (dx != 0.0f || dy != 0.0f) device_ = Device::MouseAndKeys;
+    addLook({dx, dy});
+  }
   // Buttons: 1 left (the trigger, held for an automatic gun), 3 right (the scope).
   void windowMouseButton(int button, bool down);
   // Keys by their lower-case names: "w" "a" "s" "d" walk, "z" the scope, "back" (Escape) and

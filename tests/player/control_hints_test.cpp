@@ -153,6 +153,20 @@ TEST_F(ControlHintsTest, EachHintNamesTheMouseAndKeysAndGoesOnceItsActionIsDone)
   EXPECT_FALSE(box->activeSelf()) << "nothing left to show";
 }
 
+TEST_F(ControlHintsTest, TheHintsNameTheDeviceInUseAndFollowItWhenItChanges) {
+  build({"look", "fire"});
+  intro->setActive(false);
+  frames();
+  EXPECT_EQ(rows[0]->text, "Move the mouse to look");
+  input.setDevice(bf::InputActions::Device::Touch);  // a finger came down (the touch input says so)
+  frames();
+  EXPECT_EQ(rows[0]->text, "Drag to look");
+  EXPECT_EQ(rows[1]->text, "Tap the fire button");
+  input.windowKey("w", true, false);
+  frames();
+  EXPECT_EQ(rows[1]->text, "Left button: fire") << "the keys again: the mouse's words again";
+}
+
 TEST_F(ControlHintsTest, NothingShowsOrCountsUntilTheHuntsOwnViewIsOnScreen) {
   build({"look", "fire", "pause"});
   EXPECT_EQ(shown(), Strings{}) << "an intro camera is on screen";

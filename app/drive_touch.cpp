@@ -5,7 +5,7 @@
 #include "app/drive.h"
 #include "platform/scene/value.h"
 #include "platform/input/input.h"
-#include "platform/input/touch.h"
+#include "platform/window/touch.h"
 #include "platform/scene/engine.h"
 
 namespace bf {

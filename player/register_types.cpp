@@ -3,7 +3,7 @@
 #include "platform/player/first_person.h"
 #include "platform/input/input.h"
 #include "platform/input/look_setting.h"
-#include "platform/input/touch.h"
+#include "platform/window/touch.h"
 #include "platform/scene/registry.h"
 #include "player/CentreMark.h"
 #include "player/ControlHints.h"

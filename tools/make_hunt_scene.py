@@ -787,13 +787,14 @@ def touch_zoom():
 
 
 def touch_stick():
-    """The left half is where the thumb may come down; the ring rests in the corner until then."""
+    """The left half is where the thumb may come down; the ring rests clear of the hints box and
+    the banner until then."""
     return {"name": "TouchStick", "components": [
         rect((0, 0), (0, 0), (0, 0), pivot=(0, 0), anchor_max=(0.5, 0.78)),
         {"type": "TouchControl", "kind": "stick", "base": "./Base", "knob": "./Knob", "radius": 80}],
-        "children": [{"name": "Base", "components": [rect((0, 0), (170, 150), (180, 180)),
+        "children": [{"name": "Base", "components": [rect((0, 0), (460, 160), (180, 180)),
                                                      {"type": "Image", "picture": "ring", "color": TOUCH_TINT}]},
-                     {"name": "Knob", "components": [rect((0, 0), (170, 150), (84, 84)),
+                     {"name": "Knob", "components": [rect((0, 0), (460, 160), (84, 84)),
                                                      {"type": "Image", "picture": "circle", "color": TOUCH_TINT}]}]}
 
 

@@ -73,7 +73,8 @@ void InputActions::setZoomLevel(int level) {
 
 void InputActions::stepZoom(int steps) {
   if (steps == 0) return;
-  windowWheel(static_cast<float>(steps));
+  scope_ = steps > 0 ? Scope::Closer : Scope::Wider;
+  used(Use::Zoom);
 }
 
 void InputActions::setFocus(bool focused) {
@@ -121,7 +122,7 @@ bool InputActions::aimAt(glm::vec3 point) {
 }
 
 void InputActions::windowMouseButton(int button, bool down) {
-  device_ = Device::MouseAndKeys;
+  if (down) device_ = Device::MouseAndKeys;
   if (button == 1) {
     if (down) pressFire();
     setFireHeld(down);
@@ -131,7 +132,7 @@ void InputActions::windowMouseButton(int button, bool down) {
 }
 
 void InputActions::windowKey(std::string_view name, bool down, bool repeat) {
-  if (!name.empty()) device_ = Device::MouseAndKeys;
+  if (down && !name.empty()) device_ = Device::MouseAndKeys;
   if (name.size() == 1 && std::string_view("wasd").find(name[0]) != std::string_view::npos) {
     setMoveKey(name[0], down);
     return;
@@ -145,7 +146,7 @@ void InputActions::windowKey(std::string_view name, bool down, bool repeat) {
 }
 
 void InputActions::windowWheel(float notches) {
-  device_ = Device::MouseAndKeys;
+  if (notches != 0.0f) device_ = Device::MouseAndKeys;
   if (notches > 0.0f) {
     scope_ = Scope::Closer;
     used(Use::Zoom);
@@ -228,6 +229,7 @@ void InputActions::endFrame() {
   look_ = glm::vec2(0.0f);
   touchLook_ = glm::vec2(0.0f);
   fire_ = 0;
+  reload_ = false;
   scope_ = Scope::None;
 }
 

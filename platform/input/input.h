@@ -83,7 +83,7 @@ class InputActions {
   // --- devices ---
   // Mouse motion in window pixels, x right and y down.
   void addLook(glm::vec2 pixels);
-  // --- touch (platform/input/touch.h routes the fingers here) ---
+  // --- touch (platform/window/touch.h routes the fingers here) ---
   // A finger's drag over the look area in reference units, x right and y down.
   void addTouchLook(glm::vec2 units);
   // The touch stick, forward and right, each -1 to 1; zero when the thumb lifts.
@@ -102,6 +102,8 @@ class InputActions {
   }
   // The trigger held down (an automatic gun fires while it is).
   void setFireHeld(bool held) { fireHeld_ = held; }
+  // A reload asked for (the touch read-out of the ammunition).
+  void pressReload() { reload_ = true; }
   void toggleScope() {
     scope_ = Scope::Toggle;
     used(Use::Scope);
@@ -127,8 +129,9 @@ class InputActions {
 
   // --- the window's mouse and keys, as the interface left them: one table of what they mean ---
   // Motion of the captured pointer, in window pixels (x right, y down).
+  // Each of them makes the mouse and keys the device in use again (the hints name them).
   void windowMouseMotion(float dx, float dy) {
-    device_ = Device::MouseAndKeys;
+    if (dx != 0.0f || dy != 0.0f) device_ = Device::MouseAndKeys;
     addLook({dx, dy});
   }
   // Buttons: 1 left (the trigger, held for an automatic gun), 3 right (the scope).
@@ -201,6 +204,11 @@ class InputActions {
   // Trigger presses since the last take.
   int takeFire();
   bool fireHeld() const { return fireHeld_; }
+  bool takeReload() {
+    const bool r = reload_;
+    reload_ = false;
+    return r;
+  }
   // In and Out: into the scope's first level and out of it; Closer and Wider: a level at a time.
   enum class Scope { None, Toggle, In, Out, Closer, Wider, Level };
   Scope takeScope();
@@ -233,6 +241,7 @@ class InputActions {
   glm::vec2 look_{0.0f};
   int fire_ = 0;
   bool fireHeld_ = false;
+  bool reload_ = false;
   Scope scope_ = Scope::None;
   glm::vec2 driveMove_{0.0f};
   glm::vec2 touchMove_{0.0f};

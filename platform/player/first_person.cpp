@@ -163,6 +163,7 @@ void ShooterInput::onUpdate() {
     const bool pressed = in.takeFire() > 0;
     Gun* gun = viewGun();
     if (gun && (pressed || (in.fireHeld() && gun->automatic))) gun->Fire();
+    if (gun && in.takeReload()) gun->Reload();
   }
 }
 

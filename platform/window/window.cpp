@@ -13,7 +13,7 @@
 #include "platform/ads/ad_layout.h"
 #include "platform/window/pointer.h"
 #include "platform/input/input.h"
-#include "platform/input/touch.h"
+#include "platform/window/touch.h"
 #include "platform/ui/ui.h"
 
 namespace bf {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/input/input.h"
-#include "platform/input/touch.h"
+#include "platform/window/touch.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
 #include "platform/ui/ui.h"

@@ -179,7 +179,7 @@ TEST_F(ControlHintsTest, WithAControllerInUseTheHintsNameItsControlsAndItTeaches
   for (size_t i = 0; i < rows.size(); ++i)
     EXPECT_EQ(rows[i]->text, cases[i].words) << cases[i].action;
   // The mouse taken up again: its words come back.
-  input.windowMouseMotion(0, 0);
+  input.windowMouseMotion(3, 0);
   frames();
   EXPECT_EQ(rows[0]->text, "Move the mouse to look");
   for (const Case& c : cases) {
@@ -189,6 +189,20 @@ TEST_F(ControlHintsTest, WithAControllerInUseTheHintsNameItsControlsAndItTeaches
     EXPECT_TRUE(hints->done(c.action));
   }
   EXPECT_FALSE(box->activeSelf());
+}
+
+TEST_F(ControlHintsTest, TheHintsNameTheDeviceInUseAndFollowItWhenItChanges) {
+  build({"look", "fire"});
+  intro->setActive(false);
+  frames();
+  EXPECT_EQ(rows[0]->text, "Move the mouse to look");
+  input.setDevice(bf::InputActions::Device::Touch);  // a finger came down (the touch input says so)
+  frames();
+  EXPECT_EQ(rows[0]->text, "Drag to look");
+  EXPECT_EQ(rows[1]->text, "Tap the fire button");
+  input.windowKey("w", true, false);
+  frames();
+  EXPECT_EQ(rows[1]->text, "Left button: fire") << "the keys again: the mouse's words again";
 }
 
 TEST_F(ControlHintsTest, NothingShowsOrCountsUntilTheHuntsOwnViewIsOnScreen) {

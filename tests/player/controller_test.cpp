@@ -312,7 +312,8 @@ TEST_F(FocusTest, TheFirstPressShowsTheFocusAndAPressesOnlyWhatIsShown) {
   EXPECT_EQ(input.focusedControl(), nullptr) << "a hidden control holds no focus";
   centre->object().setActive(true);
   // The mouse taking over hides the focus; the controller's next press brings it back.
-  input.windowMouseButton(1, false);
+  input.windowKey("w", true, false);
+  input.windowKey("w", false, false);
   EXPECT_EQ(input.focusedControl(), nullptr);
   dpad("dpup");
   EXPECT_EQ(input.focusedControl(), centre) << "shown again where it was, not moved";

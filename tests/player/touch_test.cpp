@@ -9,7 +9,7 @@
 
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
-#include "platform/input/touch.h"
+#include "platform/window/touch.h"
 #include "platform/player/first_person.h"
 #include "platform/player/shooter.h"
 #include "platform/scene/camera.h"

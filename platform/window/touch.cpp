@@ -1,4 +1,4 @@
-#include "platform/input/touch.h"
+#include "platform/window/touch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,6 @@
 #include "platform/ads/ads.h"
 #include "platform/scene/value.h"
 #include "platform/input/input.h"
-#include "platform/player/shooter.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
 #include "platform/ui/ui.h"
@@ -93,9 +92,7 @@ bool TouchControl::fingerDown(int id, glm::vec2 pixel) {
   } else if (kind == "zoom") {
     fingerMove(id, pixel);
   } else if (kind == "reload") {
-    if (PlayerView* view = in->activeView()) {
-      if (Gun* gun = view->viewGun()) gun->Reload();
-    }
+    in->pressReload();
   }
   return true;
 }

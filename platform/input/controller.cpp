@@ -2,7 +2,6 @@
 // actions, and the d-pad's focus, moved by the navigator the window layer lends (window/focus.h).
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 
 #include <glm/geometric.hpp>

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads/ads.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/window/touch.h"
@@ -372,6 +373,31 @@ TEST_F(TouchTest, AMenuListIsDraggedByOneFingerAndItsRowsAreTappedNotDragged) {
   tap({640, 360});
   const int pressed = static_cast<int>(std::count_if(rows.begin(), rows.end(), [](bf::Toggle* t) { return t->isOn; }));
   EXPECT_EQ(pressed, 1) << "a tap on a row presses it, once";
+}
+
+TEST_F(TouchTest, AFullScreenAdHidesTheControlsTakesTheFingersAndClosesAtItsCorner) {
+  bf::ads::HouseAds& ads = bf::test::addHouseAds(engine);
+  ads.initialize("test-app");
+  auto ad = ads.createInterstitial("touch-test");
+  ad->loadAd(bf::ads::AdRequest::Builder().build());
+  frames(static_cast<int>(ads.latency() * 60) + 2);
+  ASSERT_TRUE(ad->isLoaded());
+  finger(Kind::Down, 0, kFire);
+  frames(1);
+  ASSERT_TRUE(input.fireHeld());
+  ad->show();
+  frames(1);
+  ASSERT_TRUE(ads.fullScreen());
+  EXPECT_FALSE(fire->object().activeSelf());
+  EXPECT_FALSE(input.fireHeld()) << "the ad came up under a held trigger: let go";
+  finger(Kind::Up, 0);
+  const int shots = gun->shots();
+  tap(kFire);
+  EXPECT_EQ(gun->shots(), shots) << "the ad takes the finger";
+  EXPECT_TRUE(ads.fullScreen()) << "a tap on the ad's body does not close it";
+  tap({1240, 680});  // the close in its top-right corner
+  EXPECT_FALSE(ads.fullScreen());
+  EXPECT_TRUE(fire->object().activeSelf());
 }
 
 }  // namespace

@@ -400,4 +400,24 @@ TEST_F(TouchTest, AFullScreenAdHidesTheControlsTakesTheFingersAndClosesAtItsCorn
   EXPECT_TRUE(fire->object().activeSelf());
 }
 
+TEST_F(TouchTest, TheAmmunitionReadOutReloadsAtATapUnlessAPanelLiesOverIt) {
+  // On its own, in the top-right corner of the HUD, as the walker's read-out is.
+  GameObject* hud = engine.createObject("HUD");
+  bf::addComponent<bf::Canvas>(*hud);
+  GameObject* ammo = uiObject("Ammo", hud, {1, 1}, {1, 1}, {-110, -150}, {200, 44});
+  bf::addComponent<bf::Text>(*ammo)->text = "2 / 10";
+  control(ammo, "reload");
+  gun->ammo = 2;
+  gun->reserve = 10;
+  frames(1);
+  panel->setActive(true);
+  frames(1);
+  tap({1170, 570});
+  EXPECT_FALSE(gun->isReloading()) << "under the pause panel";
+  panel->setActive(false);
+  frames(1);
+  tap({1170, 570});
+  EXPECT_TRUE(gun->isReloading());
+}
+
 }  // namespace

@@ -84,4 +84,5 @@ rm -rf "$data"/*
 tools/menu_shots.sh "$out" build >/dev/null
 tools/intro_shots.sh "$out" build >/dev/null
 tools/shot_shots.sh "$out" >/dev/null
+tools/touch_shots.sh "$out" build >/dev/null
 ls -l "$out"

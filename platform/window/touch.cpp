@@ -197,7 +197,7 @@ TouchInput::TouchInput(Engine& engine) : engine_(&engine) {}
 TouchInput::~TouchInput() { *alive_ = false; }
 
 bool TouchInput::isDown(int id) const {
-  return std::find(posted_.begin(), posted_.end(), id) != posted_.end();
+  return std::any_of(posted_.begin(), posted_.end(), [&](const Posted& p) { return p.id == id; });
 }
 
 bool TouchInput::post(const FingerEvent& e, std::string& why) {
@@ -217,9 +217,17 @@ bool TouchInput::post(const FingerEvent& e, std::string& why) {
           std::to_string(engine_->screenWidth()) + "x" + std::to_string(engine_->screenHeight()) + ")";
     return false;
   }
-  if (e.kind == FingerEvent::Kind::Down) posted_.push_back(e.id);
-  if (e.kind == FingerEvent::Kind::Up) posted_.erase(std::find(posted_.begin(), posted_.end(), e.id));
-  queue_.push_back(e);
+  auto it = std::find_if(posted_.begin(), posted_.end(), [&](const Posted& p) { return p.id == e.id; });
+  FingerEvent queued = e;
+  if (e.kind == FingerEvent::Kind::Down) {
+    posted_.push_back({e.id, e.pixel});
+  } else if (e.kind == FingerEvent::Kind::Move) {
+    it->at = e.pixel;
+  } else {
+    queued.pixel = it->at;
+    posted_.erase(it);
+  }
+  queue_.push_back(queued);
   if (queue_.size() == 1) {
     std::weak_ptr<bool> alive = alive_;
     engine_->post([this, alive] {

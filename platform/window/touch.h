@@ -111,7 +111,8 @@ class TouchInput {
   TouchInput& operator=(const TouchInput&) = delete;
 
   // Checks and queues the event: false, with why, for a finger that is already down (Down), one
-  // that is not (Move, Up), or a point off the screen (Down, Move).
+  // that is not (Move, Up), or a point off the screen (Down, Move). A finger lifts where it last
+  // was: an Up's own point is not read (the drive's `touch up` has none).
   bool post(const FingerEvent& event, std::string& why);
   // Whether the finger is down, counting what is queued.
   bool isDown(int id) const;
@@ -135,7 +136,11 @@ class TouchInput {
 
   Engine* engine_;
   std::vector<FingerEvent> queue_;
-  std::vector<int> posted_;  // fingers down, queued events counted
+  struct Posted {
+    int id;
+    glm::vec2 at;
+  };
+  std::vector<Posted> posted_;  // fingers down, queued events counted, and where they are
   std::vector<Finger> fingers_;
   gfx::Pointer pointer_;
   int pointerFinger_ = -1;

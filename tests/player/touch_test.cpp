@@ -4,9 +4,11 @@
 // (lost: muted, and the key that pauses a hunt pressed once).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/ads/ads.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/window/touch.h"
@@ -16,6 +18,7 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_widgets.h"
 #include "tests/support/game_state.h"
 #include "tests/support/services.h"
 
@@ -325,6 +328,96 @@ TEST_F(TouchTest, LosingTheFocusMutesAndPressesTheFocusKeyOnceAndRegainingItOnly
   input.setFocus(true);
   EXPECT_FALSE(mixer.muted());
   EXPECT_FALSE(input.keyPressed("focus")) << "coming back presses nothing: the hunt stays paused";
+}
+
+TEST_F(TouchTest, AMenuListIsDraggedByOneFingerAndItsRowsAreTappedNotDragged) {
+  // A menu over the hunt's controls: a list 300 units tall of six rows of 100, each a toggle.
+  GameObject* menu = engine.createObject("Menu");
+  bf::addComponent<bf::Canvas>(*menu)->sortingOrder = 2;
+  GameObject* view = uiObject("View", menu, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 300});
+  bf::addComponent<bf::Image>(*view);
+  auto* list = bf::addComponent<bf::ScrollRect>(*view);
+  GameObject* content = uiObject("Content", view, {0, 1}, {1, 1}, {0, 0}, {0, 0});
+  content->getComponent<bf::UiRect>()->pivot = {0.5f, 1};
+  bf::addComponent<bf::VerticalLayoutGroup>(*content)->spacing = 0;
+  list->content = content->ref();
+  std::vector<bf::Toggle*> rows;
+  for (int i = 0; i < 6; ++i) {
+    GameObject* row = uiObject("Row" + std::to_string(i), content, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    bf::addComponent<bf::Image>(*row);
+    rows.push_back(bf::addComponent<bf::Toggle>(*row));
+    rows.back()->isOn = false;
+  }
+  frames(1);
+  const glm::vec2 top{640, 460};  // the first row's middle
+  ASSERT_FLOAT_EQ(list->normalizedPosition().y, 1.0f);
+
+  finger(Kind::Down, 0, top);
+  frames(1);
+  ASSERT_EQ(touch.controlOf(0), nullptr);
+  ASSERT_TRUE(list->dragging());
+  finger(Kind::Down, 1, {640, 300});  // a second finger while the first holds the list
+  for (int i = 1; i <= 5; ++i) {
+    finger(Kind::Move, 0, top + glm::vec2(0, 30 * i));
+    finger(Kind::Move, 1, glm::vec2(640, 300) + glm::vec2(0, -30 * i));
+    frames(1);
+  }
+  finger(Kind::Up, 0);
+  finger(Kind::Up, 1);
+  frames(1);
+  EXPECT_NEAR(list->normalizedPosition().y, 1.0f - 150.0f / 300.0f, 1e-3f)
+      << "dragged by the first finger only, and left where it lifted";
+  for (bf::Toggle* t : rows) EXPECT_FALSE(t->isOn) << "a drag presses no row";
+  EXPECT_EQ(gun->shots(), 0) << "nothing reached the hunt's controls under the menu";
+
+  tap({640, 360});
+  const int pressed = static_cast<int>(std::count_if(rows.begin(), rows.end(), [](bf::Toggle* t) { return t->isOn; }));
+  EXPECT_EQ(pressed, 1) << "a tap on a row presses it, once";
+}
+
+TEST_F(TouchTest, AFullScreenAdHidesTheControlsTakesTheFingersAndClosesAtItsCorner) {
+  bf::ads::HouseAds& ads = bf::test::addHouseAds(engine);
+  ads.initialize("test-app");
+  auto ad = ads.createInterstitial("touch-test");
+  ad->loadAd(bf::ads::AdRequest::Builder().build());
+  frames(static_cast<int>(ads.latency() * 60) + 2);
+  ASSERT_TRUE(ad->isLoaded());
+  finger(Kind::Down, 0, kFire);
+  frames(1);
+  ASSERT_TRUE(input.fireHeld());
+  ad->show();
+  frames(1);
+  ASSERT_TRUE(ads.fullScreen());
+  EXPECT_FALSE(fire->object().activeSelf());
+  EXPECT_FALSE(input.fireHeld()) << "the ad came up under a held trigger: let go";
+  finger(Kind::Up, 0);
+  const int shots = gun->shots();
+  tap(kFire);
+  EXPECT_EQ(gun->shots(), shots) << "the ad takes the finger";
+  EXPECT_TRUE(ads.fullScreen()) << "a tap on the ad's body does not close it";
+  tap({1240, 680});  // the close in its top-right corner
+  EXPECT_FALSE(ads.fullScreen());
+  EXPECT_TRUE(fire->object().activeSelf());
+}
+
+TEST_F(TouchTest, TheAmmunitionReadOutReloadsAtATapUnlessAPanelLiesOverIt) {
+  // On its own, in the top-right corner of the HUD, as the walker's read-out is.
+  GameObject* hud = engine.createObject("HUD");
+  bf::addComponent<bf::Canvas>(*hud);
+  GameObject* ammo = uiObject("Ammo", hud, {1, 1}, {1, 1}, {-110, -150}, {200, 44});
+  bf::addComponent<bf::Text>(*ammo)->text = "2 / 10";
+  control(ammo, "reload");
+  gun->ammo = 2;
+  gun->reserve = 10;
+  frames(1);
+  panel->setActive(true);
+  frames(1);
+  tap({1170, 570});
+  EXPECT_FALSE(gun->isReloading()) << "under the pause panel";
+  panel->setActive(false);
+  frames(1);
+  tap({1170, 570});
+  EXPECT_TRUE(gun->isReloading());
 }
 
 }  // namespace

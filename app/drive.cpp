@@ -143,7 +143,17 @@ const Drive::Command Drive::kCommands[] = {
     {"input zoom on|off", &Drive::cmdInput},
     {"input move FORWARD RIGHT", &Drive::cmdInput},
     {"input key NAME", &Drive::cmdInput},
+    {"controller connect|disconnect", &Drive::cmdController},
+    {"controller button NAME down|up", &Drive::cmdController},
+    {"controller axis NAME VALUE", &Drive::cmdController},
+    {"controller focus", &Drive::cmdController},
     {"key NAME down|up", &Drive::cmdKey},
+    {"touch down|move X Y [ID]", &Drive::cmdTouch},
+    {"touch up [ID]", &Drive::cmdTouch},
+    {"touch tap X Y", &Drive::cmdTouch},
+    {"touch swipe X1 Y1 X2 Y2 SECONDS [ID]", &Drive::cmdTouch},
+    {"touch pinch X Y D1 D2 SECONDS", &Drive::cmdTouch},
+    {"focus lost|gained", &Drive::cmdFocus},
     {"find TEXT", &Drive::cmdFind},
     {"screen W H", &Drive::cmdScreen},
     {"quit", &Drive::cmdQuit},
@@ -453,6 +463,10 @@ std::string Drive::cmdUntil(const std::vector<std::string>& w) {
   }
   return err("timed out after " + formatDouble(limit) + " s: " + jsonQuote(w[1]) + " is " +
              (lastError.empty() ? formatValue(got) : "not readable (" + lastError + ")") + ", not " + formatValue(want));
+}
+
+std::string Drive::cmdController(const std::vector<std::string>& w) {
+  return driveControllerCommand(engine_, w);
 }
 
 std::string Drive::cmdKey(const std::vector<std::string>& w) {

@@ -87,7 +87,10 @@ class Drive {
   std::string cmdHelp(const std::vector<std::string>& w);
   std::string cmdServices(const std::vector<std::string>& w);
   std::string cmdInput(const std::vector<std::string>& w);
+  std::string cmdController(const std::vector<std::string>& w);
   std::string cmdKey(const std::vector<std::string>& w);
+  std::string cmdTouch(const std::vector<std::string>& w);  // drive_touch.cpp
+  std::string cmdFocus(const std::vector<std::string>& w);
   std::string cmdFind(const std::vector<std::string>& w);
   std::string cmdScreen(const std::vector<std::string>& w);
   std::string cmdQuit(const std::vector<std::string>& w);

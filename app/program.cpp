@@ -13,6 +13,8 @@
 #include "platform/audio/audio.h"
 #include "platform/ads/ads.h"
 #include "platform/input/input.h"
+#include "platform/window/focus.h"
+#include "platform/window/touch.h"
 #include "platform/ui/labels.h"
 #include "platform/ui/turn_phone.h"
 #include "platform/navigation/navigation.h"
@@ -182,6 +184,8 @@ void Program::addServices(std::unique_ptr<Window> window, std::unique_ptr<Store>
   services.add(std::make_unique<NavigationSystem>(e));
   services.add(std::make_unique<AnimationService>(e));
   services.add(std::make_unique<InputActions>(e));
+  services.add(std::make_unique<TouchInput>(e));
+  services.add(std::make_unique<ControllerFocus>(e));  // the d-pad's focus over the interface
   services.add(std::make_unique<Labels>(e));
 
   auto& ads = services.add<ads::AdsService>(std::make_unique<ads::HouseAds>(e));

@@ -104,4 +104,5 @@ phone 2520x1080 0,0,0,60 phone-hunt-2520x1080.png "set GameConstants.modeSelecte
 tools/menu_shots.sh "$out" build >/dev/null
 tools/intro_shots.sh "$out" build >/dev/null
 tools/shot_shots.sh "$out" >/dev/null
+tools/touch_shots.sh "$out" build >/dev/null
 ls -l "$out"

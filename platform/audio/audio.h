@@ -105,6 +105,10 @@ class Mixer {
 
   void setMasterVolume(AudioGroup group, float volume);  // clamped to 0..1
   float masterVolume(AudioGroup group) const;
+  // Silences every group while the app is out of the focus, over the master volumes the settings
+  // set, which stay as they are.
+  void setMuted(bool muted);
+  bool muted() const;
 
   // Writes `frames` stereo frames (left, right) to out, replacing what it held.
   void mix(float* out, int frames);
@@ -127,6 +131,7 @@ class Mixer {
   mutable std::mutex mutex_;
   std::array<Voice, kMaxVoices> voices_;
   std::array<float, 2> master_{1.0f, 1.0f};
+  bool muted_ = false;
   VoiceId nextId_ = 1;
 };
 

@@ -118,6 +118,7 @@ void Gun::registerType(Registry& registry) {
       .field("damage", &Gun::damage)
       .field("hitForce", &Gun::hitForce)
       .field("fireInterval", &Gun::fireInterval)
+      .field("automatic", &Gun::automatic)
       .field("magazine", &Gun::magazine)
       .field("ammo", &Gun::ammo)
       .field("reserve", &Gun::reserve)

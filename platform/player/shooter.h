@@ -135,6 +135,7 @@ class Gun : public Component {
   int damage = 25;
   int hitForce = 100;
   float fireInterval = 1.0f;        // game seconds between shots
+  bool automatic = false;           // fires while the trigger is held, not once a press
   int magazine = 5;                 // rounds a full magazine holds
   int ammo = 5;                     // rounds loaded
   int reserve = 30;                 // spare rounds

@@ -421,6 +421,13 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
   const ads::AdsService* ads = engine.services().find<ads::AdsService>();
   bool adOver = ads && ads->fullScreen();
   if (const InputActions* in = inputOf(engine); in && !adOver) held = in->heldControl();
+  // The control the controller's d-pad is on wears a ring.
+  const Component* focused = nullptr;
+  int focusedLink = -1;
+  if (const InputActions* in = inputOf(engine); in && !adOver) {
+    focused = in->focusedControl();
+    focusedLink = in->focusedLink();
+  }
 
   // The crosshair sits under the canvases, which may cover it with a menu.
   if (TypeOf<Crosshair>::info) {
@@ -490,6 +497,14 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
     }
     if (auto* text = o.getComponent<Text>(); text && text->enabled()) {
       drawText(*text, r, static_cast<int>(std::lround(text->fontSize * scale)), stats);
+    }
+    if (focused && &focused->object() == &o) {
+      if (focusedLink < 0) {
+        focusRing(r, scale, stats);
+      } else if (auto* rich = o.getComponent<RichText>()) {
+        for (const RichText::LinkBox& box : rich->drawnLinks)
+          if (box.link == focusedLink) focusRing(box.rect, scale * 0.5f, stats);
+      }
     }
   });
   setClip(nullptr, stats);
@@ -601,6 +616,18 @@ void UiPass::drawSlider(const Slider& slider, const Rect& r, FrameStats& stats) 
     glm::vec4 knob = slider.interactable ? glm::vec4(1.0f) : glm::vec4(0.82f, 0.83f, 0.84f, 1.0f);
     drawPicture("knob", {{at - d * 0.5f, mid - d * 0.5f}, {at + d * 0.5f, mid + d * 0.5f}}, 0.0f, knob, stats);
   }
+}
+
+void UiPass::focusRing(const Rect& r, float scale, FrameStats& stats) {
+  // Just outside the control, thick enough to see across a room.
+  const float w = std::max(3.0f, 5.0f * scale);
+  const glm::vec4 gold{1.0f, 0.82f, 0.2f, 1.0f};
+  Image plain;
+  const glm::vec2 lo = r.min - glm::vec2(w), hi = r.max + glm::vec2(w);
+  drawImage(plain, {lo, {hi.x, r.min.y}}, 1.0f, gold, stats);
+  drawImage(plain, {{lo.x, r.max.y}, hi}, 1.0f, gold, stats);
+  drawImage(plain, {{lo.x, r.min.y}, {r.min.x, r.max.y}}, 1.0f, gold, stats);
+  drawImage(plain, {{r.max.x, r.min.y}, {hi.x, r.max.y}}, 1.0f, gold, stats);
 }
 
 void UiPass::box(const Rect& rect, glm::vec4 fill, glm::vec4 border, float bw, FrameStats& stats) {

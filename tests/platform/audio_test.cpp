@@ -200,6 +200,22 @@ TEST(Mixer, MasterVolumesApplyToTheirOwnGroupAndSlideWhenChanged) {
   EXPECT_NEAR(out[2 * (kSlide + 15)], 0.2f + 0.4f, 1e-6);
 }
 
+TEST(Mixer, MutedSlidesEveryGroupToSilenceAndBackWithoutTouchingTheMasterVolumes) {
+  Mixer mixer;
+  mixer.setMasterVolume(AudioGroup::Music, 0.5f);
+  mixer.start(makeClip(level(48000, 0.2f)), params(1.0f));
+  mixer.start(makeClip(level(48000, 0.4f)), params(1.0f, 1.0f, false, AudioGroup::Music));
+  pull(mixer, 16);
+  mixer.setMuted(true);
+  std::vector<float> out = pull(mixer, kSlide + 16);
+  EXPECT_GT(out[0], 0.01f) << "it slides down, it does not click off";
+  EXPECT_NEAR(out[2 * (kSlide + 15)], 0.0f, 1e-6);
+  EXPECT_EQ(mixer.masterVolume(AudioGroup::Music), 0.5f) << "the settings' volumes stay as they are";
+  mixer.setMuted(false);
+  out = pull(mixer, kSlide + 16);
+  EXPECT_NEAR(out[2 * (kSlide + 15)], 0.2f + 0.5f * 0.4f, 1e-6);
+}
+
 // The device asks for blocks of whatever size it likes: the sound must not depend on it.
 TEST(Mixer, OutputDoesNotDependOnTheBlockSize) {
   auto run = [](int block) {

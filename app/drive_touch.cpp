@@ -88,12 +88,14 @@ std::string Drive::cmdTouch(const std::vector<std::string>& w) {
       return err(error);
     if (touch->isDown(id)) return err("finger " + std::to_string(id) + " is already down");
     if (!onScreen(p) || !onScreen(q)) return err(error);
+    // Down in the first of the frames, at the second point as they end; the last move and the
+    // lift are taken in the frame after them, as any finger's next event.
     post(FingerEvent::Kind::Down, id, p);
     for (long long i = 1; i <= frames; ++i) {
       advance();
       post(FingerEvent::Kind::Move, id, p + (q - p) * (static_cast<float>(i) / static_cast<float>(frames)));
     }
-    advance();
+    if (frames == 0) post(FingerEvent::Kind::Move, id, q);
     post(FingerEvent::Kind::Up, id, q);
     return "ok";
   }
@@ -122,7 +124,6 @@ std::string Drive::cmdTouch(const std::vector<std::string>& w) {
       post(FingerEvent::Kind::Move, a, at(d, -1));
       post(FingerEvent::Kind::Move, b, at(d, 1));
     }
-    advance();
     post(FingerEvent::Kind::Up, a, at(d2, -1));
     post(FingerEvent::Kind::Up, b, at(d2, 1));
     return "ok";

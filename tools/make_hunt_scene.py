@@ -776,10 +776,10 @@ def touch_button(name, kind, label, anchor, pos, size):
 def touch_zoom():
     """The scope's levels on a track by the right edge: the finger's height picks the level."""
     return {"name": "TouchZoom", "active": False, "components": [
-        rect((1, 0.5), (-64, 70), (64, 260)),
+        rect((1, 0.5), (-70, 70), (84, 260)),
         {"type": "Image", "color": [1, 1, 1, 0.16]},
         {"type": "TouchControl", "kind": "zoom", "knob": "./Knob", "scopedOnly": True}],
-        "children": [{"name": "Knob", "components": [rect((0.5, 0), (0, 0), (64, 64)),
+        "children": [{"name": "Knob", "components": [rect((0.5, 0), (0, 0), (80, 80)),
                                                      {"type": "Image", "picture": "circle", "color": TOUCH_TINT}]},
                      {"name": "Label", "components": [rect((0.5, 1), (0, 20), (90, 28)),
                                                       {"type": "Text", "text": "ZOOM", "fontSize": 18,

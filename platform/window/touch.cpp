@@ -270,36 +270,40 @@ TouchControl* TouchInput::controlOf(int id) const {
   return nullptr;
 }
 
-void TouchInput::take(const FingerEvent& e) {
-  auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == e.id; });
-  InputActions* in = inputOf(*engine_);
-  if (e.kind == FingerEvent::Kind::Down) {
-    if (it != fingers_.end()) return;
-    if (in) in->setDevice(InputActions::Device::Touch);
-    Finger f{e.id, Owner::Nothing, {}};
-    gfx::PointerTarget t;
-    if (pressAdAt(*engine_, e.pixel)) {
-      f.owner = Owner::Ad;
-    } else if (t = gfx::pointerTargetAt(*engine_, e.pixel);
-               t.kind == gfx::PointerTarget::Kind::Button || t.kind == gfx::PointerTarget::Kind::Toggle ||
-               t.kind == gfx::PointerTarget::Kind::Slider || t.kind == gfx::PointerTarget::Kind::Link) {
-      if (pointerFinger_ < 0) {
-        f.owner = Owner::Pointer;
-        pointerFinger_ = e.id;
-        pointer_.down(*engine_, e.pixel);
-      }
-    } else if (TouchControl* c = controlAt(e.pixel, t)) {
+TouchInput::Finger TouchInput::claim(const FingerEvent& e) {
+  if (InputActions* in = inputOf(*engine_)) in->setDevice(InputActions::Device::Touch);
+  Finger f{e.id, Owner::Nothing, {}};
+  if (pressAdAt(*engine_, e.pixel)) {
+    f.owner = Owner::Ad;
+    return f;
+  }
+  using Kind = gfx::PointerTarget::Kind;
+  const gfx::PointerTarget t = gfx::pointerTargetAt(*engine_, e.pixel);
+  const bool interfaceControl =
+      t.kind == Kind::Button || t.kind == Kind::Toggle || t.kind == Kind::Slider || t.kind == Kind::Link;
+  if (!interfaceControl) {
+    if (TouchControl* c = controlAt(e.pixel, t)) {
       if (c->fingerDown(e.id, e.pixel)) {
         f.owner = Owner::Control;
         f.control = c->ref();
       }
-    } else if (t.list && pointerFinger_ < 0) {
-      // A drag of a list that starts on no row.
-      f.owner = Owner::Pointer;
-      pointerFinger_ = e.id;
-      pointer_.down(*engine_, e.pixel);
+      return f;
     }
-    fingers_.push_back(f);
+  }
+  // The interface's controls and lists (a drag may start between rows), one finger at a time as
+  // the mouse.
+  if ((interfaceControl || t.list) && pointerFinger_ < 0) {
+    f.owner = Owner::Pointer;
+    pointerFinger_ = e.id;
+    pointer_.down(*engine_, e.pixel);
+  }
+  return f;
+}
+
+void TouchInput::take(const FingerEvent& e) {
+  auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const Finger& f) { return f.id == e.id; });
+  if (e.kind == FingerEvent::Kind::Down) {
+    if (it == fingers_.end()) fingers_.push_back(claim(e));
     return;
   }
   if (it == fingers_.end()) return;

@@ -130,6 +130,8 @@ class TouchInput {
   };
   void drain();
   void take(const FingerEvent& e);
+  // Who a finger coming down belongs to, for its life.
+  Finger claim(const FingerEvent& e);
   // The topmost touch control that a finger at the pixel reaches: a control of a group that
   // shows, or one on its own that nothing covers (`under` is what the interface has there).
   TouchControl* controlAt(glm::vec2 pixel, const gfx::PointerTarget& under) const;

@@ -23,7 +23,7 @@
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/player/shooter.h"

@@ -2,7 +2,7 @@
 // The makers of the game's meshes, shared by the file that registers them (meshes.cpp) and the
 // files that build the larger ones: animals and people (creature_meshes.cpp), guns and the bullet
 // (gun_meshes.cpp). Not for use outside content/: ask the registry's MeshLibrary.
-#include "platform/render/mesh.h"
+#include "platform/drawables/mesh.h"
 
 namespace bf::gfx {
 

@@ -9,8 +9,8 @@
 
 #include "content/mesh_makers.h"
 #include "content/register_content.h"
-#include "platform/render/mesh.h"
-#include "platform/render/noise.h"
+#include "platform/drawables/mesh.h"
+#include "platform/drawables/noise.h"
 #include "platform/scene/registry.h"
 
 namespace bf::gfx {

@@ -1,17 +1,19 @@
 // The folders' layers: every include points down, never up, and no folders include each other in
-// a circle. The order, bottom first: the engine; the game's content; state/; ads/, actors/ and
-// shot/; level/, player/ and story/; menus/; app/. Folders of one layer may include one another one
-// way only.
+// a circle. The order, bottom first: the engine's folders in their own layers (docs/architecture.md);
+// the game's content; state/; ads/, actors/ and shot/; level/, player/ and story/; menus/; app/.
+// Folders of one layer may include one another one way only.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/temp_dir.h"
@@ -21,16 +23,38 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::map<std::string, int> kLayers = {
-    {"platform", 0}, {"content", 1}, {"state", 2}, {"ads", 3},   {"actors", 3}, {"shot", 3},
-    {"level", 4},    {"player", 4},  {"story", 4}, {"menus", 5}, {"app", 6},
+    {"platform/core", 0},
+    {"platform/scene", 1},
+    {"platform/ui", 2}, {"platform/services", 2}, {"platform/audio", 2}, {"platform/drawables", 2},
+    {"platform/ads", 3}, {"platform/animation", 3}, {"platform/physics", 3},
+    {"platform/input", 4}, {"platform/navigation", 4},
+    {"platform/player", 5}, {"platform/window", 5},
+    {"platform/render", 6},
+    {"platform/reflection", 7},
+    {"content", 8},
+    {"state", 9},
+    {"ads", 10}, {"actors", 10}, {"shot", 10},
+    {"level", 11}, {"player", 11}, {"story", 11},
+    {"menus", 12},
+    {"app", 13},
 };
 
-// The folder a path below the root begins with, or "" when it is none of the layered ones.
+// The layered folder a path below the root lies in: a folder of the engine (platform/NAME) or of
+// the game; "" when it is none of them. A file of platform/ outside the engine's folders is
+// "platform", which no layer holds (layerProblems names it).
 std::string layeredFolder(const fs::path& relative) {
   if (relative.empty()) return "";
-  std::string first = relative.begin()->string();
+  auto part = relative.begin();
+  std::string first = part->string();
+  if (first == "platform") {
+    if (++part == relative.end() || std::next(part) == relative.end()) return "platform";
+    std::string engineFolder = first + "/" + part->string();
+    return kLayers.contains(engineFolder) ? engineFolder : "platform";
+  }
   return kLayers.contains(first) ? first : "";
 }
+
+bool inEngine(const std::string& folder) { return folder.rfind("platform", 0) == 0; }
 
 struct Include {
   std::string file;  // the including file, from the root
@@ -42,12 +66,19 @@ struct Include {
 std::map<std::pair<std::string, std::string>, std::vector<Include>> crossIncludes(const fs::path& root) {
   static const std::regex kInclude(R"(^\s*#\s*include\s*(["<])([^">]+)[">])");
   std::map<std::pair<std::string, std::string>, std::vector<Include>> out;
-  for (const auto& [folder, layer] : kLayers) {
-    if (!fs::is_directory(root / folder)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+  std::set<std::string> tops;
+  for (const auto& [folder, layer] : kLayers) tops.insert(folder.substr(0, folder.find('/')));
+  for (const std::string& top : tops) {
+    if (!fs::is_directory(root / top)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
       const std::string ext = entry.path().extension().string();
       if (!entry.is_regular_file() || (ext != ".h" && ext != ".hpp" && ext != ".cpp" && ext != ".inl")) continue;
       const fs::path file = fs::relative(entry.path(), root);
+      const std::string folder = layeredFolder(file);
+      if (folder == "platform") {
+        out[{folder, folder}].push_back({file.generic_string(), ""});
+        continue;
+      }
       std::ifstream in(entry.path());
       std::string line;
       while (std::getline(in, line)) {
@@ -58,11 +89,15 @@ std::map<std::pair<std::string, std::string>, std::vector<Include>> crossInclude
           header = fs::relative(fs::weakly_canonical(entry.path().parent_path() / header),
                                 fs::weakly_canonical(root));
         const std::string to = layeredFolder(header);
-        if (to.empty() || to == folder) continue;
+        if (to.empty() || to == folder || to == "platform") continue;
         out[{folder, to}].push_back({file.generic_string(), header.generic_string()});
       }
     }
   }
+  // In name order, whatever order the directories list their files in.
+  for (auto& [pair, includes] : out)
+    std::sort(includes.begin(), includes.end(),
+              [](const Include& a, const Include& b) { return std::tie(a.file, a.header) < std::tie(b.file, b.header); });
   return out;
 }
 
@@ -76,6 +111,11 @@ std::vector<std::string> layerProblems(const fs::path& root) {
   std::map<std::string, std::set<std::string>> sideways;  // within one layer
   for (const auto& [pair, includes] : edges) {
     const auto& [from, to] = pair;
+    if (from == "platform") {
+      for (const Include& i : includes)
+        problems.push_back(i.file + " lies in no folder of the engine's layers (docs/architecture.md)");
+      continue;
+    }
     if (kLayers.at(to) > kLayers.at(from)) {
       for (const Include& i : includes)
         problems.push_back(named(i) + ": " + from + "/ sits below " + to + "/");
@@ -144,7 +184,7 @@ std::vector<std::string> engineTestProblems(const fs::path& root) {
     for (const fs::path& header : includesOf(root, file)) {
       const std::string folder = layeredFolder(header);
       const std::string name = header.generic_string();
-      if (!folder.empty() && folder != "platform") {
+      if (!folder.empty() && !inEngine(folder)) {
         const std::string line =
             chain + " includes " + name + ": the engine's tests include nothing of the game";
         if (reported.insert(line).second) problems.push_back(line);
@@ -225,7 +265,15 @@ TEST(LayersTest, UpwardIncludesAndCirclesAreNamed) {
        {"actors/b.cpp includes player/p.h: actors/ sits below player/"}},
       {"up from the engine, in angle brackets",
        {{"platform/render/r.cpp", "#include <app/program.h>\n"}},
-       {"platform/render/r.cpp includes app/program.h: platform/ sits below app/"}},
+       {"platform/render/r.cpp includes app/program.h: platform/render/ sits below app/"}},
+      {"up within the engine, and the engine's folders of one layer",
+       {{"platform/scene/engine.cpp", "#include \"platform/ui/ui.h\"\n#include \"platform/core/log.h\"\n"},
+        {"platform/ui/ui.cpp", "#include \"platform/services/settings.h\"\n"}},
+       {"platform/scene/engine.cpp includes platform/ui/ui.h: platform/scene/ sits below platform/ui/"}},
+      {"a file of the engine outside its folders",
+       {{"platform/loose.cpp", "#include \"platform/core/log.h\"\n"}, {"platform/newfolder/x.cpp", ""}},
+       {"platform/loose.cpp lies in no folder of the engine's layers (docs/architecture.md)",
+        "platform/newfolder/x.cpp lies in no folder of the engine's layers (docs/architecture.md)"}},
       {"up through a relative path",
        {{"state/s.h", "#include \"../menus/m.h\"\n"}, {"menus/m.h", ""}},
        {"state/s.h includes menus/m.h: state/ sits below menus/"}},

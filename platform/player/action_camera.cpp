@@ -6,9 +6,9 @@
 
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
-#include "platform/render/mesh.h"
+#include "platform/drawables/mesh.h"
 #include "platform/physics/physics.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/player/shooter.h"
 
 namespace bf {

@@ -4,7 +4,7 @@
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/scene/scene_tools.h"
 #include "platform/player/shooter.h"
 #include "platform/ui/ui.h"

@@ -15,10 +15,10 @@
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/render/gl.h"
-#include "platform/render/mesh.h"
+#include "platform/drawables/mesh.h"
 #include "platform/render/shot_pass.h"
 #include "platform/render/ui_pass.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 
 namespace bf {
 

@@ -11,7 +11,7 @@
 #include "platform/animation/animation.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "tests/support/services.h"
 
 namespace bf {

@@ -15,7 +15,7 @@
 #include "platform/scene/engine.h"
 #include "platform/ui/labels.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/ui/ui.h"

@@ -8,7 +8,7 @@
 
 #include "content/register_content.h"
 #include "platform/navigation/navigation.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_loader.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/animation/animation.h"
-#include "platform/render/mesh.h"
+#include "platform/drawables/mesh.h"
 #include "platform/scene/registry.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/scene/scene_loader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/services.h"

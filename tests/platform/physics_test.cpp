@@ -9,7 +9,7 @@
 #include "platform/scene/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/scene/scene_loader.h"
 #include "tests/support/services.h"
 

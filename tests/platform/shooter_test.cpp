@@ -16,7 +16,7 @@
 #include "platform/render/shot_pass.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/player/shooter.h"
 #include "tests/support/services.h"
 

@@ -6,8 +6,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/scene/engine.h"
-#include "platform/render/noise.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/noise.h"
+#include "platform/drawables/drawables.h"
 
 namespace bf {
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "platform/scene/engine.h"
-#include "platform/render/mesh.h"
+#include "platform/drawables/mesh.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 
 namespace bf {
 

@@ -14,9 +14,9 @@
 #include <glm/matrix.hpp>
 #include <glm/gtc/constants.hpp>
 
-#include "platform/render/mesh.h"
-#include "platform/render/noise.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/mesh.h"
+#include "platform/drawables/noise.h"
+#include "platform/drawables/drawables.h"
 
 namespace bf::gfx {
 

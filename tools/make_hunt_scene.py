@@ -652,7 +652,7 @@ def assault_player():
             {"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortingOrder": 1}],
              "children": [
                  text("AmmoLabel", "AMMO", AMMO_LABEL_AT[0], AMMO_LABEL_AT[1], (200, 24), 18, (1, 1, 1, 0.8)),
-                 text("Ammo", "0 / 0", AMMO_AT[0], AMMO_AT[1], (200, 44), 36, (1, 0.85, 0.3, 1)),
+                 text("Ammo", "", AMMO_AT[0], AMMO_AT[1], (200, 44), 36, (1, 0.85, 0.3, 1)),
                  health_bar(),
                  ammo_popup()]}]}
 

@@ -63,6 +63,10 @@ TEST_F(AmmunitionTest, TheReadOutShowsLoadedAndSpareRoundsOnceSwitchedOn) {
   gun->ammo = 7;
   frames(1);
   EXPECT_EQ(readout->text, "7 / 90");
+  // No gun in the hands (before the holder shows one): nothing to count, not "0 / 0".
+  rig.handler->SetWeapon(0);
+  frames(1);
+  EXPECT_EQ(readout->text, "");
 }
 
 TEST_F(AmmunitionTest, ThePopupComesOnceAtTwentySpareRoundsAndStopsTheGame) {

@@ -52,8 +52,8 @@ std::vector<ScoreManager::Label> ScoreManager::labels() const {
       {{20, 60, 300, 40}, "BEST " + metres(BestDistance) + " M.", 20, false},
   };
   if (showdistance) {
-    float w = static_cast<float>(engine().screenWidth());
-    float h = static_cast<float>(engine().screenHeight());
+    const glm::vec2 gui = bf::guiSize(engine());
+    const float w = gui.x, h = gui.y;
     out.push_back({{w / 2 - 150, h / 2 - 50, 300, 100},
                    metres(lastestDistance) + " M.\n+" + std::to_string(scorePlus), 35, true});
   }

@@ -66,17 +66,21 @@ void enemyNaviagtorScript::PlaceOffscreen(glm::vec3 screenpos) {
   constexpr float kMargin = 10.0f;
   float w = static_cast<float>(engine().screenWidth());
   float h = static_cast<float>(engine().screenHeight());
+  // The edges the marker keeps to: the safe area's, clear of a cut-out or a gesture bar.
+  const bf::Engine::Insets& in = engine().safeArea();
+  const float left = static_cast<float>(in.left) + kMargin, right = w - static_cast<float>(in.right) - kMargin;
+  const float bottom = static_cast<float>(in.bottom) + kMargin, top = h - static_cast<float>(in.top) - kMargin;
   float x = screenpos.x;
   float y = screenpos.y;
   // Behind the camera the projection comes out mirrored: test the mirrored point.
   glm::vec3 t = screenpos.z < 0 ? -screenpos : screenpos;
-  if (t.x > w) x = w - kMargin;
-  if (t.x < 0) x = kMargin;
-  if (t.y > h) y = h - kMargin;
-  if (t.y < 0) y = kMargin;
+  if (t.x > w) x = right;
+  if (t.x < 0) x = left;
+  if (t.y > h) y = top;
+  if (t.y < 0) y = bottom;
   // Whatever the tests above kept, the marker never leaves the screen: a target on the edge or
   // behind the hunter would otherwise lose its marker just when it is out of view.
-  x = std::clamp(x, kMargin, w - kMargin);
-  y = std::clamp(y, kMargin, h - kMargin);
+  x = std::clamp(x, left, std::max(left, right));
+  y = std::clamp(y, bottom, std::max(bottom, top));
   bf::setUiPosition(OffScreenSprite->object(), {x, y, 0.0f});
 }

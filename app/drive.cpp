@@ -143,8 +143,19 @@ const Drive::Command Drive::kCommands[] = {
     {"input zoom on|off", &Drive::cmdInput},
     {"input move FORWARD RIGHT", &Drive::cmdInput},
     {"input key NAME", &Drive::cmdInput},
+    {"controller connect|disconnect", &Drive::cmdController},
+    {"controller button NAME down|up", &Drive::cmdController},
+    {"controller axis NAME VALUE", &Drive::cmdController},
+    {"controller focus", &Drive::cmdController},
     {"key NAME down|up", &Drive::cmdKey},
+    {"touch down|move X Y [ID]", &Drive::cmdTouch},
+    {"touch up [ID]", &Drive::cmdTouch},
+    {"touch tap X Y", &Drive::cmdTouch},
+    {"touch swipe X1 Y1 X2 Y2 SECONDS [ID]", &Drive::cmdTouch},
+    {"touch pinch X Y D1 D2 SECONDS", &Drive::cmdTouch},
+    {"focus lost|gained", &Drive::cmdFocus},
     {"find TEXT", &Drive::cmdFind},
+    {"screen W H", &Drive::cmdScreen},
     {"quit", &Drive::cmdQuit},
 };
 
@@ -402,6 +413,21 @@ std::string Drive::cmdInput(const std::vector<std::string>& w) {
   return driveInputCommand(engine_, expr_, w);
 }
 
+std::string Drive::cmdScreen(const std::vector<std::string>& w) {
+  int width = 0, height = 0;
+  std::string error;
+  if (!parseScreenSize(w[1] + "x" + w[2], width, height, error))
+    return err("screen " + jsonQuote(w[1]) + " " + jsonQuote(w[2]) + ": each side is a whole number of pixels from " +
+               std::to_string(kMinScreenSide) + " to " + std::to_string(kMaxScreenSide));
+  if (std::string misfit = safeAreaMisfit(engine_.safeArea(), width, height); !misfit.empty()) return err(misfit);
+  if (resize) {
+    if (!resize(width, height, error)) return err(error);
+  } else {
+    engine_.setScreenSize(width, height);
+  }
+  return ok();
+}
+
 std::string Drive::cmdFind(const std::vector<std::string>& w) {
   std::string text, error;
   if (!wordText(w[1], text, error)) return err(error);
@@ -447,6 +473,10 @@ std::string Drive::cmdUntil(const std::vector<std::string>& w) {
   }
   return err("timed out after " + formatDouble(limit) + " s: " + jsonQuote(w[1]) + " is " +
              (lastError.empty() ? formatValue(got) : "not readable (" + lastError + ")") + ", not " + formatValue(want));
+}
+
+std::string Drive::cmdController(const std::vector<std::string>& w) {
+  return driveControllerCommand(engine_, w);
 }
 
 std::string Drive::cmdKey(const std::vector<std::string>& w) {

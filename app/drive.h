@@ -55,6 +55,9 @@ class Drive {
   std::function<void()> advance;
   // Takes a screenshot of the next rendered frame; null when there is no window.
   std::function<bool(const std::string& file, std::string& error)> screenshot;
+  // Makes the window that size for `screen W H`; null without a window, where the engine's
+  // screen alone changes.
+  std::function<bool(int width, int height, std::string& error)> resize;
   // The limits in force; the fuzz target lowers them so that every input answers quickly.
   long long frameLimit = kFrameLimit;
   double syncLimitSeconds = kSyncLimitSeconds;
@@ -91,8 +94,12 @@ class Drive {
   std::string cmdHelp(const std::vector<std::string>& w);
   std::string cmdServices(const std::vector<std::string>& w);
   std::string cmdInput(const std::vector<std::string>& w);
+  std::string cmdController(const std::vector<std::string>& w);
   std::string cmdKey(const std::vector<std::string>& w);
+  std::string cmdTouch(const std::vector<std::string>& w);  // drive_touch.cpp
+  std::string cmdFocus(const std::vector<std::string>& w);
   std::string cmdFind(const std::vector<std::string>& w);
+  std::string cmdScreen(const std::vector<std::string>& w);
   std::string cmdQuit(const std::vector<std::string>& w);
   bool parseSeconds(const std::string& word, double& out, std::string& error) const;
   bool parseFrameCount(const std::string& word, long long& out, std::string& error) const;

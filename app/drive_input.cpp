@@ -111,4 +111,51 @@ std::string driveInputCommand(Engine& engine, Expressions& expressions,
   return unknownSubCommand("input", sub);
 }
 
+std::string driveControllerCommand(Engine& engine, const std::vector<std::string>& w) {
+  std::string sub, error;
+  if (w.size() < 2) return usageError("controller");
+  if (!wordText(w[1], sub, error)) return err(error);
+  if (auto e = checkWords(w, "controller", sub); !e.empty()) return e;
+  InputActions& in = engine.services().get<InputActions>();
+  if (sub == "connect" || sub == "disconnect") {
+    const bool plug = sub == "connect";
+    if (plug == in.controllerConnected())
+      return err(plug ? "a controller is connected already" : "no controller is connected");
+    in.controllerPlugged(plug);
+    return "ok";
+  }
+  if (sub == "focus") {
+    // Where the d-pad's focus is shown: the object of the focused control, or null.
+    const Component* focused = in.focusedControl();
+    return "ok " + (focused ? jsonQuote(focused->object().path()) : std::string("null"));
+  }
+  std::string name;
+  if (!wordText(w[2], name, error)) return err(error);
+  if (!in.controllerConnected())
+    return err("no controller is connected (controller connect plugs one in)");
+  if (sub == "button") {
+    std::string state;
+    if (!wordText(w[3], state, error)) return err(error);
+    if (state != "down" && state != "up") return err(jsonQuote(state) + " is neither down nor up");
+    if (!in.controllerButton(name, state == "down"))
+      return err("no controller button " + jsonQuote(name) +
+                 " (a, b, x, y, start, back, dpup, dpdown, dpleft, dpright, leftshoulder, "
+                 "rightshoulder)");
+    return "ok";
+  }
+  // axis
+  float value = 0.0f;
+  if (!number(w[3], value, error)) return err(error);
+  const bool trigger = name == "lefttrigger" || name == "righttrigger";
+  const bool stick = name == "leftx" || name == "lefty" || name == "rightx" || name == "righty";
+  if (!trigger && !stick)
+    return err("no controller axis " + jsonQuote(name) +
+               " (leftx, lefty, rightx, righty, lefttrigger, righttrigger)");
+  if (value < (trigger ? 0.0f : -1.0f) || value > 1.0f)
+    return err(jsonQuote(w[3]) + " is out of the range of " + name +
+               (trigger ? " (0 to 1)" : " (-1 to 1)"));
+  in.controllerAxis(name, value);
+  return "ok";
+}
+
 }  // namespace bf

@@ -13,4 +13,8 @@ class Expressions;
 std::string driveInputCommand(Engine& engine, Expressions& expressions,
                               const std::vector<std::string>& words);
 
+// The answer line to `controller ...`: a game controller plugged in or out, its buttons and axes,
+// handed to the input layer as the window hands SDL's controller events.
+std::string driveControllerCommand(Engine& engine, const std::vector<std::string>& words);
+
 }  // namespace bf

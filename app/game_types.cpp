@@ -1,6 +1,8 @@
+#include "app/game_types.h"
+
 #include "actors/types.h"
 #include "ads/types.h"
-#include "app/program.h"
+#include "content/register_content.h"
 #include "level/types.h"
 #include "menus/types.h"
 #include "platform/scene/registry.h"
@@ -13,6 +15,7 @@ namespace bf {
 
 void registerGameTypes(Registry& registry) {
   registerPlatformTypes(registry);
+  registerContent(registry);
   registerStateTypes(registry);
   registerLevelTypes(registry);
   registerPlayerTypes(registry);
@@ -21,6 +24,15 @@ void registerGameTypes(Registry& registry) {
   registerMenuTypes(registry);
   registerStoryTypes(registry);
   registerAdsTypes(registry);
+}
+
+Registry& gameRegistry() {
+  static Registry* registry = [] {
+    auto* r = new Registry();
+    registerGameTypes(*r);
+    return r;
+  }();
+  return *registry;
 }
 
 }  // namespace bf

@@ -10,7 +10,7 @@
 int main(int argc, char** argv) {
   bf::ProgramOptions options;  // notes the process start, for the first-frame figure
   CLI::App app{"Brackenfell: a first-person hunting game on the fells"};
-  std::string dataDir, scenesDir;
+  std::string dataDir, scenesDir, size, safeArea;
   unsigned seed = 0;
   app.add_flag("--drive", options.drive, "read drive-protocol commands from standard input");
   app.add_flag("--window", options.window, "with --drive: also open the game window and render each frame");
@@ -24,7 +24,26 @@ int main(int argc, char** argv) {
   app.add_option("--scenes-dir", scenesDir, "where the scene files are (default: found beside the program)");
   app.add_option("--quit-after-frames", options.quitAfterFrames,
                  "window mode: quit after this many frames (for start-up measurements)");
+  app.add_option("--size", size, "the screen size WxH in pixels, as a phone held in landscape (default 1280x720)");
+  app.add_option("--safe-area", safeArea,
+                 "insets L,T,R,B in pixels the platform reserves (a cut-out, rounded corners); default 0,0,0,0");
   CLI11_PARSE(app, argc, argv);
+  {
+    std::string why;
+    if (!size.empty() && !bf::parseScreenSize(size, options.width, options.height, why)) {
+      std::cerr << "brackenfell: --size: " << why << std::endl;
+      return 2;
+    }
+    if (!safeArea.empty() && !bf::parseSafeArea(safeArea, options.safeArea, why)) {
+      std::cerr << "brackenfell: --safe-area: " << why << std::endl;
+      return 2;
+    }
+    why = bf::safeAreaMisfit(options.safeArea, options.width, options.height);
+    if (!why.empty()) {
+      std::cerr << "brackenfell: --safe-area: " << why << std::endl;
+      return 2;
+    }
+  }
   if (!dataDir.empty()) options.dataDir = dataDir;
   if (!scenesDir.empty()) options.scenesDir = scenesDir;
   if (*seedOpt) options.seed = seed;
@@ -41,7 +60,14 @@ int main(int argc, char** argv) {
   // The window opens once the options are checked and before the data directory is touched.
   const bool windowed = !options.drive || options.window;
   bf::Program::WindowOpener openWindow;
-  if (windowed) openWindow = [](std::string& why) { return bf::Window::open(bf::WindowOptions{}, why); };
+  if (windowed) {
+    openWindow = [&options](std::string& why) {
+      bf::WindowOptions window;
+      window.width = options.width;
+      window.height = options.height;
+      return bf::Window::open(window, why);
+    };
+  }
   auto program = bf::Program::create(options, error, openWindow);
   if (!program) {
     std::cerr << "brackenfell: " << error << std::endl;

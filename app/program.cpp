@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "app/game_types.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +13,10 @@
 #include "platform/audio/audio.h"
 #include "platform/ads/ads.h"
 #include "platform/input/input.h"
+#include "platform/window/focus.h"
+#include "platform/window/touch.h"
 #include "platform/ui/labels.h"
+#include "platform/ui/turn_phone.h"
 #include "platform/navigation/navigation.h"
 #include "platform/services/permissions.h"
 #include "platform/physics/physics.h"
@@ -36,15 +41,6 @@ std::filesystem::path defaultDataDir() {
   return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "brackenfell";
 }
 
-Registry& Registry::global() {
-  static Registry* registry = [] {
-    auto* r = new Registry();
-    registerGameTypes(*r);
-    return r;
-  }();
-  return *registry;
-}
-
 std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::string& error,
                                          const WindowOpener& openWindow) {
   auto p = std::unique_ptr<Program>(new Program());
@@ -53,7 +49,7 @@ std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::str
   // Everything the options name is checked before anything opens: the scenes first, then the
   // window, then the store (which takes the data directory).
   p->scenes = std::make_unique<SceneLibrary>(options.scenesDir.empty() ? defaultScenesDir() : options.scenesDir,
-                                             Registry::global());
+                                             gameRegistry());
   if (!p->scenes->loadBuildList(error)) return nullptr;
   p->startScene_ = resolveScene(*p->scenes, options.scene, error);
   if (p->startScene_ < 0) return nullptr;
@@ -82,15 +78,78 @@ std::unique_ptr<Program> Program::create(const ProgramOptions& options, std::str
     }
     store = std::move(opened.store);
   }
-  p->engine = std::make_unique<Engine>(Registry::global(), p->log);
+  p->engine = std::make_unique<Engine>(gameRegistry(), p->log);
   p->engine->setSceneLibrary(p->scenes.get());
   unsigned seed = options.seed ? *options.seed
                   : options.drive
                       ? 1u
                       : static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   p->engine->random().seed(seed);
+  p->engine->setScreenSize(options.width, options.height);
+  p->engine->setSafeArea(options.safeArea);
   p->addServices(std::move(window), std::move(store));
+  addTurnPhoneScreen(*p->engine);
   return p;
+}
+
+namespace {
+
+// A whole number of at most six digits; false for anything else ("", "+1", "1.5", "0x10").
+bool wholeNumber(std::string_view text, int& out) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string_view::npos)
+    return false;
+  out = 0;
+  for (char c : text) out = out * 10 + (c - '0');
+  return true;
+}
+
+}  // namespace
+
+bool parseScreenSize(const std::string& text, int& width, int& height, std::string& error) {
+  const size_t x = text.find('x');
+  int w = 0, h = 0;
+  if (x == std::string::npos || !wholeNumber(std::string_view(text).substr(0, x), w) ||
+      !wholeNumber(std::string_view(text).substr(x + 1), h)) {
+    error = "the screen size " + jsonQuote(text) + " is not WIDTHxHEIGHT in pixels (as 2400x1080)";
+    return false;
+  }
+  if (w < kMinScreenSide || h < kMinScreenSide || w > kMaxScreenSide || h > kMaxScreenSide) {
+    error = "the screen size " + jsonQuote(text) + " is out of range: each side from " +
+            std::to_string(kMinScreenSide) + " to " + std::to_string(kMaxScreenSide) + " pixels";
+    return false;
+  }
+  width = w;
+  height = h;
+  return true;
+}
+
+bool parseSafeArea(const std::string& text, Engine::Insets& insets, std::string& error) {
+  int v[4] = {};
+  size_t at = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t comma = i < 3 ? text.find(',', at) : text.size();
+    if (comma == std::string::npos || !wholeNumber(std::string_view(text).substr(at, comma - at), v[i])) {
+      error = "the safe area " + jsonQuote(text) +
+              " is not four whole pixel counts LEFT,TOP,RIGHT,BOTTOM (as 80,0,0,0)";
+      return false;
+    }
+    at = comma + 1;
+  }
+  if (at != text.size() + 1) {
+    error = "the safe area " + jsonQuote(text) + " has more than four insets LEFT,TOP,RIGHT,BOTTOM";
+    return false;
+  }
+  insets = {v[0], v[1], v[2], v[3]};
+  return true;
+}
+
+std::string safeAreaMisfit(const Engine::Insets& in, int width, int height) {
+  // A control needs some room: at least a quarter of each side stays clear of the insets.
+  if (4 * (in.left + in.right) > 3 * width || 4 * (in.top + in.bottom) > 3 * height)
+    return "the safe area " + std::to_string(in.left) + "," + std::to_string(in.top) + "," +
+           std::to_string(in.right) + "," + std::to_string(in.bottom) + " leaves less than a quarter of a " +
+           std::to_string(width) + "x" + std::to_string(height) + " screen";
+  return {};
 }
 
 void Program::addServices(std::unique_ptr<Window> window, std::unique_ptr<Store> store) {
@@ -125,6 +184,8 @@ void Program::addServices(std::unique_ptr<Window> window, std::unique_ptr<Store>
   services.add(std::make_unique<NavigationSystem>(e));
   services.add(std::make_unique<AnimationService>(e));
   services.add(std::make_unique<InputActions>(e));
+  services.add(std::make_unique<TouchInput>(e));
+  services.add(std::make_unique<ControllerFocus>(e));  // the d-pad's focus over the interface
   services.add(std::make_unique<Labels>(e));
 
   auto& ads = services.add<ads::AdsService>(std::make_unique<ads::HouseAds>(e));

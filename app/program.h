@@ -31,6 +31,8 @@ struct ProgramOptions {
   std::filesystem::path scenesDir;    // empty: found next to the program or in the source tree
   bool memoryStore = false;           // tests and benchmarks: no file
   long long quitAfterFrames = 0;      // window mode: quit after this many frames (0: never)
+  int width = 1280, height = 720;     // the screen: the window's, or headless the engine's
+  Engine::Insets safeArea;            // pixels the platform reserves at each edge
   std::chrono::steady_clock::time_point processStart = std::chrono::steady_clock::now();
 };
 
@@ -42,8 +44,14 @@ std::filesystem::path defaultDataDir();
 // The build index that a --scene value names (an index or a scene's name), or -1 with the reason.
 int resolveScene(const SceneLibrary& scenes, const std::string& scene, std::string& error);
 
-// Registers every engine and game type.
-void registerGameTypes(Registry& registry);
+// The screen sizes a program takes: from 16 to 16384 pixels each way.
+constexpr int kMinScreenSide = 16, kMaxScreenSide = 16384;
+// `--size WxH`: false with the reason naming the text when it is no size.
+bool parseScreenSize(const std::string& text, int& width, int& height, std::string& error);
+// `--safe-area L,T,R,B`: four whole pixel counts, none negative.
+bool parseSafeArea(const std::string& text, Engine::Insets& insets, std::string& error);
+// Empty when the insets leave room on a screen of that size, else why not.
+std::string safeAreaMisfit(const Engine::Insets& insets, int width, int height);
 
 class Program {
  public:

@@ -1,5 +1,5 @@
 // Brackenfell in a browser page (web/index.html). The options come from the page's address
-// (?drive=1&seed=N&size=WxH&scene=N&frame-step=S&remote-config=URL&data-dir=NAME); the frame runs
+// (?drive=1&seed=N&size=WxH&safe-area=L,T,R,B&scene=N&frame-step=S&remote-config=URL&data-dir=NAME); the frame runs
 // from the browser's animation frames, or, with drive=1, only when a drive command moves it.
 // The page drives it through bf_drive (window.brackenfell.drive in the page's script).
 #include <emscripten.h>
@@ -145,19 +145,28 @@ bool readOptions(const std::map<std::string, std::string>& query, ProgramOptions
       }
       options.dataDir = value;
     } else if (name == "size") {
-      const size_t x = value.find('x');
-      long long w = 0, h = 0;
-      if (x == std::string::npos || readInteger(value.substr(0, x), w) != NumberText::Ok ||
-          readInteger(value.substr(x + 1), h) != NumberText::Ok || w < 64 || h < 64 || w > 8192 || h > 8192) {
-        error = "size=" + value + ": the size is WIDTHxHEIGHT in pixels, each from 64 to 8192";
+      std::string why;
+      if (!parseScreenSize(value, options.width, options.height, why)) {
+        error = "size=" + value + ": " + why;
         return false;
       }
-      window.width = static_cast<int>(w);
-      window.height = static_cast<int>(h);
+      window.width = options.width;
+      window.height = options.height;
+    } else if (name == "safe-area") {
+      std::string why;
+      if (!parseSafeArea(value, options.safeArea, why)) {
+        error = "safe-area=" + value + ": " + why;
+        return false;
+      }
     } else {
-      error = "\"" + name + "\" is no option of the game (drive, seed, size, scene, frame-step, remote-config, data-dir)";
+      error = "\"" + name +
+              "\" is no option of the game (drive, seed, size, safe-area, scene, frame-step, remote-config, data-dir)";
       return false;
     }
+  }
+  if (std::string why = safeAreaMisfit(options.safeArea, window.width, window.height); !why.empty()) {
+    error = "safe-area: " + why;
+    return false;
   }
   return true;
 }

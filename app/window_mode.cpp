@@ -162,6 +162,9 @@ int runDriveWithWindow(Program& program, std::istream& in, std::ostream& out) {
   drive.screenshot = [&](const std::string& file, std::string& why) {
     return takeScreenshot(front, drive.advance, file, why);
   };
+  drive.resize = [&](int width, int height, std::string& why) {
+    return front.window->resize(*program.engine, width, height, why);
+  };
   std::string line;
   while (!drive.quitRequested() && !gameQuit(program) && std::getline(in, line)) {
     if (auto answer = drive.handle(line)) out << *answer << std::endl;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "app/program.h"
 #include "platform/ads/ads.h"
 #include "platform/scene/engine.h"
@@ -134,7 +135,7 @@ BENCHMARK(BM_AdsBuildRequest);
 void BM_AdsBannerShowHide(benchmark::State& state) {
   bf::Log log;
   log.setEcho(false);
-  bf::Registry& registry = bf::Registry::global();
+  bf::Registry& registry = bf::gameRegistry();
   bf::Engine engine(registry, log);
   bf::ads::HouseAds ads(engine);
   ads.initialize("house-test-app~brackenfell");

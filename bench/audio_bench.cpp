@@ -5,7 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/game_types.h"
 #include "platform/audio/audio.h"
+#include "platform/scene/registry.h"
 
 namespace {
 
@@ -13,14 +15,15 @@ void BM_Mix32VoicesOneBlock(benchmark::State& state) {
   const int voices = static_cast<int>(state.range(0));
   const int frames = bf::kAudioSampleRate / 100;
   bf::Mixer mixer;
-  const std::vector<std::string>& names = bf::builtinClipNames();
+  bf::SoundLibrary& sounds = bf::gameRegistry().library<bf::SoundLibrary>();
+  const std::vector<std::string>& names = sounds.names();
   for (int i = 0; i < voices; ++i) {
     bf::VoiceParams p;
     p.gain = 0.3f;
     p.pitch = 0.8f + 0.05f * (i % 9);  // mostly fractional: the interpolating path
     p.loop = true;                     // every voice stays busy for the whole run
     p.group = i % 4 == 0 ? bf::AudioGroup::Music : bf::AudioGroup::Sound;
-    mixer.start(bf::builtinClip(names[i % names.size()]), p);
+    mixer.start(sounds.clip(names[i % names.size()]), p);
   }
   std::vector<float> out(2 * frames);
   for (auto _ : state) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <vector>
 
+#include "app/game_types.h"
 #include "app/program.h"
 #include "actors/DearAiScript.h"
 #include "level/sniperLevelScript.h"
@@ -100,7 +101,7 @@ void BM_HuntFrame30Deer(benchmark::State& state) {
 BENCHMARK(BM_HuntFrame30Deer)->Iterations(1800)->Unit(benchmark::kMicrosecond);
 
 void BM_RegistryFind(benchmark::State& state) {
-  bf::Registry& registry = bf::Registry::global();
+  bf::Registry& registry = bf::gameRegistry();
   const char* names[] = {"gameLevelManagerScript", "sniperLevelScript", "GameConstants", "Text", "DearAiScript"};
   size_t i = 0;
   for (auto _ : state) {
@@ -110,7 +111,7 @@ void BM_RegistryFind(benchmark::State& state) {
 BENCHMARK(BM_RegistryFind);
 
 void BM_RegistryFieldByName(benchmark::State& state) {
-  const bf::TypeInfo* t = bf::Registry::global().find("sniperLevelScript");
+  const bf::TypeInfo* t = bf::gameRegistry().find("sniperLevelScript");
   for (auto _ : state) benchmark::DoNotOptimize(t->field("LevelCompleteCoins"));
 }
 BENCHMARK(BM_RegistryFieldByName);

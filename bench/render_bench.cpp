@@ -18,11 +18,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "content/register_content.h"
 #include "platform/animation/animation.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/player/shooter.h"
@@ -52,6 +53,7 @@ class SniperView {
   bool build(std::string& error) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     bf::registerPlatformTypes(registry_);
+    bf::registerContent(registry_);
     bf::registerAnimationTypes(registry_);
     log_.setEcho(false);
     engine_ = std::make_unique<bf::Engine>(registry_, log_);

@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/game_types.h"
 #include "actors/DearAiScript.h"
 #include "app/program.h"
 #include "level/sniperLevelScript.h"
@@ -104,7 +105,7 @@ struct Hunt {
   // Attackers from the scene's templates, by name, so that this file does not depend on their
   // code: running at the hunter from 60 m out, harmless, sent back out when they come near.
   void addAttackers(bf::GameObject& player) {
-    const bf::TypeInfo* type = bf::Registry::global().find("EnemyAIScript");
+    const bf::TypeInfo* type = bf::gameRegistry().find("EnemyAIScript");
     if (!type) return;
     for (int i = 0; i < kAttackers; ++i) {
       glm::vec3 at = player.position() + glm::vec3(-30.0f + 15.0f * i, 0.0f, 60.0f);

@@ -35,7 +35,7 @@ set(BF_WEB_LIBS ${P}/lib/libSDL2_ttf.a ${P}/lib/libfreetype.a ${P}/lib/libSDL2.a
   ${P}/lib/libDetourCrowd.a ${P}/lib/libDetour.a ${P}/lib/libRecast.a)
 
 # The engine: the desktop's sources less those that stand on the desktop (the SQLite store with
-# its writer thread, the HTTP transport and its threads), plus platform/web.
+# its writer thread, the HTTP transport and its threads), plus platform/web and platform/services/web.
 file(GLOB_RECURSE BF_PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp)
 list(REMOVE_ITEM BF_PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/services/sqlite_store.cpp
@@ -47,7 +47,7 @@ target_compile_definitions(bf_platform PUBLIC BF_SOURCE_DIR="${CMAKE_SOURCE_DIR}
 target_link_libraries(bf_platform PUBLIC bf_web_headers ${BF_WEB_LIBS})
 
 file(GLOB_RECURSE BF_GAME_SOURCES CONFIGURE_DEPENDS
-  state/*.cpp level/*.cpp actors/*.cpp shot/*.cpp menus/*.cpp story/*.cpp ads/*.cpp player/*.cpp)
+  content/*.cpp state/*.cpp level/*.cpp actors/*.cpp shot/*.cpp menus/*.cpp story/*.cpp ads/*.cpp player/*.cpp)
 add_library(bf_game STATIC ${BF_GAME_SOURCES})
 target_compile_options(bf_game PRIVATE ${BF_WARNINGS})
 target_link_libraries(bf_game PUBLIC bf_platform)
@@ -65,7 +65,7 @@ set(BF_NODE_LINK -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sMAX_WEBGL_V
 
 add_executable(bake_navmesh tools/bake_navmesh.cpp)
 target_compile_options(bake_navmesh PRIVATE ${BF_WARNINGS})
-target_link_libraries(bake_navmesh PRIVATE bf_platform)
+target_link_libraries(bake_navmesh PRIVATE bf_game)
 target_link_options(bake_navmesh PRIVATE ${BF_NODE_LINK})
 
 find_program(BF_NODE node REQUIRED)
@@ -120,29 +120,44 @@ set(BF_WEB_TEST_LEFT_OUT
 #     under the program does not make
 #   SystemUrlOpenerTest.*: the desktop's opener spawns a program; the page's opens a tab
 set(BF_WEB_TEST_FILTER "-SoundCard.TheDeviceThreadPullsWhatTheSourcesPlay:SceneLoaderTest.OnlyRegularFilesOfABoundedSizeAreRead:SystemUrlOpenerTest.*")
+# Two programs, as on the desktop: the engine's own tests (tests/platform/) on the engine alone,
+# and the game's.
 file(GLOB_RECURSE BF_TEST_SOURCES CONFIGURE_DEPENDS tests/*.cpp)
+file(GLOB BF_PLATFORM_TEST_SOURCES CONFIGURE_DEPENDS tests/platform/*.cpp)
+list(FILTER BF_TEST_SOURCES EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/tests/platform/")
 file(GLOB BF_GL_TEST_SOURCES CONFIGURE_DEPENDS tests/gfx/*.cpp)
 list(APPEND BF_GL_TEST_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/app/window_front_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/window_ticks_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/drive_protocol_test.cpp
   ${CMAKE_SOURCE_DIR}/tests/drive/drive_scripts_test.cpp
-  ${CMAKE_SOURCE_DIR}/tests/platform/animation_test.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/content/animation_test.cpp)
 list(REMOVE_ITEM BF_TEST_SOURCES ${BF_GL_TEST_SOURCES})
 foreach(left ${BF_WEB_TEST_LEFT_OUT})
   list(REMOVE_ITEM BF_TEST_SOURCES ${CMAKE_SOURCE_DIR}/${left})
+  list(REMOVE_ITEM BF_PLATFORM_TEST_SOURCES ${CMAKE_SOURCE_DIR}/${left})
 endforeach()
 enable_testing()
 # clang 14 crashes splitting one of this file's coroutines when it optimises fully.
 set_source_files_properties(tests/platform/engine_test.cpp PROPERTIES COMPILE_OPTIONS -O1)
-add_executable(bf_web_tests ${BF_TEST_SOURCES})
-target_compile_options(bf_web_tests PRIVATE ${BF_WARNINGS})
-target_link_libraries(bf_web_tests PRIVATE bf_app ${P}/lib/libgmock.a ${P}/lib/libgtest_main.a ${P}/lib/libgtest.a)
-target_compile_definitions(bf_web_tests PRIVATE BF_GAME_BINARY="")
-target_link_options(bf_web_tests PRIVATE ${BF_NODE_LINK} --pre-js ${CMAKE_SOURCE_DIR}/tests/web/node_storage.js)
-add_dependencies(bf_web_tests navmeshes)
-add_test(NAME Web.CoreTests COMMAND ${BF_NODE_RUN} $<TARGET_FILE:bf_web_tests> --gtest_filter=${BF_WEB_TEST_FILTER})
-set_tests_properties(Web.CoreTests PROPERTIES LABELS web TIMEOUT 900 ENVIRONMENT "NODE_PATH=/usr/share/nodejs")
+foreach(suite bf_web_platform_tests bf_web_tests)
+  if(suite STREQUAL bf_web_platform_tests)
+    add_executable(${suite} ${BF_PLATFORM_TEST_SOURCES})
+    target_link_libraries(${suite} PRIVATE bf_platform)
+    set(name Web.PlatformTests)
+  else()
+    add_executable(${suite} ${BF_TEST_SOURCES})
+    target_link_libraries(${suite} PRIVATE bf_app)
+    target_compile_definitions(${suite} PRIVATE BF_GAME_BINARY="")
+    add_dependencies(${suite} navmeshes)
+    set(name Web.CoreTests)
+  endif()
+  target_compile_options(${suite} PRIVATE ${BF_WARNINGS})
+  target_link_libraries(${suite} PRIVATE ${P}/lib/libgmock.a ${P}/lib/libgtest_main.a ${P}/lib/libgtest.a)
+  target_link_options(${suite} PRIVATE ${BF_NODE_LINK} --pre-js ${CMAKE_SOURCE_DIR}/tests/web/node_storage.js)
+  add_test(NAME ${name} COMMAND ${BF_NODE_RUN} $<TARGET_FILE:${suite}> --gtest_filter=${BF_WEB_TEST_FILTER})
+  set_tests_properties(${name} PROPERTIES LABELS web TIMEOUT 900 ENVIRONMENT "NODE_PATH=/usr/share/nodejs")
+endforeach()
 
 if(BF_BENCH)
   file(GLOB_RECURSE BF_BENCH_SOURCES CONFIGURE_DEPENDS bench/*.cpp)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "app/program.h"
 #include "platform/scene/engine.h"
 #include "platform/core/log.h"
@@ -22,7 +23,7 @@ namespace bf::fuzz {
 // the input.
 class SceneLoadRig {
  public:
-  explicit SceneLoadRig(std::filesystem::path dir) : dir_(std::move(dir)), engine_(Registry::global(), log_) {
+  explicit SceneLoadRig(std::filesystem::path dir) : dir_(std::move(dir)), engine_(gameRegistry(), log_) {
     namespace fs = std::filesystem;
     log_.setEcho(false);
     std::error_code ec;
@@ -52,7 +53,7 @@ class SceneLoadRig {
     }
     if (isTemplate) std::ofstream(dir_ / "fuzz.json", std::ios::trunc) << scene;
 
-    SceneLibrary library(dir_, Registry::global());
+    SceneLibrary library(dir_, gameRegistry());
     std::string error;
     if (!library.loadBuildList(error)) return "the build list did not load: " + error;
     std::vector<std::unique_ptr<GameObject>> roots;

@@ -8,7 +8,7 @@
 #include "platform/scene/engine.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "state/GameConstants.h"
 
 using bf::GameObject;

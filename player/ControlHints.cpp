@@ -38,6 +38,22 @@ std::string ControlHints::words(InputActions::Device device, const std::string& 
       if (action == "walk") return "W A S D: walk";
       if (action == "pause") return "Esc: pause";
       break;
+    case InputActions::Device::Touch:
+      if (action == "look") return "Drag to look";
+      if (action == "scope") return "Tap the scope button";
+      if (action == "zoom") return "Slide or pinch: zoom";
+      if (action == "fire") return "Tap the fire button";
+      if (action == "walk") return "Left thumb: walk";
+      if (action == "pause") return "II or back: pause";
+      break;
+    case InputActions::Device::Controller:
+      if (action == "look") return "Right stick: look";
+      if (action == "scope") return "Left trigger: scope";
+      if (action == "zoom") return "Shoulder buttons: zoom";
+      if (action == "fire") return "Right trigger: fire";
+      if (action == "walk") return "Left stick: walk";
+      if (action == "pause") return "Start: pause";
+      break;
   }
   return {};
 }

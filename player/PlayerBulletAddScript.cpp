@@ -41,8 +41,14 @@ void PlayerBulletAddScript::onDisable() {
 
 void PlayerBulletAddScript::onUpdate() {
   bf::FPPlayerEventHandler* p = player();
-  int ammo = p ? p->CurrentWeaponAmmoCount() : 0;
-  int clip = p ? p->CurrentWeaponClipCount() : 0;
+  // Until the gun is in the hunter's hands there are no rounds to count: a blank read-out, not
+  // "0 / 0", which reads as out of ammunition.
+  if (!p || !p->currentGun()) {
+    if (AmmoAmountText) AmmoAmountText->text.clear();
+    return;
+  }
+  int ammo = p->CurrentWeaponAmmoCount();
+  int clip = p->CurrentWeaponClipCount();
   if (AmmoAmountText) AmmoAmountText->text = std::to_string(ammo) + " / " + std::to_string(clip);
   if (CheckB1 && clip >= 1 && clip <= kPopupAtMost) {
     CheckB1 = false;

@@ -2,6 +2,8 @@
 
 #include "platform/player/first_person.h"
 #include "platform/input/input.h"
+#include "platform/input/look_setting.h"
+#include "platform/window/touch.h"
 #include "platform/scene/registry.h"
 #include "player/CentreMark.h"
 #include "player/ControlHints.h"
@@ -34,6 +36,8 @@ namespace bf {
 
 void registerPlayerTypes(Registry& registry) {
   registerInputTypes(registry);
+  registerTouchTypes(registry);
+  registerLookSettingTypes(registry);
   registerFpsTypes(registry);
 
   using S = playerDamageHandlerScript;

@@ -40,15 +40,11 @@ bool weaponTableStats(Gun& gun, int kind, int index) {
   return true;
 }
 
-void installKitHooks() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
+void installKitHooks(ShooterHooks& hooks) {
   // Every strike of a bullet, on anything, puts the level's deer to flight.
-  Bullet::strikeHooks.push_back(
-      [](const RaycastHit&, Bullet&) { GameConstants::setRunawayCall(1); });
-  Gun::statsSource = weaponTableStats;
-  WeaponHolder::equippedGun = [](int kind) {
+  hooks.strike.push_back([](const RaycastHit&, Bullet&) { GameConstants::setRunawayCall(1); });
+  hooks.statsSource = weaponTableStats;
+  hooks.equippedGun = [](int kind) {
     return kind == 0 ? GameConstants::getGunSniper() : GameConstants::getGunAssault();
   };
 }
@@ -67,7 +63,7 @@ void AP_BulletFollowPresetnew::registerType(bf::Registry& registry) {
 namespace bf {
 
 void registerShotTypes(Registry& registry) {
-  installKitHooks();
+  installKitHooks(registry.library<ShooterHooks>());
 
   AP_BulletFollowPresetnew::registerType(registry);
 

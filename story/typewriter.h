@@ -27,12 +27,10 @@ inline size_t characterLength(std::string_view text, size_t at) {
   return n;
 }
 
-// Whether a clip the scene names for the clicks can be played. At load the component may not sit
-// on an object of an engine yet: then the built-in clips count.
+// Whether a clip the scene names for the clicks can be played. A component on no engine's object
+// has no sound library to look in: its clip is checked once it is on one.
 inline bool clipKnown(const bf::Component& c, const std::string& clip) {
-  if (c.gameObject()) return bf::audioClipExists(c.engine(), clip);
-  const auto& names = bf::builtinClipNames();
-  return std::find(names.begin(), names.end(), clip) != names.end();
+  return !c.gameObject() || bf::audioClipExists(c.engine(), clip);
 }
 
 }  // namespace story

@@ -19,6 +19,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "content/register_content.h"
 #include "platform/scene/engine.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
 
   bf::Registry registry;
   bf::registerPlatformTypes(registry);
+  // The game's meshes and tags, which its level templates name.
+  bf::registerContent(registry);
   if (!registry.find("BoxCollider")) bf::registerPhysicsTypes(registry);
   if (!registry.find("NavAgent")) bf::registerNavigationTypes(registry);
   bf::Log log;

@@ -652,7 +652,7 @@ def assault_player():
             {"name": "HUD", "components": [{"type": "Canvas", "referenceResolution": [1280, 720], "sortingOrder": 1}],
              "children": [
                  text("AmmoLabel", "AMMO", AMMO_LABEL_AT[0], AMMO_LABEL_AT[1], (200, 24), 18, (1, 1, 1, 0.8)),
-                 text("Ammo", "0 / 0", AMMO_AT[0], AMMO_AT[1], (200, 44), 36, (1, 0.85, 0.3, 1)),
+                 text("Ammo", "", AMMO_AT[0], AMMO_AT[1], (200, 44), 36, (1, 0.85, 0.3, 1)),
                  health_bar(),
                  ammo_popup()]}]}
 
@@ -679,6 +679,10 @@ def key_shortcuts():
          "buttons": ["/AssaultPlayer/HUD/AmmoPopup/CloseButton", "/Canvas/LevelPause/ResumeButton",
                      "/Canvas/SniperController/PauseButton", "/Canvas/AssaultController/PauseButton"],
          # A finished hunt is not paused: the end panels take no shortcut.
+         "blockedBy": ["/Canvas/LevelComplete", "/Canvas/LevelFail"]},
+        # The app sent behind another: the hunt pauses, and stays so until the player resumes.
+        {"type": "KeyShortcut", "keys": ["focus"],
+         "buttons": ["/Canvas/SniperController/PauseButton", "/Canvas/AssaultController/PauseButton"],
          "blockedBy": ["/Canvas/LevelComplete", "/Canvas/LevelFail"]}]}
 
 
@@ -752,6 +756,77 @@ def centre_mark():
                       "children": [{"name": "Dot", "components": [rect((0.5, 0.5), (0, 0), (5, 5)),
                                                                   {"type": "Image", "picture": "circle",
                                                                    "color": [1, 1, 1, 0.9]}]}]}]}
+
+
+# --- Touch: each mode's controls, drawn under the deer markers (their canvas comes first), thumb
+# sized and half transparent, in the corners of the screen. -------------------------------------
+
+TOUCH_TINT = [1, 1, 1, 0.28]
+TOUCH_HIDE_WHILE = HUNT_PANELS + ["/AssaultPlayer/HUD/AmmoPopup"]
+
+
+def touch_button(name, kind, label, anchor, pos, size):
+    return {"name": name, "components": [rect(anchor, pos, (size, size)),
+                                         {"type": "Image", "picture": "circle", "color": TOUCH_TINT},
+                                         {"type": "TouchControl", "kind": kind}],
+            "children": [{"name": "Label", "components": [stretch(), {"type": "Text", "text": label,
+                                                                    "fontSize": 24, "color": [1, 1, 1, 0.85]}]}]}
+
+
+def touch_zoom():
+    """The scope's levels on a track by the right edge: the finger's height picks the level."""
+    return {"name": "TouchZoom", "active": False, "components": [
+        rect((1, 0.5), (-70, 70), (84, 260)),
+        {"type": "Image", "color": [1, 1, 1, 0.16]},
+        {"type": "TouchControl", "kind": "zoom", "knob": "./Knob", "scopedOnly": True}],
+        "children": [{"name": "Knob", "components": [rect((0.5, 0), (0, 0), (80, 80)),
+                                                     {"type": "Image", "picture": "circle", "color": TOUCH_TINT}]},
+                     {"name": "Label", "components": [rect((0.5, 1), (0, 20), (90, 28)),
+                                                      {"type": "Text", "text": "ZOOM", "fontSize": 18,
+                                                       "color": [1, 1, 1, 0.8]}]}]}
+
+
+def touch_stick():
+    """The left half is where the thumb may come down; the ring rests clear of the hints box and
+    the banner until then."""
+    return {"name": "TouchStick", "components": [
+        rect((0, 0), (0, 0), (0, 0), pivot=(0, 0), anchor_max=(0.5, 0.78)),
+        {"type": "TouchControl", "kind": "stick", "base": "./Base", "knob": "./Knob", "radius": 80}],
+        "children": [{"name": "Base", "components": [rect((0, 0), (460, 160), (180, 180)),
+                                                     {"type": "Image", "picture": "ring", "color": TOUCH_TINT}]},
+                     {"name": "Knob", "components": [rect((0, 0), (460, 160), (84, 84)),
+                                                     {"type": "Image", "picture": "circle", "color": TOUCH_TINT}]}]}
+
+
+def touch_look(anchor_min):
+    return {"name": "TouchLook", "components": [
+        rect(anchor_min, (0, 0), (0, 0), anchor_max=(1, 1)), {"type": "TouchControl", "kind": "look"}]}
+
+
+def touch_controls():
+    sniper = {"name": "Sniper", "components": [
+        stretch(), {"type": "TouchControls", "player": "/SniperPlayer", "hideWhile": TOUCH_HIDE_WHILE}],
+        "children": [touch_look((0, 0)),
+                     touch_button("TouchFire", "fire", "FIRE", (1, 0), (-120, 120), 150),
+                     touch_button("TouchScope", "scope", "SCOPE", (1, 0), (-280, 90), 110),
+                     touch_zoom()]}
+    assault = {"name": "Assault", "components": [
+        stretch(), {"type": "TouchControls", "player": "/AssaultPlayer", "hideWhile": TOUCH_HIDE_WHILE}],
+        "children": [touch_look((0.5, 0)), touch_stick(),
+                     touch_button("TouchFire", "fire", "FIRE", (1, 0), (-120, 120), 150)]}
+    return {"name": "TouchControls", "components": [{"type": "Canvas", "referenceResolution": [1280, 720],
+                                                      "sortingOrder": -1}],
+            "children": [sniper, assault]}
+
+
+def add_touch(scene):
+    objects = {o["name"]: o for o in scene["objects"]}
+    at = scene["objects"].index(objects["Levels"])
+    scene["objects"].insert(at, touch_controls())
+    # The ammunition read-out reloads at a tap.
+    hud = next(c for c in objects["AssaultPlayer"]["children"] if c["name"] == "HUD")
+    ammo = next(c for c in hud["children"] if c["name"] == "Ammo")
+    ammo["components"].append({"type": "TouchControl", "kind": "reload"})
 
 
 def add_hints_and_mark(scene):
@@ -885,6 +960,7 @@ def main():
     scene["objects"] += intro_objects()
     add_assault_and_player(scene)
     add_hints_and_mark(scene)
+    add_touch(scene)
     follow_sound_setting(scene["objects"])
     with open(OUT, "w") as f:
         json.dump(scene, f, indent=1)

@@ -404,7 +404,7 @@ def weapons_menu():
     ]
     # The gun's upgrade level and the cost figure of that level, over its stats.
     stats_header = [text("Level", "Level 1", (-95, 150), (170, 44), 32, GOLD, align="left"),
-                    text("CostLabel", "Level cost", (20, 150), (100, 30), 20, DIM, align="right"),
+                    text("CostLabel", "Level cost", (10, 150), (120, 30), 20, DIM, align="right"),
                     coin("Coin", (88, 150), 26),
                     text("Cost", "", (141, 150), (70, 40), 28, GOLD, align="left")]
     children = [stand] + kind_tabs(tab_calls) + [
@@ -517,7 +517,55 @@ def settings_panel():
                        size=(320, 60), color=SLATE, font=26, active=False),
                 link_text("Links", (0, -132), (580, 40),
                           'Read our <link="privacy">privacy notice</link> and <link="terms">terms of play</link>.'),
-                button("CloseButton", "Close", (0, -196), [set_active(s, False)], size=(220, 56), color=SLATE)])]}
+                button("ControlsButton", "Controls", (-125, -196), [set_active("/Canvas/ControlsSettings", True)],
+                       size=(220, 56), color=SLATE),
+                button("CloseButton", "Close", (125, -196), [set_active(s, False)], size=(220, 56), color=SLATE)])]}
+
+
+# --- The look's settings: a sensitivity a device, and the invert. ------------------------------
+
+def look_slider_row(name, label, key, pos):
+    """A device's look sensitivity, as a multiple of its default (the middle of the track)."""
+    row = "/Canvas/ControlsSettings/Box/" + name
+    return {"name": name, "components": [rect((0.5, 0.5), pos, (540, 64)),
+                                         {"type": "LookSetting", "key": key, "slider": "./Track"}],
+            "children": [
+                text("Label", label, (-150, 0), (240, 50), 28, INK, align="left"),
+                {"name": "Track", "components": [
+                    rect((0.5, 0.5), (120, 0), (260, 44)), image((1, 1, 1, 0.12)),
+                    {"type": "Slider", "minValue": 0.25, "maxValue": 2.5, "value": 1, "fill": "./Fill",
+                     "handle": "./Handle", "onValueChanged": [{"call": row + ":LookSetting.Store"}]}],
+                 "children": [
+                     {"name": "Fill", "components": [stretch(), {"type": "Image", "picture": "panel",
+                                                                 "color": list(SLATE), "fillMethod": "horizontal"}]},
+                     {"name": "Handle", "components": [rect((0, 0.5), (0, 0), (44, 44)),
+                                                       image(INK, "circle")]}]}]}
+
+
+def controls_settings():
+    c = "/Canvas/ControlsSettings"
+    invert = c + "/Box/InvertRow"
+    return {"name": "ControlsSettings", "active": False, "components": [stretch(), image(DIMMER, ""),
+                                                                         NO_BIG_BANNERS],
+            "children": [box("Box", (0, 0), (640, 480), CARD, children=[
+                text("Title", "Controls", (0, 190), (500, 64), 48),
+                look_slider_row("MouseRow", "Mouse look", "input.lookSensitivity", (0, 110)),
+                look_slider_row("TouchRow", "Touch look", "input.touchSensitivity", (0, 40)),
+                look_slider_row("ControllerRow", "Controller look", "input.controllerSensitivity", (0, -30)),
+                {"name": "InvertRow", "components": [rect((0.5, 0.5), (0, -100), (540, 64)),
+                                                     {"type": "LookSetting", "key": "input.invertLook",
+                                                      "toggle": "./Switch"}],
+                 "children": [
+                     text("Label", "Invert look", (-150, 0), (240, 50), 28, INK, align="left"),
+                     {"name": "Switch", "components": [
+                         rect((0.5, 0.5), (220, 0), (60, 60)),
+                         {"type": "Toggle", "isOn": False, "graphic": "./Tick",
+                          "onTurnedOn": [call(invert + ":LookSetting.StoreOn"), CLICK],
+                          "onTurnedOff": [call(invert + ":LookSetting.StoreOff"), CLICK]},
+                         image((1, 1, 1, 0.16))],
+                      "children": [{"name": "Tick", "components": [rect((0.5, 0.5), (0, 0), (40, 40)),
+                                                                   image(INK, "circle")]}]}]},
+                button("CloseButton", "Close", (0, -196), [set_active(c, False)], size=(220, 56), color=SLATE)])]}
 
 
 def exit_confirm():
@@ -562,7 +610,8 @@ def notice():
 # An open dialog comes first and takes it; otherwise the open screen's Back (MainMenu.Back), and
 # on the main panel the question whether to leave.
 BACK_KEY_ORDER = ["/Canvas/TermsPanel/BackButton", "/Canvas/ExitConfirm/Box/NoButton", WEAPONS_ALERT + "/Box/OkButton",
-                  UPGRADE_ALERT + "/Box/OkButton", "/Canvas/Settings/Box/CloseButton",
+                  UPGRADE_ALERT + "/Box/OkButton", "/Canvas/ControlsSettings/Box/CloseButton",
+                  "/Canvas/Settings/Box/CloseButton",
                   "/Canvas/LevelsMenu/BackButton", "/Canvas/ModeMenu/BackButton", "/Canvas/WeaponsMenu/BackButton",
                   "/Canvas/UpgradesMenu/BackButton", "/Canvas/MainPanel/ExitButton"]
 
@@ -626,11 +675,10 @@ def main():
     if not modes[1]:
         print("make_menu_scene: the hunt holds no assault levels yet; their buttons show no details",
               file=sys.stderr)
-    canvas = {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720],
-                                                "matchWidthOrHeight": 1}],
+    canvas = {"name": "Canvas", "components": [{"type": "Canvas", "referenceResolution": [1280, 720]}],
               # Drawn in this order: the screens, the header over them, the dialogs over everything.
               "children": [main_panel(), mode_menu(), levels_menu(modes), weapons_menu(), upgrades_menu(),
-                           header()] + shop_alerts() + [settings_panel(), exit_confirm(), terms_panel(), notice(),
+                           header()] + shop_alerts() + [settings_panel(), controls_settings(), exit_confirm(), terms_panel(), notice(),
                                                         loading_screen()]}
     scene = {
         "name": "MainMenu",

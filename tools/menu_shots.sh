@@ -5,6 +5,7 @@
 # settings, the privacy question, the exit confirmation, the loading screen, and the line that a
 # press on a locked level or on a video not loaded yet puts up. Offscreen; needs no display.
 #   tools/menu_shots.sh OUT_DIR [BUILD_DIR]   (default build)
+#   SIZE=2400x1080 SAFE_AREA=80,0,0,0 set the screen (default 1280x720, no insets)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:?usage: tools/menu_shots.sh OUT_DIR [BUILD_DIR]}"
@@ -92,5 +93,6 @@ trap 'rm -rf "$data"' EXIT
   echo "tap /Canvas/LevelsMenu/HuntButton"
   echo "screenshot $out/loading.png"
   echo "quit"
-} | "$build/brackenfell" --drive --window --data-dir "$data" --scene 1 --seed 7 2>/dev/null | grep -v '^ok' || true
+} | "$build/brackenfell" --drive --window --data-dir "$data" --scene 1 --seed 7 \
+  --size "${SIZE:-1280x720}" --safe-area "${SAFE_AREA:-0,0,0,0}" 2>/dev/null | grep -v '^ok' || true
 ls -l "$out"

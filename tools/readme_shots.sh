@@ -80,8 +80,29 @@ rm -rf "$data"/*
   echo "screenshot $out/assault-level-2.png"
   echo "quit"
 } | build/brackenfell --drive --window --data-dir "$data" --seed 7 2>/dev/null | grep -v '^ok' || true
+# Phone screens: the main menu on a 2400x1080 phone, whole and with an 80-pixel cut-out on the
+# left, and the hunt on a 21:9 phone with a gesture bar below.
+phone() {  # size, safe area, file, then drive lines
+  local size=$1 safe=$2 file=$3
+  shift 3
+  rm -rf "$data"/*
+  {
+    echo "pref set FirstTime 1"
+    echo "pref set Cash 1850"
+    printf '%s\n' "$@"
+    echo "screenshot $out/$file"
+    echo "quit"
+  } | build/brackenfell --drive --window --data-dir "$data" --seed 7 --size "$size" --safe-area "$safe" \
+    2>/dev/null | grep -v '^ok' || true
+}
+phone 2400x1080 0,0,0,0 phone-menu-2400x1080.png "load 1" "step" "run 0.5"
+phone 2400x1080 80,0,0,0 phone-menu-cutout.png "load 1" "step" "run 0.5"
+phone 2520x1080 0,0,0,60 phone-hunt-2520x1080.png "set GameConstants.modeSelected 0" "pref set SniperLevelSelected 1" \
+  "set GameConstants.levelSelected 1" 'load "GamePlay Brackenfell"' "step" "until /Parashoot.active false 30" \
+  "until sniperLevelScript#1.counter 1 60" "run 1"
 # The menus, the intro and the shot, from their own scripts.
 tools/menu_shots.sh "$out" build >/dev/null
 tools/intro_shots.sh "$out" build >/dev/null
 tools/shot_shots.sh "$out" >/dev/null
+tools/touch_shots.sh "$out" build >/dev/null
 ls -l "$out"

@@ -9,7 +9,7 @@
 #include "platform/animation/animation.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/ui/ui.h"
 
 namespace bf {
@@ -35,27 +35,27 @@ std::string clipList(const Rig& rig) {
   return s;
 }
 
-std::string rigList() {
+std::string rigList(const RigLibrary& rigs) {
   std::string s;
-  for (const std::string& n : rigNames()) s += (s.empty() ? "" : ", ") + n;
+  for (const std::string& n : rigs.names()) s += (s.empty() ? "" : ", ") + n;
   return s;
 }
 
 // The first rigged mesh on the object or below it.
-const Rig* meshRig(const GameObject& object) {
+const Rig* meshRig(const RigLibrary& rigs, const GameObject& object) {
   if (auto* mr = object.getComponent<MeshRenderer>()) {
-    if (const Rig* r = rigForMesh(mr->mesh)) return r;
+    if (const Rig* r = rigs.forMesh(mr->mesh)) return r;
   }
   for (const auto& child : object.children()) {
-    if (const Rig* r = meshRig(*child)) return r;
+    if (const Rig* r = meshRig(rigs, *child)) return r;
   }
   return nullptr;
 }
 
 // The rig named by the field, else the rigged mesh's, else a user-interface element's.
-const Rig* inferRig(const std::string& named, const GameObject& object) {
-  if (!named.empty()) return findRig(named);
-  if (const Rig* r = meshRig(object)) return r;
+const Rig* inferRig(const RigLibrary& rigs, const std::string& named, const GameObject& object) {
+  if (!named.empty()) return rigs.find(named);
+  if (const Rig* r = meshRig(rigs, object)) return r;
   return object.getComponent<UiRect>() ? &uiRig() : nullptr;
 }
 
@@ -136,14 +136,16 @@ void AnimatedBase::fieldChanged() {
 }
 
 void AnimatedBase::findArrivedRig() {
-  if (created() && !rig_ && rigName_.empty() && inferRig(rigName_, object())) rebuild();
+  if (created() && !rig_ && rigName_.empty() && inferRig(rigsOf(*this), rigName_, object()))
+    rebuild();
 }
 
 void AnimatedBase::rebuild() {
-  rig_ = inferRig(rigName_, object());
+  rig_ = inferRig(rigsOf(*this), rigName_, object());
   const std::string where = typeName() + " on " + object().path();
   if (!rig_ && !rigName_.empty())
-    engine().log().error(where + ": rig \"" + rigName_ + "\" is not one of " + rigList());
+    engine().log().error(where + ": rig \"" + rigName_ + "\" is not one of " +
+                         rigList(rigsOf(*this)));
   pose_.rig = rig_;
   pose_.setRest();
   if (rig_) pose_.compose();
@@ -160,7 +162,7 @@ void AnimatedBase::rebuild() {
 }
 
 const Clip* AnimatedBase::clipNamed(std::string_view name) const {
-  return rig_ ? findClip(*rig_, name) : clipOfAnyRig(name);
+  return rig_ ? findClip(*rig_, name) : rigsOf(*this).clipOfAnyRig(name);
 }
 
 void AnimatedBase::logOnce(const std::string& key, const std::string& message) {
@@ -301,9 +303,9 @@ Animation::State* Animation::state(std::string_view name, bool report) {
     if (s.clip->name == name) return &s;
   }
   if (report && states_.empty() && !rig_) {
-    logOnce("clip:" + std::string(name), "no clip \"" + std::string(name) +
-                                             "\" to play: it has no rig (set rig to one of " + rigList() +
-                                             ", or give its object a rigged mesh) and no clips");
+    logOnce("clip:" + std::string(name),
+            "no clip \"" + std::string(name) + "\" to play: it has no rig (set rig to one of " +
+                rigList(rigsOf(*this)) + ", or give its object a rigged mesh) and no clips");
   } else if (report) {
     std::string held;
     for (const State& s : states_) held += (held.empty() ? "\"" : ", \"") + s.clip->name + "\"";
@@ -486,11 +488,11 @@ const Pose* animatedPose(const GameObject& object, const Rig& rig) {
 
 namespace {
 
-std::string checkBase(const AnimatedBase& a, const Rig*& rig) {
+std::string checkBase(const RigLibrary& rigs, const AnimatedBase& a, const Rig*& rig) {
   rig = nullptr;
   if (!a.rigName().empty()) {
-    rig = findRig(a.rigName());
-    if (!rig) return "rig: \"" + a.rigName() + "\" is not one of " + rigList();
+    rig = rigs.find(a.rigName());
+    if (!rig) return "rig: \"" + a.rigName() + "\" is not one of " + rigList(rigs);
   }
   for (const std::string& line : a.events()) {
     std::string clip, op;
@@ -500,7 +502,7 @@ std::string checkBase(const AnimatedBase& a, const Rig*& rig) {
     std::string error = parseEvent(line, rig, clip, t, op, args);
     if (error.empty() && !rig) {
       bool known = false;
-      for (const std::string& r : rigNames()) known = known || findClip(*findRig(r), clip);
+      for (const std::string& r : rigs.names()) known = known || findClip(*rigs.find(r), clip);
       if (!known) error = "\"" + line + "\": no rig has a clip \"" + clip + "\"";
     }
     if (!error.empty()) return "events: " + error;
@@ -542,15 +544,17 @@ void registerAnimationTypes(Registry& registry) {
       .op("Stop", static_cast<void (Animation::*)()>(&Animation::Stop))
       .op("Stop", static_cast<void (Animation::*)(const std::string&)>(&Animation::Stop))
       .op("IsPlaying", &Animation::IsPlaying);
-  anim.info().validate = [](const Component& c) {
+  // The rigs of the registry the type is in: a component is checked before it is on an engine.
+  const RigLibrary& rigs = registry.library<RigLibrary>();
+  anim.info().validate = [&rigs](const Component& c) {
     const auto& a = static_cast<const Animation&>(c);
     const Rig* rig = nullptr;
-    std::string error = checkBase(a, rig);
+    std::string error = checkBase(rigs, a, rig);
     if (!error.empty()) return error;
     for (const std::string& name : a.clips()) {
       bool known = false;
-      for (const std::string& r : rigNames()) {
-        const Rig* each = findRig(r);
+      for (const std::string& r : rigs.names()) {
+        const Rig* each = rigs.find(r);
         if ((!rig || rig == each) && findClip(*each, name)) known = true;
       }
       if (!known)
@@ -585,12 +589,12 @@ void registerAnimationTypes(Registry& registry) {
       .op("GetInteger", &Animator::GetInteger)
       .op("GetFloat", &Animator::GetFloat);
   animator.property<std::string>("state", [](const Animator& a) { return a.currentState(); });
-  animator.info().validate = [](const Component& c) {
+  animator.info().validate = [&rigs](const Component& c) {
     const auto& a = static_cast<const Animator&>(c);
     const Rig* rig = nullptr;
-    std::string error = checkBase(a, rig);
+    std::string error = checkBase(rigs, a, rig);
     if (!error.empty()) return error;
-    return Animator::check(a, rig);
+    return Animator::check(a, rig, rigs);
   };
 }
 

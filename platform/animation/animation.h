@@ -15,8 +15,9 @@
 //   Animation.clips        ["Walk", "Run", ...]; empty: every clip of the rig
 //   Animation.clip         the clip it starts with (playAutomatically), then the one it last
 //                          cross-faded to or plays
-//   rig                    "deer", "bear", "human" or "ui"; empty: from the rigged mesh on the object or
-//                          below, else "ui" on a user-interface element; without any, an Animator
+//   rig                    a rig of the registry's RigLibrary (the game's, or "ui"); empty: from
+//                          the rigged mesh on the object or below, else "ui" on a user-interface
+//                          element; without any, an Animator
 //                          still runs its states (clips of any rig give their lengths) and poses
 //                          nothing
 //   events                 ["Walk at 0.5 call Step", "Death at 1 call Fallen 2"]
@@ -30,6 +31,8 @@
 //                          (default 0.25). Any-state transitions never re-enter the state they
 //                          lead to.
 #include <array>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +54,22 @@ class Registry;
 
 constexpr int kMaxRigParts = 16;
 
+struct Pose;
+
+enum class WrapMode {
+  Loop,          // starts again at the end
+  Once,          // stops and rewinds at the end
+  ClampForever,  // holds its last pose and keeps playing (a death)
+};
+
+struct Clip {
+  std::string name;
+  double length = 1.0;  // seconds
+  WrapMode wrap = WrapMode::Loop;
+  // The pose at a time from 0 to length.
+  void (*sample)(double t, Pose& out) = nullptr;
+};
+
 // Part 0 is the body; every other part hangs from an earlier part (the body unless it says) and
 // turns about its own pivot (model space of the mesh: metres, y up, facing +z): a deer's shin
 // hangs from its thigh, its head from its neck.
@@ -63,6 +82,7 @@ struct RigPart {
 struct Rig {
   std::string name;
   std::vector<RigPart> parts;
+  std::vector<Clip> clips;
   int part(std::string_view name) const;  // -1 when it has none of that name
 };
 
@@ -83,30 +103,41 @@ struct Pose {
   void setRest();
 };
 
-enum class WrapMode {
-  Loop,          // starts again at the end
-  Once,          // stops and rewinds at the end
-  ClampForever,  // holds its last pose and keeps playing (a death)
-};
-
-struct Clip {
-  std::string name;
-  double length = 1.0;  // seconds
-  WrapMode wrap = WrapMode::Loop;
-  // The pose at a time from 0 to length.
-  void (*sample)(double t, Pose& out) = nullptr;
-};
-
-const Rig* findRig(std::string_view name);
-// The rig a procedural mesh is built for ("deer", "stag" and "roe" the deer's, "bear" the bear's,
-// "civilian" and "hunter_sniper" a human's); null when the mesh is not rigged.
-const Rig* rigForMesh(std::string_view mesh);
 // The one-part rig of a user-interface element: its clips ("Pulse", "Still") grow and shrink the
-// element about the centre of its rectangle.
+// element about the centre of its rectangle. The engine's own; every rig library has it.
 const Rig& uiRig();
-// The clip of that name in any rig (for state machines without a rig of their own).
-const Clip* clipOfAnyRig(std::string_view name);
-const std::vector<std::string>& rigNames();
+
+// The rigs a game registers at start-up (Registry::library<RigLibrary>()) beside the engine's
+// user-interface rig, and which rig each rigged mesh is built for.
+class RigLibrary {
+ public:
+  RigLibrary();
+  // Adds a rig with its clips. Rigs are looked through in order for a clip of a state machine
+  // without a rig; `before` names a rig already there that this one goes ahead of (empty: last).
+  // A second rig of a name, or a `before` that is none, is a mistake of the game's set-up:
+  // std::logic_error.
+  void add(Rig rig, std::string_view before = {});
+  // A rigged mesh's rig, by their names.
+  void useForMesh(std::string mesh, std::string_view rig);
+
+  const Rig* find(std::string_view name) const;
+  // The rig a mesh is built for; null when the mesh is not rigged.
+  const Rig* forMesh(std::string_view mesh) const;
+  // The rigs' names, in the order they are looked through.
+  const std::vector<std::string>& names() const { return names_; }
+  // The clip of that name in any rig (for state machines without a rig of their own).
+  const Clip* clipOfAnyRig(std::string_view name) const;
+
+ private:
+  std::vector<std::unique_ptr<Rig>> owned_;
+  std::vector<const Rig*> rigs_;  // in the order of names_
+  std::vector<std::string> names_;
+  std::map<std::string, const Rig*, std::less<>> meshes_;
+};
+
+// The rig library of the registry that the component's engine is made with.
+const RigLibrary& rigsOf(const Component& component);
+
 const Clip* findClip(const Rig& rig, std::string_view name);
 const std::vector<Clip>& clipsOf(const Rig& rig);
 // Samples a clip at a time on its own timeline (loops wrap, the others clamp).
@@ -278,7 +309,7 @@ class Animator : public AnimatedBase {
   void advance(double seconds) override;
 
   // Checks the three lists; an empty answer means they are good. Used at load and at create.
-  static std::string check(const Animator& a, const Rig* rig);
+  static std::string check(const Animator& a, const Rig* rig, const RigLibrary& rigs);
 
  protected:
   void onCreate() override;
@@ -313,7 +344,7 @@ class Animator : public AnimatedBase {
     std::vector<State> states;
     std::vector<Transition> transitions;
   };
-  static std::string parse(const Animator& a, const Rig* rig, Machine& out);
+  static std::string parse(const Animator& a, const Rig* rig, const RigLibrary& rigs, Machine& out);
 
  private:
   Param* param(std::string_view name, ParamKind kind, const char* op);

@@ -35,17 +35,13 @@ const char* kindName(Animator::ParamKind k) {
 
 bool isKeyword(const std::string& w) { return w == "when" || w == "after" || w == "over"; }
 
-const Clip* clipAnywhere(const Rig* rig, const std::string& name) {
-  if (rig) return findClip(*rig, name);
-  for (const std::string& r : rigNames()) {
-    if (const Clip* c = findClip(*findRig(r), name)) return c;
-  }
-  return nullptr;
+const Clip* clipAnywhere(const RigLibrary& rigs, const Rig* rig, const std::string& name) {
+  return rig ? findClip(*rig, name) : rigs.clipOfAnyRig(name);
 }
 
 }  // namespace
 
-std::string Animator::parse(const Animator& a, const Rig* rig, Machine& m) {
+std::string Animator::parse(const Animator& a, const Rig* rig, const RigLibrary& rigs, Machine& m) {
   m = {};
   for (const std::string& line : a.parameters()) {
     std::vector<std::string> w = words(line);
@@ -87,7 +83,7 @@ std::string Animator::parse(const Animator& a, const Rig* rig, Machine& m) {
     if (s.name.empty() || s.clipName.empty()) return bad("expected STATE or STATE = CLIP");
     if (std::any_of(m.states.begin(), m.states.end(), [&](const State& q) { return q.name == s.name; }))
       return bad("a second state named " + s.name);
-    s.clip = clipAnywhere(rig, s.clipName);
+    s.clip = clipAnywhere(rigs, rig, s.clipName);
     if (!s.clip)
       return bad(rig ? "the " + rig->name + " rig has no clip \"" + s.clipName + "\""
                      : "no rig has a clip \"" + s.clipName + "\"");
@@ -188,9 +184,9 @@ std::string Animator::parse(const Animator& a, const Rig* rig, Machine& m) {
   return {};
 }
 
-std::string Animator::check(const Animator& a, const Rig* rig) {
+std::string Animator::check(const Animator& a, const Rig* rig, const RigLibrary& rigs) {
   Machine m;
-  return parse(a, rig, m);
+  return parse(a, rig, rigs, m);
 }
 
 void Animator::onCreate() {
@@ -222,7 +218,7 @@ void Animator::rebuild() {
   ready_ = false;
   state_ = -1;
   transition_ = from_ = -1;
-  std::string error = parse(*this, rig_, machine_);
+  std::string error = parse(*this, rig_, rigsOf(*this), machine_);
   if (!error.empty()) {
     logOnce("parse:" + error, error);
     return;

@@ -13,6 +13,8 @@
 // panel's clicks), play on through a pause.
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,14 +41,32 @@ struct AudioClip {
 };
 using ClipPtr = std::shared_ptr<const AudioClip>;
 
-// The clips the game makes in code: "Footstep", "Wind", "Birds", "DeerCall", "DeerFall",
-// "Gunshot", "GunshotLight", "BodyHit", "Click", "Chime", "Tick", "Music". Each is synthesised
-// from its own fixed seed (the game's random numbers are not touched), made on first use and kept
-// for the life of the process.
-const std::vector<std::string>& builtinClipNames();
-ClipPtr builtinClip(std::string_view name);  // null when there is no such clip
-// Makes a built-in clip afresh, bypassing the cache; null for an unknown name.
-ClipPtr synthesizeClip(std::string_view name);
+// The sounds a game makes in code, registered at start-up (Registry::library<SoundLibrary>()) by
+// name with how to make each. A clip is scaled to its peak (a one-off one also starts and ends at
+// silence), made on first use and kept for the life of the library.
+class SoundLibrary {
+ public:
+  struct Recipe {
+    double peak = 1.0;
+    bool loopable = false;
+    // Mono samples at kAudioSampleRate, of any loudness.
+    std::function<std::vector<double>()> make;
+  };
+  // A second sound of a name is a mistake of the game's set-up: std::logic_error.
+  void add(std::string name, Recipe recipe);
+  // In the order they were added.
+  const std::vector<std::string>& names() const { return names_; }
+  bool has(std::string_view name) const;
+  ClipPtr clip(std::string_view name);  // null when there is no such clip
+  // Makes a clip afresh, bypassing what is kept; null for an unknown name.
+  ClipPtr synthesize(std::string_view name) const;
+
+ private:
+  std::vector<std::string> names_;
+  std::map<std::string, Recipe, std::less<>> recipes_;
+  std::mutex mutex_;  // the mixer's callers may ask from another thread
+  std::map<std::string, ClipPtr, std::less<>> made_;
+};
 
 enum class AudioGroup { Sound = 0, Music = 1 };
 
@@ -85,6 +105,10 @@ class Mixer {
 
   void setMasterVolume(AudioGroup group, float volume);  // clamped to 0..1
   float masterVolume(AudioGroup group) const;
+  // Silences every group while the app is out of the focus, over the master volumes the settings
+  // set, which stay as they are.
+  void setMuted(bool muted);
+  bool muted() const;
 
   // Writes `frames` stereo frames (left, right) to out, replacing what it held.
   void mix(float* out, int frames);
@@ -107,6 +131,7 @@ class Mixer {
   mutable std::mutex mutex_;
   std::array<Voice, kMaxVoices> voices_;
   std::array<float, 2> master_{1.0f, 1.0f};
+  bool muted_ = false;
   VoiceId nextId_ = 1;
 };
 
@@ -147,13 +172,11 @@ class PulledAudioDevice : public AudioDevice {
 class AudioSystem;
 
 // An object's sound. Scene data (all optional):
-//   clip          text   ""     the clip Play() plays, by name (built-in or added to the system)
-//   volume        float  1      0..1
-//   pitch         float  1      0..3, playback rate
-//   loop          bool   false  the clip repeats until Stop()
-//   playOnEnable  bool   true   Play() each time the component becomes enabled and active
-//   mute          bool   false  plays on, silently
-//   music         bool   false  follows the music master volume, not the sound one, and plays
+//   clip          text   ""     the clip Play() plays, by name (the sound library's or added to the
+//   system) volume        float  1      0..1 pitch         float  1      0..3, playback rate loop
+//   bool   false  the clip repeats until Stop() playOnEnable  bool   true   Play() each time the
+//   component becomes enabled and active mute          bool   false  plays on, silently music bool
+//   false  follows the music master volume, not the sound one, and plays
 //                               through a time-scale pause
 //   ignorePause   bool   false  a sound effect that plays through a time-scale pause
 // Volume and pitch may change while it plays; they apply to its one-shots too. Values outside
@@ -180,7 +203,7 @@ class AudioSource : public Component {
   // True while the clip or any one-shot of this source sounds (on the frame's clock).
   bool isPlaying() const;
 
-  static std::string validate(const AudioSource& source);
+  static std::string validate(const AudioSource& source, const SoundLibrary& sounds);
 
  protected:
   void onEnable() override;
@@ -219,7 +242,7 @@ class AudioSystem {
   float soundVolume() const { return mixer_.masterVolume(AudioGroup::Sound); }
   float musicVolume() const { return mixer_.masterVolume(AudioGroup::Music); }
 
-  // Clips by name: the ones added here first, then the built-in ones.
+  // Clips by name: the ones added here first, then the sound library's.
   ClipPtr clip(std::string_view name) const;
   void addClip(std::string name, std::vector<float> samples, int sampleRate = kAudioSampleRate,
                bool loopable = false);
@@ -261,7 +284,7 @@ class AudioSystem {
 // play (the first that is asked to says so in one error line).
 AudioSystem* findAudio(const Engine& engine);
 // Whether a clip of that name can be played on the engine (for components that name clips).
-bool audioClipExists(const Engine& engine, std::string_view name);
+bool audioClipExists(Engine& engine, std::string_view name);
 
 void registerAudioTypes(Registry& registry);
 

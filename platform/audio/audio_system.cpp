@@ -11,9 +11,13 @@ namespace {
 
 float clampTo(float v, float lo, float hi) { return std::isnan(v) ? lo : std::clamp(v, lo, hi); }
 
-std::string knownClips() {
+SoundLibrary& soundsOf(Engine& engine) {
+  return engine.registry().library<SoundLibrary>();
+}
+
+std::string knownClips(const SoundLibrary& sounds) {
   std::string out;
-  for (const std::string& n : builtinClipNames()) out += (out.empty() ? "" : ", ") + n;
+  for (const std::string& n : sounds.names()) out += (out.empty() ? "" : ", ") + n;
   return out;
 }
 
@@ -45,7 +49,7 @@ ClipPtr AudioSystem::clip(std::string_view name) const {
   for (const ClipPtr& c : ownClips_) {
     if (c->name == name) return c;
   }
-  return builtinClip(name);
+  return soundsOf(*engine_).clip(name);
 }
 
 void AudioSystem::addClip(std::string name, std::vector<float> samples, int sampleRate, bool loopable) {
@@ -134,10 +138,9 @@ void AudioSystem::advance() {
 
 AudioSystem* findAudio(const Engine& engine) { return engine.services().find<AudioSystem>(); }
 
-bool audioClipExists(const Engine& engine, std::string_view name) {
+bool audioClipExists(Engine& engine, std::string_view name) {
   if (AudioSystem* s = findAudio(engine)) return s->clip(name) != nullptr;
-  const auto& names = builtinClipNames();
-  return std::find(names.begin(), names.end(), name) != names.end();
+  return soundsOf(engine).has(name);
 }
 
 // --- the source -----------------------------------------------------------------------------------
@@ -206,14 +209,14 @@ void AudioSource::onDisable() { Stop(); }
 
 void AudioSource::onDestroy() { Stop(); }
 
-std::string AudioSource::validate(const AudioSource& s) {
+std::string AudioSource::validate(const AudioSource& s, const SoundLibrary& sounds) {
   if (!(s.volume >= 0.0f && s.volume <= 1.0f)) return "volume is " + formatFloat(s.volume) + ": it must be from 0 to 1";
   if (!(s.pitch >= 0.0f && s.pitch <= 3.0f)) return "pitch is " + formatFloat(s.pitch) + ": it must be from 0 to 3";
   if (!s.clip.empty()) {
-    bool known = s.gameObject() ? audioClipExists(s.engine(), s.clip)
-                                : std::find(builtinClipNames().begin(), builtinClipNames().end(), s.clip) !=
-                                      builtinClipNames().end();
-    if (!known) return "clip \"" + s.clip + "\" is no clip of the game (its clips: " + knownClips() + ")";
+    bool known = s.gameObject() ? audioClipExists(s.engine(), s.clip) : sounds.has(s.clip);
+    if (!known)
+      return "clip \"" + s.clip + "\" is no clip of the game (its clips: " + knownClips(sounds) +
+             ")";
   }
   return {};
 }
@@ -234,7 +237,11 @@ void registerAudioTypes(Registry& registry) {
       .op("Stop", &S::Stop)
       .op("PlayOneShot", static_cast<void (S::*)(const std::string&)>(&S::PlayOneShot))
       .op("PlayOneShot", static_cast<void (S::*)(const std::string&, float)>(&S::PlayOneShot));
-  b.info().validate = [](const Component& c) { return S::validate(static_cast<const S&>(c)); };
+  // The sounds of the registry the type is in: a source may be checked before it is on an engine.
+  const SoundLibrary& sounds = registry.library<SoundLibrary>();
+  b.info().validate = [&sounds](const Component& c) {
+    return S::validate(static_cast<const S&>(c), sounds);
+  };
 }
 
 }  // namespace bf

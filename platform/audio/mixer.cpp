@@ -37,7 +37,7 @@ Mixer::Voice* Mixer::find(VoiceId id) {
 const Mixer::Voice* Mixer::find(VoiceId id) const { return const_cast<Mixer*>(this)->find(id); }
 
 float Mixer::target(const Voice& v) const {
-  if (v.stopping || v.params.paused) return 0.0f;
+  if (v.stopping || v.params.paused || muted_) return 0.0f;
   return clamp01(v.params.gain) * master_[static_cast<int>(v.params.group)];
 }
 
@@ -101,6 +101,16 @@ void Mixer::setMasterVolume(AudioGroup group, float volume) {
 float Mixer::masterVolume(AudioGroup group) const {
   std::lock_guard lock(mutex_);
   return master_[static_cast<int>(group)];
+}
+
+void Mixer::setMuted(bool muted) {
+  std::lock_guard lock(mutex_);
+  muted_ = muted;
+}
+
+bool Mixer::muted() const {
+  std::lock_guard lock(mutex_);
+  return muted_;
 }
 
 void Mixer::render(Voice& v, float* out, int frames) {

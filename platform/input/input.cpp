@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/ads/ads.h"
+#include "platform/audio/audio.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
 #include "platform/services/settings.h"
@@ -33,6 +34,14 @@ float InputActions::lookSensitivity() const {
   return static_cast<float>(v);
 }
 
+float InputActions::touchSensitivity() const {
+  const Settings* s = engine_->services().find<Settings>();
+  double v = s ? s->getDouble("input.touchSensitivity", kDefaultTouchSensitivity)
+               : kDefaultTouchSensitivity;
+  if (!(v > 0.0) || v > 10.0) return kDefaultTouchSensitivity;
+  return static_cast<float>(v);
+}
+
 bool InputActions::invertLook() const {
   const Settings* s = engine_->services().find<Settings>();
   return s && s->getBool("input.invertLook", false);
@@ -42,6 +51,37 @@ void InputActions::addLook(glm::vec2 pixels) {
   if (!std::isfinite(pixels.x) || !std::isfinite(pixels.y)) return;
   look_ += pixels;
   if (pixels.x != 0.0f || pixels.y != 0.0f) used(Use::Look);
+}
+
+void InputActions::addTouchLook(glm::vec2 units) {
+  if (!std::isfinite(units.x) || !std::isfinite(units.y)) return;
+  touchLook_ += units;
+  if (units.x != 0.0f || units.y != 0.0f) used(Use::Look);
+}
+
+void InputActions::setTouchMove(glm::vec2 forwardRight) {
+  const glm::vec2 before = touchMove_;
+  touchMove_ = {clampUnit(forwardRight.x), clampUnit(forwardRight.y)};
+  if (before == glm::vec2(0.0f) && touchMove_ != glm::vec2(0.0f)) used(Use::Walk);
+}
+
+void InputActions::setZoomLevel(int level) {
+  scope_ = Scope::Level;
+  zoomLevel_ = level;
+  used(Use::Zoom);
+}
+
+void InputActions::stepZoom(int steps) {
+  if (steps == 0) return;
+  scope_ = steps > 0 ? Scope::Closer : Scope::Wider;
+  used(Use::Zoom);
+}
+
+void InputActions::setFocus(bool focused) {
+  if (focused == focused_) return;
+  focused_ = focused;
+  if (AudioSystem* audio = findAudio(*engine_)) audio->mixer().setMuted(!focused);
+  if (!focused) keys_.push_back({"focus", false, engine_->time().frameCount});
 }
 
 void InputActions::setMove(glm::vec2 forwardRight) {
@@ -82,6 +122,7 @@ bool InputActions::aimAt(glm::vec3 point) {
 }
 
 void InputActions::windowMouseButton(int button, bool down) {
+  if (down) device_ = Device::MouseAndKeys;
   if (button == 1) {
     if (down) pressFire();
     setFireHeld(down);
@@ -91,6 +132,7 @@ void InputActions::windowMouseButton(int button, bool down) {
 }
 
 void InputActions::windowKey(std::string_view name, bool down, bool repeat) {
+  if (down && !name.empty()) device_ = Device::MouseAndKeys;
   if (name.size() == 1 && std::string_view("wasd").find(name[0]) != std::string_view::npos) {
     setMoveKey(name[0], down);
     return;
@@ -104,6 +146,7 @@ void InputActions::windowKey(std::string_view name, bool down, bool repeat) {
 }
 
 void InputActions::windowWheel(float notches) {
+  if (notches != 0.0f) device_ = Device::MouseAndKeys;
   if (notches > 0.0f) {
     scope_ = Scope::Closer;
     used(Use::Zoom);
@@ -116,8 +159,12 @@ void InputActions::windowWheel(float notches) {
 glm::vec2 InputActions::takeLook(float scale) {
   glm::vec2 pixels = look_;
   look_ = glm::vec2(0.0f);
-  float k = lookSensitivity() * scale;
-  return {pixels.x * k, pixels.y * k * (invertLook() ? -1.0f : 1.0f)};
+  const glm::vec2 touch = touchLook_;
+  touchLook_ = glm::vec2(0.0f);
+  glm::vec2 degrees = pixels * lookSensitivity() + touch * touchSensitivity();
+  // The stick's look is in degrees already, and has the scope's scale in it.
+  const glm::vec2 look = degrees * scale + padLook(scale);
+  return {look.x, look.y * (invertLook() ? -1.0f : 1.0f)};
 }
 
 int InputActions::takeFire() {
@@ -135,7 +182,10 @@ InputActions::Scope InputActions::takeScope() {
 glm::vec2 InputActions::move() const {
   float forward = (keysHeld_[0] ? 1.0f : 0.0f) - (keysHeld_[2] ? 1.0f : 0.0f);
   float right = (keysHeld_[3] ? 1.0f : 0.0f) - (keysHeld_[1] ? 1.0f : 0.0f);
-  return {clampUnit(driveMove_.x + forward), clampUnit(driveMove_.y + right)};
+  // The controller's left stick: y down is backwards.
+  const glm::vec2 pad = stickResponse(padLeft_, 1.0f);
+  return {clampUnit(driveMove_.x + touchMove_.x + forward - pad.y),
+          clampUnit(driveMove_.y + touchMove_.y + right + pad.x)};
 }
 
 bool InputActions::keyPressed(std::string_view name) const {
@@ -177,7 +227,9 @@ void InputActions::endFrame() {
       std::remove_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.frame <= frame; }),
       keys_.end());
   look_ = glm::vec2(0.0f);
+  touchLook_ = glm::vec2(0.0f);
   fire_ = 0;
+  reload_ = false;
   scope_ = Scope::None;
 }
 

@@ -14,7 +14,7 @@
 
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 
 namespace bf {
 

@@ -14,7 +14,7 @@
 
 #include "platform/scene/engine.h"
 #include "platform/navigation/navigation.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 
 namespace bf {
 

@@ -12,7 +12,7 @@
 
 #include "platform/scene/engine.h"
 #include "platform/physics/physics.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 
 namespace bf {
 

@@ -6,9 +6,9 @@
 
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
-#include "platform/render/mesh.h"
+#include "platform/drawables/mesh.h"
 #include "platform/physics/physics.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/player/shooter.h"
 
 namespace bf {
@@ -62,7 +62,7 @@ void gatherExtent(const GameObject& o, glm::vec3& lo, glm::vec3& hi) {
     if (auto* col = dynamic_cast<const Collider*>(c.get()); col && !col->isTrigger) {
       b = col->bounds();
     } else if (auto* mr = dynamic_cast<const MeshRenderer*>(c.get()); mr && mr->isActiveAndEnabled()) {
-      const gfx::MeshData* mesh = gfx::proceduralMesh(mr->mesh);
+      const gfx::MeshData* mesh = o.engine().registry().library<gfx::MeshLibrary>().mesh(mr->mesh);
       if (!mesh) continue;
       glm::mat4 m = o.localToWorld();
       float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),

@@ -52,6 +52,16 @@ Gun* ShooterInput::viewGun() {
   return activeGunOf(rigRoot(*this));
 }
 
+int ShooterInput::viewZoomLevel() const {
+  const SniperScope* scope = scopeOf(rigRoot(*this));
+  return scope ? scope->zoomLevel : 0;
+}
+
+int ShooterInput::viewZoomLevels() const {
+  const SniperScope* scope = scopeOf(rigRoot(*this));
+  return scope ? static_cast<int>(scope->zoomLevels.size()) : 0;
+}
+
 bool ShooterInput::viewHunting() const {
   if (!isActiveAndEnabled()) return false;
   // The level flow switches the crosshair off when the hunt stops for the player.
@@ -141,12 +151,19 @@ void ShooterInput::onUpdate() {
       case InputActions::Scope::Wider:
         scope->ZoomOut();
         break;
+      case InputActions::Scope::Level:
+        scope->SetZoomLevel(in.zoomLevelAsked());
+        break;
       case InputActions::Scope::None:
         break;
     }
   }
-  if (fireEnabled && (in.takeFire() > 0 || in.fireHeld())) {
-    if (Gun* gun = viewGun()) gun->Fire();
+  if (fireEnabled) {
+    // A press fires once; a held trigger goes on firing only an automatic gun.
+    const bool pressed = in.takeFire() > 0;
+    Gun* gun = viewGun();
+    if (gun && (pressed || (in.fireHeld() && gun->automatic))) gun->Fire();
+    if (gun && in.takeReload()) gun->Reload();
   }
 }
 

@@ -52,6 +52,8 @@ class ShooterInput : public Component, public PlayerView {
   GameObject& viewObject() override { return object(); }
   Gun* viewGun() override;
   bool viewHunting() const override;
+  int viewZoomLevel() const override;
+  int viewZoomLevels() const override;
 
   // The view's camera, or null.
   Camera* camera() const;

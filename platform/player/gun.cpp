@@ -9,7 +9,7 @@
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/player/shooter.h"
 
 namespace bf {
@@ -48,6 +48,7 @@ DamageManager* damageAbove(GameObject* o) {
 // -------------------------------------------------------------------------------------------
 
 void Gun::onStart() {
+  const auto& statsSource = engine().registry().library<ShooterHooks>().statsSource;
   if (statsKind >= 0 && statsSource) {
     if (statsSource(*this, statsKind, gunIndex)) {
       ammo = magazine;
@@ -339,7 +340,7 @@ void Bullet::strike(const RaycastHit& hit) {
   }
   const bool flesh = !receivers.empty() && damageAbove(target);
   HitEffect::place(engine(), hit.point, hit.normal, flesh ? 1 : 0);
-  for (const auto& hook : strikeHooks) {
+  for (const auto& hook : engine().registry().library<ShooterHooks>().strike) {
     if (hook) hook(hit, *this);
   }
   for (const auto& r : receivers) {

@@ -4,7 +4,7 @@
 
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/player/shooter.h"
 
 namespace bf {

@@ -21,6 +21,7 @@ void WeaponHolder::apply() {
 }
 
 void WeaponHolder::onStart() {
+  const auto& equippedGun = engine().registry().library<ShooterHooks>().equippedGun;
   if ((equippedKind == 0 || equippedKind == 1) && equippedGun) {
     int index = equippedGun(equippedKind);
     if (index >= 0 && index < static_cast<int>(guns.size())) selectedGun = index;
@@ -117,6 +118,7 @@ void Gun::registerType(Registry& registry) {
       .field("damage", &Gun::damage)
       .field("hitForce", &Gun::hitForce)
       .field("fireInterval", &Gun::fireInterval)
+      .field("automatic", &Gun::automatic)
       .field("magazine", &Gun::magazine)
       .field("ammo", &Gun::ammo)
       .field("reserve", &Gun::reserve)

@@ -40,15 +40,27 @@ class ActionCamera;
 class BulletHitReceiver;
 class ActionPreset;
 
+// What the game fills in for the kit, once, in the library of the registry its engines are made
+// with (Registry::library<ShooterHooks>()): the kit reads them from its own engine's registry.
+struct ShooterHooks {
+  // The store's equipped gun of a kind (WeaponHolder::equippedKind).
+  std::function<int(int kind)> equippedGun;
+  // The game's weapon tables: fills damage, fireInterval, maxZoom, reloadTime and magazine for
+  // kind and index at the stored upgrade level; false when it has no row.
+  std::function<bool(Gun& gun, int kind, int index)> statsSource;
+  // Run on every strike, whatever the collider, after the hit effect is placed and before the
+  // receivers hear of it (the game's run-away call).
+  std::vector<std::function<void(const RaycastHit& hit, Bullet& bullet)>> strike;
+};
+
 class WeaponHolder : public Component {
  public:
   std::vector<Ref<GameObject>> guns;  // one object per gun, shown while it is held
   int selectedGun = 0;
   bool gunShown = true;
-  // -1: selectedGun as set; 0 or 1: at start, the equipped sniper or assault gun of the store.
+  // -1: selectedGun as set; 0 or 1: at start, the equipped sniper or assault gun of the store
+  // (ShooterHooks::equippedGun).
   int equippedKind = -1;
-  // The store's equipped gun of a kind; the game installs it.
-  static inline std::function<int(int kind)> equippedGun;
 
   void PutAwaySelected();
   void BringBackSelected();
@@ -113,7 +125,7 @@ class DamageManager : public Component {
 // weapon tables at start: the row of gunIndex at the stored upgrade level of that gun gives
 // damage (power), the time between shots (recoil time x recoilToInterval), the scope's narrowest
 // field of view (max zoom), reload time and magazine size (capacity). The store's side (the
-// table look-up and the upgrade level) is the game's: it installs Gun::statsSource.
+// table look-up and the upgrade level) is the game's: it fills ShooterHooks::statsSource.
 //
 // Ammunition: `ammo` rounds are loaded, `reserve` rounds are spare. A shot takes one loaded
 // round; an empty magazine reloads from the reserve (reloadTime seconds of game time) by itself,
@@ -123,6 +135,7 @@ class Gun : public Component {
   int damage = 25;
   int hitForce = 100;
   float fireInterval = 1.0f;        // game seconds between shots
+  bool automatic = false;           // fires while the trigger is held, not once a press
   int magazine = 5;                 // rounds a full magazine holds
   int ammo = 5;                     // rounds loaded
   int reserve = 30;                 // spare rounds
@@ -163,10 +176,6 @@ class Gun : public Component {
   // moving at `velocity` (world metres a game second): led for the flight and raised for the drop.
   glm::vec3 aimPoint(glm::vec3 point, glm::vec3 velocity) const;
   glm::vec3 AimPoint(glm::vec3 point, glm::vec3 velocity) { return aimPoint(point, velocity); }
-
-  // The game's weapon tables: fills damage, fireInterval, maxZoom, reloadTime and magazine for
-  // kind and index at the stored upgrade level; false when it has no row.
-  static inline std::function<bool(Gun& gun, int kind, int index)> statsSource;
 
   // A reload is running; shots fired; the last bullet fired (null once it is gone).
   bool isReloading() const { return reloading; }
@@ -223,10 +232,6 @@ class Bullet : public Component {
   // while its body colliders below do: the bullet passes through it to strike those. It is there
   // for the target's movement and trigger volumes.
   static bool passesThrough(const RaycastHit& hit);
-
-  // Runs on every strike, whatever the collider, after the hit effect is placed and before the
-  // receivers hear of it. The game installs its run-away call here.
-  static inline std::vector<std::function<void(const RaycastHit& hit, Bullet& bullet)>> strikeHooks;
 
  protected:
   void onUpdate() override;

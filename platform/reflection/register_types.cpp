@@ -4,10 +4,11 @@
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/scene/scene_tools.h"
 #include "platform/player/shooter.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/turn_phone.h"
 #include "platform/ui/ui_widgets.h"
 
 namespace bf {
@@ -15,6 +16,7 @@ namespace bf {
 void registerPlatformTypes(Registry& registry) {
   registerUiTypes(registry);
   registerUiWidgetTypes(registry);
+  registerTurnPhoneTypes(registry);
   registerCameraTypes(registry);
   registerShooterTypes(registry);
   registerRenderTypes(registry);

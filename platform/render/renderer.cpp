@@ -15,10 +15,10 @@
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/render/gl.h"
-#include "platform/render/mesh.h"
+#include "platform/drawables/mesh.h"
 #include "platform/render/shot_pass.h"
 #include "platform/render/ui_pass.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 
 namespace bf {
 
@@ -516,8 +516,10 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
     if (fresh) groups.push_back({mesh, faint, {}});
     groups[it->second].items.push_back({dist, {model, tint}});
   };
+  gfx::MeshLibrary& meshes = engine.registry().library<gfx::MeshLibrary>();
+  const RigLibrary& rigs = engine.registry().library<RigLibrary>();
   auto lookup = [&](const std::string& name) -> const gfx::MeshData* {
-    const gfx::MeshData* m = gfx::proceduralMesh(name);
+    const gfx::MeshData* m = meshes.mesh(name);
     if (!m && !name.empty() &&
         std::find(reportedMeshes.begin(), reportedMeshes.end(), name) == reportedMeshes.end()) {
       reportedMeshes.push_back(name);
@@ -533,9 +535,9 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
         const auto* mr = static_cast<const MeshRenderer*>(d);
         // An animated rigged mesh is drawn part by part in its pose; each part of every copy
         // goes into that part's one instanced draw.
-        const Rig* rig = rigForMesh(mr->mesh);
+        const Rig* rig = rigs.forMesh(mr->mesh);
         const Pose* pose = rig ? animatedPose(o, *rig) : nullptr;
-        const auto* parts = pose ? gfx::riggedParts(mr->mesh) : nullptr;
+        const auto* parts = pose ? meshes.parts(mr->mesh) : nullptr;
         if (parts) {
           glm::mat4 model = o.localToWorld();
           uint32_t tint = packTint(mr->color);
@@ -543,7 +545,7 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
           if (const gfx::MeshData* whole = lookup(mr->mesh)) {
             glm::vec3 c = glm::vec3(model * glm::vec4(whole->boundsCenter, 1.0f));
             if (pixelsOf(c, whole->boundsRadius * maxScale(model)) < kFarPixelsAnimated) {
-              if (const auto* far = gfx::riggedFarParts(mr->mesh)) parts = far;
+              if (const auto* far = meshes.farParts(mr->mesh)) parts = far;
             }
           }
           for (size_t i = 0; i < parts->size() && i < pose->model.size(); ++i) {
@@ -551,7 +553,7 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
               add((*parts)[i], nullptr, model * pose->model[i], tint, false);
           }
         } else if (const gfx::MeshData* m = lookup(mr->mesh)) {
-          add(m, gfx::farMesh(mr->mesh), o.localToWorld(), packTint(mr->color), false);
+          add(m, meshes.far(mr->mesh), o.localToWorld(), packTint(mr->color), false);
         }
         break;
       }
@@ -559,7 +561,7 @@ void Renderer::Impl::drawScene(const Camera& camera, const SunLight* sunOrNull) 
         const auto* ps = static_cast<const PropScatter*>(d);
         if (const gfx::MeshData* m = lookup(ps->kind)) {
           uint32_t tint = packTint(ps->color);
-          const gfx::MeshData* far = gfx::farMesh(ps->kind);
+          const gfx::MeshData* far = meshes.far(ps->kind);
           for (const glm::mat4& p : ps->placements()) add(m, far, p, tint, true);
         }
         break;

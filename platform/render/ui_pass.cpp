@@ -421,6 +421,13 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
   const ads::AdsService* ads = engine.services().find<ads::AdsService>();
   bool adOver = ads && ads->fullScreen();
   if (const InputActions* in = inputOf(engine); in && !adOver) held = in->heldControl();
+  // The control the controller's d-pad is on wears a ring.
+  const Component* focused = nullptr;
+  int focusedLink = -1;
+  if (const InputActions* in = inputOf(engine); in && !adOver) {
+    focused = in->focusedControl();
+    focusedLink = in->focusedLink();
+  }
 
   // The crosshair sits under the canvases, which may cover it with a menu.
   if (TypeOf<Crosshair>::info) {
@@ -490,6 +497,14 @@ void UiPass::draw(Engine& engine, FrameStats& stats) {
     }
     if (auto* text = o.getComponent<Text>(); text && text->enabled()) {
       drawText(*text, r, static_cast<int>(std::lround(text->fontSize * scale)), stats);
+    }
+    if (focused && &focused->object() == &o) {
+      if (focusedLink < 0) {
+        focusRing(r, scale, stats);
+      } else if (auto* rich = o.getComponent<RichText>()) {
+        for (const RichText::LinkBox& box : rich->drawnLinks)
+          if (box.link == focusedLink) focusRing(box.rect, scale * 0.5f, stats);
+      }
     }
   });
   setClip(nullptr, stats);
@@ -603,6 +618,18 @@ void UiPass::drawSlider(const Slider& slider, const Rect& r, FrameStats& stats) 
   }
 }
 
+void UiPass::focusRing(const Rect& r, float scale, FrameStats& stats) {
+  // Just outside the control, thick enough to see across a room.
+  const float w = std::max(3.0f, 5.0f * scale);
+  const glm::vec4 gold{1.0f, 0.82f, 0.2f, 1.0f};
+  Image plain;
+  const glm::vec2 lo = r.min - glm::vec2(w), hi = r.max + glm::vec2(w);
+  drawImage(plain, {lo, {hi.x, r.min.y}}, 1.0f, gold, stats);
+  drawImage(plain, {{lo.x, r.max.y}, hi}, 1.0f, gold, stats);
+  drawImage(plain, {{lo.x, r.min.y}, {r.min.x, r.max.y}}, 1.0f, gold, stats);
+  drawImage(plain, {{r.max.x, r.min.y}, {hi.x, r.max.y}}, 1.0f, gold, stats);
+}
+
 void UiPass::box(const Rect& rect, glm::vec4 fill, glm::vec4 border, float bw, FrameStats& stats) {
   Image plain;
   drawImage(plain, rect, 1.0f, border, stats);
@@ -624,11 +651,12 @@ void UiPass::drawAds(Engine& engine, FrameStats& stats) {
   // The service counts the rewarded video down and ends it; this only shows the count.
   const std::optional<double> rewardLeft = service->rewardedSecondsLeft();
 
-  const float s = adScale(screen_);
+  const Rect safe = safeAreaOf(engine);
+  const float s = adScale(safe);
   const float bw = std::max(1.0f, std::round(2.0f * s));
   const glm::vec4 ink{0.05f, 0.05f, 0.05f, 1.0f};
   for (const ads::ShownBanner& b : service->bannersOnScreen()) {
-    Rect r = bannerRect(b.size, b.position, screen_);
+    Rect r = bannerRect(b.size, b.position, safe);
     if (r.size().x <= 0.0f || r.size().y <= 0.0f) continue;
     box(r, {1.0f, 0.82f, 0.18f, 1.0f}, ink, bw, stats);
     int px = static_cast<int>(std::lround(std::min(14.0f * s, r.size().y * 0.4f)));
@@ -639,8 +667,7 @@ void UiPass::drawAds(Engine& engine, FrameStats& stats) {
   if (!full) return;
   Image plain;
   drawImage(plain, {glm::vec2(0.0f), screen_}, 1.0f, {0.0f, 0.0f, 0.0f, 0.72f}, stats);
-  glm::vec2 inset = screen_ * 0.1f;
-  Rect panel{inset, screen_ - inset};
+  Rect panel = adPanelRect(safe);
   bool rewarded = full->kind == ads::FullScreenAd::Kind::Rewarded;
   box(panel, rewarded ? glm::vec4(0.2f, 0.45f, 0.85f, 1.0f) : glm::vec4(0.25f, 0.7f, 0.35f, 1.0f),
       {1.0f, 1.0f, 1.0f, 1.0f}, bw, stats);
@@ -660,7 +687,7 @@ void UiPass::drawAds(Engine& engine, FrameStats& stats) {
     label(left, {{mid.x - half, mid.y - 80.0f * s}, {mid.x + half, mid.y - 30.0f * s}},
           static_cast<int>(std::lround(28.0f * s)), white, stats);
   }
-  Rect close = adCloseRect(screen_);
+  Rect close = adCloseRect(safe);
   box(close, {0.9f, 0.1f, 0.1f, 1.0f}, white, bw, stats);
   label("X", close, static_cast<int>(std::lround(30.0f * s)), white, stats);
 }

@@ -95,6 +95,7 @@ class UiPass {
   // The lists' clipping: drawing inside `clip` (null: everywhere); flushes when it changes.
   void setClip(const Rect* clip, FrameStats& stats);
   const PictureEntry* picture(const std::string& name);
+  void focusRing(const Rect& rect, float scale, FrameStats& stats);
   void box(const Rect& rect, glm::vec4 fill, glm::vec4 border, float borderWidth,
            FrameStats& stats);
   void label(const std::string& text, const Rect& rect, int pixelSize, glm::vec4 color,

@@ -38,10 +38,11 @@ GameObject* findPath(const Objects& list, std::string_view rest) {
 }  // namespace
 
 Engine::Engine(Registry& registry, Log& log) : registry_(&registry), log_(&log) {
-  for (const char* t : {"Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player",
-                        "GameController", "Deer", "Enemy", "Node", "Ground"}) {
+  for (const char* t :
+       {"Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player", "GameController"}) {
     tags_.emplace_back(t);
   }
+  for (const std::string& t : registry.tags()) declareTag(t);
   frameLoop_ = &services_.emplace<FrameLoop>();
 }
 

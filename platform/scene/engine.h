@@ -103,6 +103,14 @@ class Engine {
   int screenWidth() const { return screenWidth_; }
   int screenHeight() const { return screenHeight_; }
   void setScreenSize(int w, int h) { screenWidth_ = w; screenHeight_ = h; }
+  // Pixels the platform reserves at each edge (a display cut-out, rounded corners, a gesture
+  // bar): the interface lays its controls and texts out inside them.
+  struct Insets {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Insets&) const = default;
+  };
+  const Insets& safeArea() const { return safeArea_; }
+  void setSafeArea(const Insets& insets) { safeArea_ = insets; }
 
   // --- background work (main_thread_queue.h) ---
   // Hands a result from a background thread to the frame (run in step 2 of the next frame).
@@ -180,6 +188,7 @@ class Engine {
   Services services_;
   FrameLoop* frameLoop_ = nullptr;
   int screenWidth_ = 1280;
+  Insets safeArea_;
   int screenHeight_ = 720;
   bool componentsDirty_ = false;
 };

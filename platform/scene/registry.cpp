@@ -1,5 +1,6 @@
 #include "platform/scene/registry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -276,6 +277,10 @@ TypeInfo& Registry::make(std::string name) {
   types_.push_back(std::move(info));
   byName_.emplace(std::move(name), raw);
   return *raw;
+}
+
+void Registry::declareTag(std::string tag) {
+  if (std::find(tags_.begin(), tags_.end(), tag) == tags_.end()) tags_.push_back(std::move(tag));
 }
 
 const TypeInfo* Registry::find(std::string_view name) const {

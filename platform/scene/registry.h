@@ -3,10 +3,13 @@
 // fields and public operations once; the scene loader, control bindings and the drive protocol
 // all go through it. Class-wide holders (classes with static members only) register the same way.
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -351,8 +354,24 @@ class Registry {
   const TypeInfo* find(std::string_view name) const;
   const std::vector<std::unique_ptr<TypeInfo>>& types() const { return types_; }
 
-  // The registry the program uses, with every engine and game type registered.
-  static Registry& global();
+  // Tags a game's content declares beside its types; an engine made with this registry knows
+  // them from the start, after its own built-in ones.
+  void declareTag(std::string tag);
+  const std::vector<std::string>& tags() const { return tags_; }
+
+  // What the engine's parts look names up in (named meshes, rigs and their clips, sound clips) and
+  // hooks a game fills for them: one library of each kind, made empty on first ask. A game
+  // fills them at start-up, in the same step as it registers its types.
+  template <class L>
+  L& library() {
+    std::lock_guard lock(librariesMutex_);
+    auto it = libraries_.find(std::type_index(typeid(L)));
+    if (it == libraries_.end()) {
+      auto made = std::shared_ptr<void>(new L(), [](void* p) { delete static_cast<L*>(p); });
+      it = libraries_.emplace(std::type_index(typeid(L)), std::move(made)).first;
+    }
+    return *static_cast<L*>(it->second.get());
+  }
 
  private:
   TypeInfo& make(std::string name);
@@ -369,6 +388,9 @@ class Registry {
     const TypeInfo* previous;
   };
   std::vector<TypeSlot> typeSlots_;
+  std::vector<std::string> tags_;
+  std::mutex librariesMutex_;
+  std::map<std::type_index, std::shared_ptr<void>> libraries_;
 };
 
 // Adds a registered component type to an object in code (tests, tools, engine services).

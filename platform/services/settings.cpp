@@ -93,6 +93,8 @@ constexpr Range kRanges[] = {
     {"remoteConfig.totalTimeoutSeconds", 0.1, 600.0},
     {"remoteConfig.maxBytes", 1024.0, 16.0 * 1024 * 1024},
     {"input.lookSensitivity", 0.001, 10.0},
+    {"input.touchSensitivity", 0.001, 10.0},
+    {"input.controllerSensitivity", 10.0, 720.0},
 };
 
 const Range* rangeOf(std::string_view key) {

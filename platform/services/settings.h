@@ -18,6 +18,8 @@
 //   remoteConfig.bundled             the bundled source's switches, an object of booleans
 //   remoteConfig.connectTimeoutSeconds, .readTimeoutSeconds, .totalTimeoutSeconds, .maxBytes
 //   input.lookSensitivity, input.invertLook   the look's degrees a pixel, and its vertical sense
+//   input.touchSensitivity           the look's degrees a reference unit of a finger's drag
+//   input.controllerSensitivity     the controller's look, degrees a second at the stick's rim
 //   input.hintsDone                  the control hints the player has done (ControlHints)
 //
 // A missing or damaged shipped file leaves the getters' fallbacks. A damaged or unreadable
@@ -25,7 +27,7 @@
 // is wrong, and is set aside (renamed settings.json.damaged-YYYYMMDD-HHMMSS, never deleted); the
 // start goes on. Player values whose type differs from the shipped value's, and numbers outside
 // their setting's range (settings.cpp, kRanges: the latency, fill rate, time-outs, size limit and
-// look sensitivity), are passed over by the typed getters (one error line at load names them).
+// look sensitivities), are passed over by the typed getters (one error line at load names them).
 #include <filesystem>
 #include <string>
 #include <string_view>

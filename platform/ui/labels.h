@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include "platform/ui/ui.h"
@@ -17,6 +18,10 @@
 namespace bf {
 
 class Engine;
+
+// The immediate GUI's width and height in points (1280x720 on a 16:9 screen of at least that size;
+// wider on a wider one).
+glm::vec2 guiSize(const Engine& engine);
 
 class Labels {
  public:
@@ -27,7 +32,10 @@ class Labels {
   // A label in screen pixels, x to the right and y upwards from the lower-left corner.
   void add(ImmediateLabel label);
   // A label placed as immediate GUIs place them: x, y of the top-left corner from the top-left of
-  // the screen, width, height. Alignment as texts take it ("middle-left", "center", "upper-right").
+  // the safe area (the screen less the platform's insets), width, height, and the font's size, in
+  // points: the interface's 1280x720 reference fitted inside the safe area (a pixel a point on
+  // a smaller screen), so that a score in the
+  // corner keeps clear of a cut-out and is sized by the screen's height as the interface's texts. Alignment as texts take it ("middle-left", "center", "upper-right").
   void gui(glm::vec4 xywh, std::string text, int fontSize, glm::vec4 color,
            std::string alignment = "upper-left");
   // The labels of the frame running now (empty when they are from an earlier frame).

@@ -1,7 +1,9 @@
 #pragma once
 // User-interface parts. They hold state and layout and work without drawing; the renderer draws
-// them. Layout is anchors against a reference resolution: a Canvas at the root scales its
-// reference size to the screen, and every UiRect places itself inside its parent's rectangle.
+// them. Layout is anchors against a reference resolution: a Canvas at the root fits its reference
+// size inside the screen's safe area (the screen less the platform's insets), and every UiRect
+// places itself inside its parent's rectangle, the canvas's being that safe area. A backdrop that
+// fills its canvas is drawn out to the screen's edges all the same.
 //
 // Screen coordinates are pixels, x to the right and y upwards from the lower-left corner. A UI
 // object's position (GameObject::position is not used for UI) is its pivot in those pixels.
@@ -30,10 +32,13 @@ struct Rect {
 class Canvas : public Component {
  public:
   glm::vec2 referenceResolution{1280.0f, 720.0f};
-  float matchWidthOrHeight = 0.5f;  // 0 width, 1 height, between: log-average
   int sortingOrder = 0;
-  // Pixels per reference unit on a screen of that size.
+  // Pixels per reference unit on a screen of that size: the largest that fits the reference
+  // rectangle inside the safe area, so that on the wide phone screens texts and controls are
+  // sized by the screen's height, and on a squarer screen (4:3) by its width.
   float scaleFor(glm::vec2 screen) const;
+  // The screen less the engine's safe-area insets (never less than a pixel each way).
+  Rect safeRect(glm::vec2 screen) const;
 };
 
 class UiRect : public Component {
@@ -44,16 +49,23 @@ class UiRect : public Component {
   glm::vec2 anchoredPosition{0.0f};  // reference units from the anchors to the pivot
   glm::vec2 sizeDelta{100.0f, 100.0f};
 
-  // The rectangle on a screen of the given size, in pixels.
+  // The rectangle on a screen of the given size, in pixels, as drawn: a backdrop (an image, no
+  // text or control) stretched across its canvas reaches the screen's edges that way, and the
+  // way across it wherever it meets the safe area's edge (a letterbox bar, a header).
   Rect screenRect(glm::vec2 screen) const;
   Rect screenRect() const;
+  // The rectangle its children are laid out in: the drawn one short of a backdrop's bleed.
+  Rect layoutRect(glm::vec2 screen) const;
   glm::vec2 pivotPosition() const;  // pixels, current screen
   // Moves the pivot to a pixel position (what setting a UI image's position does).
   void setPivotPosition(glm::vec2 pixels);
   float scale(glm::vec2 screen) const;  // of the canvas above
+  // The rectangle it is laid out in: its parent's layout rectangle, or the canvas's safe area.
+  Rect parentRect(glm::vec2 screen) const;
 
  private:
-  Rect parentRect(glm::vec2 screen) const;
+  // Stretched over the whole canvas along that axis (0 x, 1 y), through parents that are.
+  bool spansCanvas(int axis) const;
 };
 
 class Text : public Component {

@@ -81,11 +81,9 @@ void VerticalLayoutGroup::layout() {
   // counts already.
   float stretched = 0.0f;
   if (own->anchorMax.y != own->anchorMin.y) {
-    GameObject* p = object().parent();
-    auto* pr = p ? p->getComponent<UiRect>() : nullptr;
     glm::vec2 screen = screenOf(engine());
     float s = own->scale(screen);
-    float parentH = pr && !p->getComponent<Canvas>() ? pr->screenRect(screen).size().y : screen.y;
+    float parentH = own->parentRect(screen).size().y;
     if (s > 0.0f) stretched = (own->anchorMax.y - own->anchorMin.y) * parentH / s;
   }
   own->sizeDelta.y = needed - stretched;

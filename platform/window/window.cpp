@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include <GLES3/gl3.h>
@@ -12,6 +13,7 @@
 #include "platform/ads/ad_layout.h"
 #include "platform/window/pointer.h"
 #include "platform/input/input.h"
+#include "platform/window/touch.h"
 #include "platform/ui/ui.h"
 
 namespace bf {
@@ -22,6 +24,8 @@ struct Window::Handles {
   bool videoInit = false;
   gfx::Pointer pointer;
   GLsync lastFrame = nullptr;  // set at the last swap; passed once that frame is drawn
+  bool padInit = false;
+  std::map<SDL_JoystickID, SDL_GameController*> pads;  // the open controllers, by instance id
 };
 
 namespace {
@@ -38,6 +42,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string& err
   w->h_ = std::make_unique<Handles>();
   // The game catches SIGINT and SIGTERM itself and ends at the next frame (app/quit_signals.h).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Fingers come as touch events only: SDL's mouse made of the first finger would press the
+  // interface a second time.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   // Without a driver asked for, only the displays the environment names are tried: with none
   // there is nothing to open, and SDL's other drivers would print their own complaints first
   // (Wayland's about XDG_RUNTIME_DIR) before failing or falling back to drawing nowhere.
@@ -105,6 +112,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& opts, std::string& err
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->h_->window, w->h_->context);
+  // Game controllers: those plugged in already arrive as added events in the first poll. A
+  // system without them plays on with the mouse and keys.
+  w->h_->padInit = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   bool swapAccepted = SDL_GL_SetSwapInterval(opts.vsync ? 1 : 0) == 0;
   w->vsync_ = opts.vsync && swapAccepted && current != "offscreen" && current != "dummy";
   return w;
@@ -128,6 +138,8 @@ void Window::attach(Engine& engine) {
 Window::~Window() {
   if (!h_) return;
   if (h_->lastFrame) glDeleteSync(h_->lastFrame);
+  for (auto& [id, pad] : h_->pads) SDL_GameControllerClose(pad);
+  if (h_->padInit) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   if (h_->context) SDL_GL_DeleteContext(h_->context);
   if (h_->window) SDL_DestroyWindow(h_->window);
   if (h_->videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -137,6 +149,46 @@ double Window::refreshRate() const {
   SDL_DisplayMode mode{};
   if (SDL_GetWindowDisplayMode(h_->window, &mode) != 0) return 0.0;
   return mode.refresh_rate > 0 ? mode.refresh_rate : 0.0;
+}
+
+bool Window::resize(Engine& engine, int width, int height, std::string& error) {
+  if (SDL_GetWindowFlags(h_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP)
+    SDL_SetWindowFullscreen(h_->window, 0);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string_view(driver) == "offscreen") {
+    // An offscreen surface keeps the size it was made with: a new one of the size asked for
+    // takes the same context, so every texture and buffer stays as it was.
+    const Uint32 flags = SDL_GetWindowFlags(h_->window) & (SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    WindowOptions opts;
+    opts.width = width;
+    opts.height = height;
+    opts.title = SDL_GetWindowTitle(h_->window);
+    SDL_Window* made = createWindow(opts, flags);
+    if (!made || SDL_GL_MakeCurrent(made, h_->context) != 0) {
+      error = std::string("cannot make an offscreen surface of ") + std::to_string(width) + "x" +
+              std::to_string(height) + ": " + SDL_GetError();
+      if (made) SDL_DestroyWindow(made);
+      SDL_GL_MakeCurrent(h_->window, h_->context);
+      return false;
+    }
+    SDL_DestroyWindow(h_->window);
+    h_->window = made;
+  } else {
+    SDL_SetWindowSize(h_->window, width, height);
+  }
+  // A window manager answers a resize in its own time: a little of it, no more.
+  for (int tries = 0; tries < 40 && (this->width() != width || this->height() != height); ++tries) {
+    SDL_PumpEvents();
+    SDL_Delay(5);
+  }
+  SDL_PumpEvents();
+  if (this->width() != width || this->height() != height) {
+    error = "the window stays " + std::to_string(this->width()) + "x" + std::to_string(this->height()) +
+            ", not " + std::to_string(width) + "x" + std::to_string(height);
+    return false;
+  }
+  engine.setScreenSize(width, height);
+  return true;
 }
 
 int Window::width() const {
@@ -199,17 +251,11 @@ bool keyboardKey(Engine& engine, std::string_view name, bool down, bool repeat) 
   return true;
 }
 
-namespace {
-
-// The house ads drawn over the interface take the presses that land on them; a full-screen ad
-// takes them all. True when the press went to an ad.
-bool pressAd(Engine& engine, glm::vec2 pixel) {
+bool pressAdAt(Engine& engine, glm::vec2 pixel) {
   ads::AdsService* service = engine.services().find<ads::AdsService>();
   if (!service) return false;
-  glm::vec2 screen{static_cast<float>(std::max(engine.screenWidth(), 1)),
-                   static_cast<float>(std::max(engine.screenHeight(), 1))};
-  gfx::AdPress hit =
-      gfx::adPressAt(service->bannersOnScreen(), service->fullScreen(), screen, pixel);
+  gfx::AdPress hit = gfx::adPressAt(service->bannersOnScreen(), service->fullScreen(),
+                                    gfx::safeAreaOf(engine), pixel);
   switch (hit.kind) {
     case gfx::AdPress::Kind::None:
       return false;
@@ -225,7 +271,36 @@ bool pressAd(Engine& engine, glm::vec2 pixel) {
   return false;
 }
 
-}  // namespace
+void Window::fingerEvent(Engine& engine, const SDL_Event& e) {
+  TouchInput* touch = touchOf(engine);
+  if (!touch) return;
+  // SDL names fingers by 64-bit ids; the game by small numbers, the lowest free one.
+  const long long sdlId = static_cast<long long>(e.tfinger.fingerId);
+  auto it = std::find_if(fingers_.begin(), fingers_.end(), [&](const auto& f) { return f.first == sdlId; });
+  FingerEvent f;
+  f.kind = e.type == SDL_FINGERDOWN ? FingerEvent::Kind::Down
+           : e.type == SDL_FINGERUP ? FingerEvent::Kind::Up
+                                    : FingerEvent::Kind::Move;
+  if (f.kind == FingerEvent::Kind::Down) {
+    if (it != fingers_.end()) return;
+    int id = 0;
+    while (std::any_of(fingers_.begin(), fingers_.end(), [&](const auto& g) { return g.second == id; }) ||
+           touch->isDown(id))
+      ++id;
+    fingers_.push_back({sdlId, id});
+    it = fingers_.end() - 1;
+  } else if (it == fingers_.end()) {
+    return;
+  }
+  f.id = it->second;
+  // Normalised to the window, y down; the game's pixels are the drawable's, y up.
+  const float w = static_cast<float>(width()), h = static_cast<float>(height());
+  f.pixel = {std::clamp(e.tfinger.x, 0.0f, 1.0f) * w, (1.0f - std::clamp(e.tfinger.y, 0.0f, 1.0f)) * h};
+  f.pixel = glm::min(f.pixel, glm::vec2(w - 0.5f, h - 0.5f));
+  std::string why;
+  touch->post(f, why);  // the platform's own fingers are always in order and on the screen
+  if (f.kind == FingerEvent::Kind::Up) fingers_.erase(it);
+}
 
 void Window::pollEvents(Engine& engine) {
   // Window points to drawable pixels, y flipped to the interface's lower-left origin.
@@ -248,6 +323,19 @@ void Window::pollEvents(Engine& engine) {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.setFocus(false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) in.setFocus(true);
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        in.setFocus(false);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        in.setFocus(true);
+        break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP:
+        fingerEvent(engine, e);
         break;
       case SDL_KEYDOWN: {
         SDL_Keycode k = e.key.keysym.sym;
@@ -265,14 +353,16 @@ void Window::pollEvents(Engine& engine) {
         in.windowKey(gameKeyName(e.key.keysym.sym), false, false);
         break;
       case SDL_MOUSEBUTTONDOWN: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;  // a finger, taken as a touch
         if (captured) in.windowMouseButton(e.button.button, true);
         if (captured || e.button.button != SDL_BUTTON_LEFT) break;
         glm::vec2 pixel = toPixel(e.button.x, e.button.y);
-        if (pressAd(engine, pixel)) break;
+        if (pressAdAt(engine, pixel)) break;
         h_->pointer.down(engine, pixel);
         break;
       }
       case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         if (captured)
           in.windowMouseMotion(static_cast<float>(e.motion.xrel),
                                static_cast<float>(e.motion.yrel));
@@ -280,6 +370,7 @@ void Window::pollEvents(Engine& engine) {
           h_->pointer.move(engine, toPixel(e.motion.x, e.motion.y));
         break;
       case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
         in.windowMouseButton(e.button.button, false);
         if (e.button.button == SDL_BUTTON_LEFT) h_->pointer.up(engine, toPixel(e.button.x, e.button.y));
         break;
@@ -295,6 +386,35 @@ void Window::pollEvents(Engine& engine) {
         }
         break;
       }
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+          const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+          if (h_->pads.emplace(id, pad).second) {
+            in.controllerPlugged(true);
+          } else {
+            SDL_GameControllerClose(pad);  // one already open (SDL opens a device once)
+          }
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = h_->pads.find(e.cdevice.which); it != h_->pads.end()) {
+          SDL_GameControllerClose(it->second);
+          h_->pads.erase(it);
+          in.controllerPlugged(false);
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        // Buttons the game does not use (guide, the sticks' clicks) are passed over.
+        if (const char* name = SDL_GameControllerGetStringForButton(
+                static_cast<SDL_GameControllerButton>(e.cbutton.button)))
+          in.controllerButton(name, e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (const char* name =
+                SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis)))
+          in.controllerAxis(name, std::max(e.caxis.value / 32767.0f, -1.0f));
+        break;
       default:
         break;
     }

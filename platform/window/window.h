@@ -4,9 +4,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
+
+union SDL_Event;
 
 namespace bf {
 
@@ -46,6 +49,9 @@ class Window {
   bool takeKey(std::string_view name);
   void swap();
   void toggleFullscreen();
+  // Makes the window that many pixels wide and high (a phone turned, a window dragged larger);
+  // false with the reason when the platform keeps another size. The engine's screen follows.
+  bool resize(Engine& engine, int width, int height, std::string& error);
   // The display's refresh rate in Hz, 0 when it does not say (offscreen, some virtual displays).
   double refreshRate() const;
   // Whether the swap waits for the display, as far as the driver says: false when the swap
@@ -62,12 +68,19 @@ class Window {
   bool quit_ = false;
   bool vsync_ = false;
   std::vector<std::string> keys_;
+  std::vector<std::pair<long long, int>> fingers_;  // SDL's finger id, the game's
+  void fingerEvent(Engine& engine, const ::SDL_Event& e);
 };
 
 // A keyboard key, by the name SDL gives it ("Escape", "W", "Space", "F11", "AC Back"), going down
 // (repeat: held down, as a keyboard repeats) or up, handed to the game as the window's keyboard
 // hands it; needs no window. False when no key has that name.
 bool keyboardKey(Engine& engine, std::string_view name, bool down, bool repeat);
+
+// A press at the pixel (origin lower-left) that the house ads drawn over the interface take: a
+// banner's tap, a full-screen ad's close, or any press while a full-screen ad shows. False when
+// no ad is there.
+bool pressAdAt(Engine& engine, glm::vec2 pixel);
 
 // The topmost button (last drawn) whose rectangle holds the pixel (origin lower-left), among
 // objects active in the hierarchy; null when there is none or when a drawn image that belongs to

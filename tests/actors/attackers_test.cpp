@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "actors/attackers.h"
 #include "level/assaultLevelPlayerScript.h"
 #include "level/sniperLevelScript.h"
@@ -25,7 +26,7 @@ constexpr double kFrame = 1.0 / 60;
 
 class AttackerTest : public ::testing::Test {
  protected:
-  AttackerTest() : engine(bf::Registry::global(), state.log) {
+  AttackerTest() : engine(bf::gameRegistry(), state.log) {
     bf::test::addWorldServices(engine);
     hunter = engine.createObject("SniperPlayer");
     health = bf::addComponent<playerDamageHandlerScript>(*hunter);

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/game_types.h"
 #include "app/program.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
@@ -14,7 +15,7 @@ using ::testing::HasSubstr;
 
 class DeerSceneTest : public ::testing::Test {
  protected:
-  DeerSceneTest() : engine(bf::Registry::global(), log), real(bf::defaultScenesDir(), bf::Registry::global()) {
+  DeerSceneTest() : engine(bf::gameRegistry(), log), real(bf::defaultScenesDir(), bf::gameRegistry()) {
     log.setEcho(false);
   }
   bool build(const std::string& doc, std::string& error) {

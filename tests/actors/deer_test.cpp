@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/game_types.h"
 #include "actors/DearAiScript.h"
 #include "actors/walkingNodes.h"
 #include "level/assaultLevelPlayerScript.h"
@@ -46,7 +47,7 @@ struct ModeNames {
 template <class Mode>
 class DeerTest : public ::testing::Test {
  protected:
-  DeerTest() : engine(bf::Registry::global(), log) {
+  DeerTest() : engine(bf::gameRegistry(), log) {
     log.setEcho(false);
     engine.declareTag("Deer");
     // The controller stays inactive: only its reports are looked at.

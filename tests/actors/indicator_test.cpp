@@ -1,6 +1,7 @@
 // The deer's edge marker: where it is pinned for a target that is not on screen.
 #include <gtest/gtest.h>
 
+#include "app/game_types.h"
 #include "actors/enemyNaviagtorScript.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
@@ -12,7 +13,7 @@ namespace {
 
 class IndicatorTest : public ::testing::Test {
  protected:
-  IndicatorTest() : engine(bf::Registry::global(), log) {  // state first: the store is bound
+  IndicatorTest() : engine(bf::gameRegistry(), log) {  // state first: the store is bound
     log.setEcho(false);
     engine.setScreenSize(1280, 720);
     bf::GameObject* canvas = engine.createObject("Canvas");
@@ -68,6 +69,22 @@ TEST_F(IndicatorTest, EdgeMarkerPlacement) {
     EXPECT_NEAR(at.x, c.expected.x, 1e-3);
     EXPECT_NEAR(at.y, c.expected.y, 1e-3);
   }
+  // A cut-out of 80 pixels on the left and a gesture bar of 40 below: the marker keeps clear.
+  engine.setSafeArea({80, 0, 0, 40});
+  const Case cutOut[] = {
+      {"on the left edge, in from the cut-out", {0, 300, 5}, {90, 300}},
+      {"under the cut-out but on the screen", {50, 300, 5}, {90, 300}},
+      {"below and left", {-40, -30, 5}, {90, 50}},
+      {"beyond the right edge, where nothing is cut out", {1500, 300, 5}, {1270, 300}},
+  };
+  for (const auto& c : cutOut) {
+    SCOPED_TRACE(c.name);
+    ens->PlaceOffscreen(c.p);
+    glm::vec3 at = bf::uiPosition(*off);
+    EXPECT_NEAR(at.x, c.expected.x, 1e-3);
+    EXPECT_NEAR(at.y, c.expected.y, 1e-3);
+  }
+  engine.setSafeArea({});
 }
 
 TEST_F(IndicatorTest, SwitchHidesMarkersAndTheFirstFrameAfterShowsThemPlaced) {

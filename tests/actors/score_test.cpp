@@ -1,6 +1,7 @@
 // The kill score with its distance bonus, and the damage receiver that reports kills to it.
 #include <gtest/gtest.h>
 
+#include "app/game_types.h"
 #include "actors/ScoreManager.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/labels.h"
@@ -12,7 +13,7 @@ namespace {
 
 class ScoreTest : public ::testing::Test {
  protected:
-  ScoreTest() : engine(bf::Registry::global(), log) {
+  ScoreTest() : engine(bf::gameRegistry(), log) {
     log.setEcho(false);
     bf::test::addWorldServices(engine);
     engine.setScreenSize(1280, 720);
@@ -91,6 +92,23 @@ TEST_F(ScoreTest, LastKillShowsForThreeSecondsOfGameTimeAndRestartsOnTheNextKill
   EXPECT_EQ(drawn[0].fontSize, 35);
   EXPECT_EQ(drawn[0].color, glm::vec4(0, 0, 0, 1));
   EXPECT_EQ(drawn[1].text, "BEST 800 M.");
+}
+
+TEST_F(ScoreTest, OnAPhoneTheLabelsAreSizedByTheHeightAndKeepClearOfTheCutOut) {
+  // 2520x1080 less 80 pixels on the left: 1.5 pixels a point, the corner from x 80.
+  engine.setScreenSize(2520, 1080);
+  engine.setSafeArea({80, 0, 0, 0});
+  score->AddScore(10, 250);
+  frames(1);
+  const auto& drawn = bf::Labels::of(engine)->current();
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[0].fontSize, 53);  // 35 points
+  EXPECT_FLOAT_EQ(drawn[0].rect.min.x, 80 + 20 * 1.5f);
+  EXPECT_FLOAT_EQ(drawn[0].rect.max.y, 1080 - 20 * 1.5f);
+  const glm::vec2 middle = (drawn[2].rect.min + drawn[2].rect.max) * 0.5f;
+  EXPECT_FLOAT_EQ(middle.x, 80 + (2520 - 80) * 0.5f) << "the kill's distance in the middle of the safe area";
+  EXPECT_FLOAT_EQ(middle.y, 540);
+  engine.setSafeArea({});
 }
 
 TEST_F(ScoreTest, DamageReceiverReportsEachKillOnce) {

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "app/game_types.h"
 #include "actors/CiviliaAnimationScript.h"
 #include "actors/wanderers.h"
 #include "app/program.h"
@@ -23,7 +24,7 @@ constexpr double kFrame = 1.0 / 60;
 
 class WanderersTest : public ::testing::Test {
  protected:
-  WanderersTest() : engine(bf::Registry::global(), log) {
+  WanderersTest() : engine(bf::gameRegistry(), log) {
     log.setEcho(false);
     bf::test::addWorldServices(engine);
     engine.random().seed(7);
@@ -122,7 +123,7 @@ TEST_F(WanderersTest, CreatureDecidesStopsWhenHitAndStandsIdleForItsPeriod) {
 
 TEST_F(WanderersTest, SpawnerKeepsItsCountAndPlacesCopiesOnTheGroundWithinItsArea) {
   floor();
-  bf::SceneLibrary library(bf::defaultScenesDir(), bf::Registry::global());
+  bf::SceneLibrary library(bf::defaultScenesDir(), bf::gameRegistry());
   engine.setSceneLibrary(&library);
   std::string error;
   ASSERT_TRUE(library.loadBuildList(error)) << error;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "ads/AdsPlugin.h"
 #include "ads/MediationSettings.h"
 #include "platform/ads/ads.h"
@@ -28,7 +29,7 @@ inline void resetAdState() {
 class AdsFixture : public ::testing::Test {
  public:
   AdsFixture()
-      : engine(Registry::global(), state.log),
+      : engine(gameRegistry(), state.log),
         service(engine.services().add<ads::AdsService>(std::make_unique<ads::HouseAds>(engine))) {
     resetAdState();
     service.recordCalls(true);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "platform/services/application.h"
 #include "platform/services/permissions.h"
 #include "platform/scene/scene_loader.h"
@@ -310,7 +311,7 @@ TEST_F(AdsPluginTest, OnePendingShowPerPlacementDroppedWithItsScene) {
   dir.write("build.json", R"({"scenes": [{"name": "Menu", "file": "a.json"}, {"name": "Hunt", "file": "b.json"}]})");
   dir.write("a.json", R"({"objects": [{"name": "Shop"}]})");
   dir.write("b.json", R"({"objects": [{"name": "Field"}]})");
-  bf::SceneLibrary library(dir.path(), bf::Registry::global());
+  bf::SceneLibrary library(dir.path(), bf::gameRegistry());
   std::string error;
   ASSERT_TRUE(library.loadBuildList(error)) << error;
   engine.setSceneLibrary(&library);
@@ -654,7 +655,7 @@ TEST(AdsPluginServiceTest, AManagerOnAnEngineWithoutAnAdsServiceSaysSoOnceAndDoe
   bf::test::GameState state;
   bf::test::resetAdState();
   {
-    bf::Engine engine(bf::Registry::global(), state.log);
+    bf::Engine engine(bf::gameRegistry(), state.log);
     bf::GameObject* o = engine.createObject("AdsManager");
     bf::addComponent<AdsPlugin>(*o);
     EXPECT_EQ(engine.services().find<bf::ads::AdsService>(), nullptr) << "it makes no service of its own";
@@ -685,7 +686,7 @@ using bf::test::ScriptedAds;
 class AnotherAdsServiceTest : public ::testing::Test {
  protected:
   AnotherAdsServiceTest()
-      : engine(bf::Registry::global(), state.log),
+      : engine(bf::gameRegistry(), state.log),
         ads(engine.services().add<bf::ads::AdsService>(std::make_unique<ScriptedAds>(engine))) {
     bf::test::resetAdState();
     bf::test::addServices(engine, {bf::test::Service::Input});

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/game_types.h"
 #include "ads/AdsPlugin.h"
 #include "ads/MediationSettings.h"
 #include "ads/UserConsentManager.h"
@@ -30,8 +31,8 @@ constexpr int kFps = 60;
 class ConsentSceneTest : public ::testing::Test {
  protected:
   ConsentSceneTest()
-      : engine(bf::Registry::global(), state.log),
-        library(bf::defaultScenesDir(), bf::Registry::global()) {
+      : engine(bf::gameRegistry(), state.log),
+        library(bf::defaultScenesDir(), bf::gameRegistry()) {
     bf::test::resetAdState();
     engine.setSceneLibrary(&library);
     // What the program gives the consent scene: its world, the ads service, the remote switches.

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "app/game_types.h"
 #include "ads/RemoteConfig_FB_Script.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
@@ -30,7 +31,7 @@ using namespace bf::remote;
 
 class RemoteSwitchTest : public ::testing::Test {
  protected:
-  RemoteSwitchTest() : engine(bf::Registry::global(), state.log) {}
+  RemoteSwitchTest() : engine(bf::gameRegistry(), state.log) {}
 
   void use(std::shared_ptr<RemoteSource> source) {
     client = &engine.services().replace(std::make_unique<RemoteConfig>(engine, std::move(source)));

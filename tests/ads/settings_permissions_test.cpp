@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/game_types.h"
 #include "ads/AndroidPermissionsUsage.h"
 #include "ads/MediationSettings.h"
 #include "platform/services/application.h"
@@ -62,7 +63,7 @@ TEST(MediationSettingsTest, IdentifiersComeFromTheSettingsWithUnitThreeSharedByF
 class StoragePermissionTest : public ::testing::Test {
  protected:
   StoragePermissionTest()
-      : engine(bf::Registry::global(), state.log),
+      : engine(bf::gameRegistry(), state.log),
         bridge(engine.services().add<bf::PermissionBridge>(std::make_unique<bf::FakeAndroidBridge>(engine))) {}
   void on(bf::Platform platform) {
     engine.services().replace(std::make_unique<bf::Application>(

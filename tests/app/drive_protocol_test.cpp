@@ -514,3 +514,83 @@ TEST(DriveWindow, ARefusedScreenshotChangesNothing) {
 
 }  // namespace
 }  // namespace bf
+
+// --- The screen: --size, --safe-area and `screen W H` ------------------------------------------
+namespace bf {
+namespace {
+
+TEST(DriveStart, AScreenOptionThatIsNoneIsRefusedBeforeAnythingOpens) {
+  test::TempDir tmp;
+  struct Case {
+    std::string options;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"--size 2400", "--size: the screen size \"2400\" is not WIDTHxHEIGHT in pixels (as 2400x1080)"},
+      {"--size 2400x", "--size: the screen size \"2400x\" is not WIDTHxHEIGHT"},
+      {"--size -5x720", "--size: the screen size \"-5x720\" is not WIDTHxHEIGHT"},
+      {"--size 1280.5x720", "--size: the screen size \"1280.5x720\" is not WIDTHxHEIGHT"},
+      {"--size 8x720", "--size: the screen size \"8x720\" is out of range: each side from 16 to 16384 pixels"},
+      {"--size 99999x720", "--size: the screen size \"99999x720\" is out of range"},
+      {"--safe-area 80,0,0", "--safe-area: the safe area \"80,0,0\" is not four whole pixel counts LEFT,TOP,RIGHT,BOTTOM"},
+      {"--safe-area 80,0,0,0,0", "--safe-area: the safe area \"80,0,0,0,0\" is not four whole pixel counts"},
+      {"--safe-area -1,0,0,0", "--safe-area: the safe area \"-1,0,0,0\" is not four whole pixel counts"},
+      {"--safe-area 500,0,500,0", "--safe-area: the safe area 500,0,500,0 leaves less than a quarter of a 1280x720 screen"},
+      {"--size 640x360 --safe-area 0,0,0,300", "--safe-area: the safe area 0,0,0,300 leaves less than a quarter of a 640x360"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const fs::path data = tmp.path() / "data", out = tmp.path() / "out", err = tmp.path() / "err";
+    std::string command = std::string(BF_GAME_BINARY) + " --drive --data-dir " + data.string() + " " + c.options +
+                          " </dev/null >" + out.string() + " 2>" + err.string();
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::stringstream o, e;
+    o << std::ifstream(out).rdbuf();
+    e << std::ifstream(err).rdbuf();
+    EXPECT_EQ(o.str(), "");
+    EXPECT_THAT(e.str(), HasSubstr("brackenfell: " + c.message));
+    EXPECT_FALSE(fs::exists(data)) << "nothing made for a refused start";
+  }
+}
+
+// Width and height of a PNG file, from its header.
+std::pair<int, int> pngSize(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char h[24] = {};
+  in.read(reinterpret_cast<char*>(h), sizeof h);
+  auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+  return {be(16), be(20)};
+}
+
+TEST(DriveWindow, TheWindowTakesTheSizeItIsStartedWithAndTheSizeItIsTurnedTo) {
+  test::TempDir tmp;
+  const fs::path a = tmp.path() / "a.png", b = tmp.path() / "b.png", c = tmp.path() / "c.png";
+  std::ofstream(tmp.path() / "script") << "screenshot " << a.string() << "\nscreen 360 640\nscreenshot " << b.string()
+                                       << "\nget /TurnYourPhone/Screen.activeInHierarchy\nscreen 0 640\nscreen 720 "
+                                          "300\nscreen 640 50\nscreen 960 400\nscreenshot "
+                                       << c.string() << "\nget /TurnYourPhone/Screen.activeInHierarchy\n";
+  std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + std::string(BF_GAME_BINARY) +
+                        " --drive --window --size 640x360 --safe-area 0,0,0,40 --data-dir " +
+                        (tmp.path() / "data").string() + " <" + (tmp.path() / "script").string() + " >" +
+                        (tmp.path() / "answers").string() + " 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::vector<std::string> answers;
+  std::ifstream in(tmp.path() / "answers");
+  for (std::string line; std::getline(in, line);) answers.push_back(line);
+  ASSERT_EQ(answers.size(), 10u) << ::testing::PrintToString(answers);
+  EXPECT_EQ(answers[0], "ok");
+  EXPECT_EQ(answers[1], "ok");
+  EXPECT_EQ(answers[3], "ok true") << "upright: the turn-your-phone screen";
+  EXPECT_EQ(answers[4], "error screen \"0\" \"640\": each side is a whole number of pixels from 16 to 16384");
+  EXPECT_EQ(answers[5], "ok") << "40 of 300 pixels is room enough";
+  EXPECT_EQ(answers[6], "error the safe area 0,0,0,40 leaves less than a quarter of a 640x50 screen");
+  EXPECT_EQ(answers[9], "ok false") << "turned back";
+  EXPECT_EQ(pngSize(a), std::make_pair(640, 360));
+  EXPECT_EQ(pngSize(b), std::make_pair(360, 640));
+  EXPECT_EQ(pngSize(c), std::make_pair(960, 400));
+}
+
+}  // namespace
+}  // namespace bf

@@ -9,12 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "content/register_content.h"
 #include "platform/animation/animation.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/labels.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/ui/ui.h"
@@ -32,6 +33,7 @@ class AnimationRenderTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     registerPlatformTypes(registry);
+    registerContent(registry);
     registerAnimationTypes(registry);
     log.setEcho(false);
     engine = std::make_unique<Engine>(registry, log);
@@ -102,7 +104,7 @@ TEST_F(AnimationRenderTest, DeerIsDrawnInItsPose) {
   addComponent<Camera>(*cam)->backgroundColor = {0, 0, 0, 1};
   cam->setPosition({0, 1.0f, 0});
   Animation* deer = animatedDeer({0, 0, 5}, 90.0f);  // side-on, legs in view
-  ASSERT_EQ(deer->activeRig(), findRig("deer"));
+  ASSERT_EQ(deer->activeRig(), registry.library<RigLibrary>().find("deer"));
   deer->Play("Walk");
   draw("deer_walk_0.png");
   int standing = topRow();
@@ -112,7 +114,7 @@ TEST_F(AnimationRenderTest, DeerIsDrawnInItsPose) {
   size_t moved = 0;
   for (size_t i = 0; i < pixels.size(); i += 4) moved += (pixels[i] > 20) != (first[i] > 20);
   EXPECT_GT(moved, 200u) << "the legs move between two moments of a stride";
-  EXPECT_EQ(renderer->lastFrameStats().drawCalls, static_cast<int>(findRig("deer")->parts.size()))
+  EXPECT_EQ(renderer->lastFrameStats().drawCalls, static_cast<int>(registry.library<RigLibrary>().find("deer")->parts.size()))
       << "one draw for each part of the rig";
 
   deer->CrossFade("Death");
@@ -224,7 +226,7 @@ TEST_F(AnimationRenderTest, ThirtyAnimatedDeerStayInTheSniperViewsBudget) {
   draw();
   Renderer::Stats herd = renderer->lastFrameStats();
   EXPECT_LE(herd.drawCalls, 100);
-  const int parts = static_cast<int>(findRig("deer")->parts.size());
+  const int parts = static_cast<int>(registry.library<RigLibrary>().find("deer")->parts.size());
   EXPECT_LE(herd.drawCalls, bare.drawCalls + 2 * parts)
       << "each part of all the deer is one draw, near and far";
   EXPECT_LE(herd.triangles, 60000);
@@ -274,6 +276,17 @@ TEST_F(AnimationRenderTest, LabelsAreDrawnOverTheInterfaceForTheirFrameOnly) {
   draw();
   EXPECT_GT(inkIn(10, 10, 200, 40), 100);
   EXPECT_GT(inkIn(kW / 2 - 100, kH / 2 - 50, 200, 100), 150);
+
+  // A cut-out at the top-left: the corner's score moves in by the insets, clear of it (on a screen
+  // this small a point is a pixel).
+  engine->frame(1.0 / 60.0);
+  engine->setSafeArea({60, 30, 0, 0});
+  labels.gui({10, 10, 200, 40}, "SCORE 10", 30, {0, 0, 0, 1}, "middle-left");
+  draw();
+  engine->setSafeArea({});
+  EXPECT_GT(inkIn(70, 40, 200, 40), 100);
+  EXPECT_EQ(inkIn(0, 0, 60, kH), 0) << "nothing under the cut-out";
+  EXPECT_EQ(inkIn(0, 0, kW, 30), 0);
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game_types.h"
+#include "content/register_content.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
-#include "platform/render/mesh.h"
+#include "platform/drawables/mesh.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/window/window.h"
@@ -33,6 +35,7 @@ class LooksTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     registerPlatformTypes(registry);
+    registerContent(registry);
     log.setEcho(false);
     engine = std::make_unique<Engine>(registry, log);
     library =
@@ -206,10 +209,12 @@ TEST_F(LooksTest, EachLookStaysInBudgetAndLooksItsOwn) {
   renderer.reset();
 }
 
+gfx::MeshLibrary& contentMeshes() { return gameRegistry().library<gfx::MeshLibrary>(); }
+
 TEST(MeshLibrary, EveryMeshIsBuiltStandingOnTheGround) {
-  for (const std::string& name : gfx::meshNames()) {
+  for (const std::string& name : contentMeshes().names()) {
     SCOPED_TRACE(name);
-    const gfx::MeshData* m = gfx::proceduralMesh(name);
+    const gfx::MeshData* m = contentMeshes().mesh(name);
     ASSERT_NE(m, nullptr);
     EXPECT_GT(m->triangles(), 4);
     EXPECT_LT(m->triangles(), 1500) << "low poly";
@@ -218,17 +223,17 @@ TEST(MeshLibrary, EveryMeshIsBuiltStandingOnTheGround) {
     EXPECT_LT(lowest, 0.15f) << "stands on its origin";
     EXPECT_GT(lowest, -0.6f);
   }
-  EXPECT_EQ(gfx::proceduralMesh("no such mesh"), nullptr);
+  EXPECT_EQ(contentMeshes().mesh("no such mesh"), nullptr);
 }
 
 TEST(MeshLibrary, StandInsForFarCopiesAreSmallerButTakeTheSamePlace) {
   int standIns = 0;
-  for (const std::string& name : gfx::meshNames()) {
-    const gfx::MeshData* far = gfx::farMesh(name);
+  for (const std::string& name : contentMeshes().names()) {
+    const gfx::MeshData* far = contentMeshes().far(name);
     if (!far) continue;
     SCOPED_TRACE(name);
     ++standIns;
-    const gfx::MeshData* full = gfx::proceduralMesh(name);
+    const gfx::MeshData* full = contentMeshes().mesh(name);
     ASSERT_NE(full, nullptr);
     EXPECT_GT(far->triangles(), 4);
     EXPECT_LE(far->triangles() * 2, full->triangles()) << "at most half the faces";
@@ -240,7 +245,7 @@ TEST(MeshLibrary, StandInsForFarCopiesAreSmallerButTakeTheSamePlace) {
     EXPECT_LT(lowest, 0.15f) << "stands on its origin";
   }
   EXPECT_GE(standIns, 4) << "the props scattered in hundreds have stand-ins";
-  EXPECT_EQ(gfx::farMesh("no such mesh"), nullptr);
+  EXPECT_EQ(contentMeshes().far("no such mesh"), nullptr);
 }
 
 }  // namespace

@@ -13,13 +13,14 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include "content/register_content.h"
 #include "platform/ads/ads.h"
 #include "platform/animation/animation.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
-#include "platform/render/mesh.h"
+#include "platform/drawables/mesh.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui.h"
 #include "platform/window/window.h"
@@ -40,6 +41,7 @@ class RenderTest : public ::testing::Test {
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     registerPlatformTypes(registry);
+    registerContent(registry);
     log.setEcho(false);
     engine = std::make_unique<Engine>(registry, log);
     bf::test::addWorldServices(*engine);
@@ -165,7 +167,7 @@ TEST_F(RenderTest, AFarAnimatedDeerIsDrawnInItsPlainerParts) {
   auto* a = static_cast<Animation*>(deer->addComponent(std::make_unique<Animation>(), TypeOf<Animation>::info));
   deer->setActive(true);
   a->Play("Walk");
-  const size_t parts = gfx::riggedParts("stag")->size();
+  const size_t parts = registry.library<gfx::MeshLibrary>().parts("stag")->size();
   int near = 0;
   for (float z : {5.0f, 60.0f}) {
     SCOPED_TRACE(z);
@@ -239,8 +241,8 @@ TEST_F(RenderTest, FarCopiesKeepTheirShapeWithFewerFaces) {
     SCOPED_TRACE(std::string(c.kind) + " at " + std::to_string(c.distance));
     GameObject* o = meshAt(*engine, "Prop", c.kind, {0, -0.5f, c.distance}, {1, 1, 1, 1}, 1.0f);
     draw();
-    const gfx::MeshData* full = gfx::proceduralMesh(c.kind);
-    const gfx::MeshData* far = gfx::farMesh(c.kind);
+    const gfx::MeshData* full = registry.library<gfx::MeshLibrary>().mesh(c.kind);
+    const gfx::MeshData* far = registry.library<gfx::MeshLibrary>().far(c.kind);
     ASSERT_NE(full, nullptr);
     int drawn = renderer->lastFrameStats().triangles;
     EXPECT_EQ(drawn, c.plain ? far->triangles() : full->triangles());
@@ -352,10 +354,11 @@ class LayoutTest : public ::testing::Test {
  protected:
   void SetUp() override {
     registerPlatformTypes(registry);
+    registerContent(registry);
     log.setEcho(false);
     engine = std::make_unique<Engine>(registry, log);
     root = engine->createObject("Canvas");
-    addComponent<Canvas>(*root);  // reference 1280x720, matching width and height equally
+    addComponent<Canvas>(*root);  // reference 1280x720
   }
   UiRect* rect(const char* name, glm::vec2 amin, glm::vec2 amax, glm::vec2 pivot, glm::vec2 pos,
                glm::vec2 size, GameObject* parent = nullptr) {
@@ -374,36 +377,70 @@ class LayoutTest : public ::testing::Test {
   GameObject* root = nullptr;
 };
 
-TEST_F(LayoutTest, AnchoredElementsFollowTheScreen) {
+TEST_F(LayoutTest, AnchoredElementsFollowTheScreenAndItsSafeArea) {
   UiRect* corner = rect("Corner", {1, 1}, {1, 1}, {1, 1}, {-20, -20}, {200, 80});
   UiRect* bar = rect("Bar", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 100});
   UiRect* centre = rect("Centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 100});
   UiRect* inner = rect("Inner", {0, 0}, {0, 0}, {0, 0}, {10, 10}, {50, 20}, &centre->object());
+  // A backdrop over the whole canvas, and a control laid out inside it at its lower left.
+  UiRect* back = rect("Backdrop", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  addComponent<Image>(back->object());
+  UiRect* low = rect("Low", {0, 0}, {0, 0}, {0, 0}, {0, 0}, {40, 40}, &back->object());
+  // A letterbox bar across the top, and a button as wide as the screen at the bottom.
+  UiRect* bar2 = rect("TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 90});
+  addComponent<Image>(bar2->object());
+  UiRect* wideButton = rect("WideButton", {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 60});
+  addComponent<Image>(wideButton->object());
+  addComponent<Button>(wideButton->object());
   struct Case {
     glm::vec2 screen;
+    Engine::Insets insets;
     float scale;
   };
-  // Between the width's and the height's ratio, as the canvas matches both by half.
-  const Case cases[] = {{{1280, 720}, 1.0f},
-                        {{2400, 1080}, std::sqrt(2400.0f / 1280.0f * 1080.0f / 720.0f)}};
+  // The reference fitted inside the safe area: by the height on a wide phone, by the width on a
+  // tablet; the insets take their pixels off the side they are on.
+  const Case cases[] = {
+      {{1280, 720}, {}, 1.0f},
+      {{2400, 1080}, {}, 1080.0f / 720.0f},
+      {{2048, 1536}, {}, 2048.0f / 1280.0f},
+      {{2400, 1080}, {80, 0, 0, 0}, 1080.0f / 720.0f},
+      {{2400, 1080}, {0, 30, 80, 60}, 990.0f / 720.0f},
+      {{2048, 1536}, {0, 0, 80, 0}, 1968.0f / 1280.0f},
+  };
   for (const Case& k : cases) {
-    SCOPED_TRACE(k.screen.x);
-    const float s = k.scale, W = k.screen.x, H = k.screen.y;
+    SCOPED_TRACE(std::to_string(int(k.screen.x)) + "x" + std::to_string(int(k.screen.y)) + " less " +
+                 std::to_string(k.insets.left) + "," + std::to_string(k.insets.top) + "," +
+                 std::to_string(k.insets.right) + "," + std::to_string(k.insets.bottom));
+    engine->setSafeArea(k.insets);
+    const float s = k.scale, L = k.insets.left, B = k.insets.bottom, R = k.screen.x - k.insets.right,
+                T = k.screen.y - k.insets.top;
     Rect c = corner->screenRect(k.screen);
-    EXPECT_NEAR(c.max.x, W - 20 * s, 0.01f);
-    EXPECT_NEAR(c.max.y, H - 20 * s, 0.01f);
+    EXPECT_NEAR(c.max.x, R - 20 * s, 0.01f);
+    EXPECT_NEAR(c.max.y, T - 20 * s, 0.01f);
     EXPECT_NEAR(c.size().x, 200 * s, 0.01f);
     Rect b = bar->screenRect(k.screen);
-    EXPECT_NEAR(b.min.x, 0, 0.01f);
-    EXPECT_NEAR(b.max.x, W, 0.01f);
-    EXPECT_NEAR(b.min.y, 0, 0.01f);
-    EXPECT_NEAR(b.max.y, 100 * s, 0.01f);
+    EXPECT_NEAR(b.min.x, L, 0.01f);
+    EXPECT_NEAR(b.max.x, R, 0.01f);
+    EXPECT_NEAR(b.min.y, B, 0.01f);
+    EXPECT_NEAR(b.max.y, B + 100 * s, 0.01f);
     Rect m = centre->screenRect(k.screen);
-    EXPECT_NEAR((m.min.x + m.max.x) * 0.5f, W * 0.5f, 0.01f);
+    EXPECT_NEAR((m.min.x + m.max.x) * 0.5f, (L + R) * 0.5f, 0.01f);
     Rect i = inner->screenRect(k.screen);
     EXPECT_NEAR(i.min.x, m.min.x + 10 * s, 0.01f) << "a child is placed inside its parent";
     EXPECT_NEAR(i.min.y, m.min.y + 10 * s, 0.01f);
+    Rect d = back->screenRect(k.screen);
+    EXPECT_TRUE(d.min == glm::vec2(0.0f) && d.max == k.screen) << "a backdrop reaches the screen's edges";
+    Rect l = low->screenRect(k.screen);
+    EXPECT_NEAR(l.min.x, L, 0.01f) << "what it holds keeps to the safe area";
+    EXPECT_NEAR(l.min.y, B, 0.01f);
+    Rect top = bar2->screenRect(k.screen);
+    EXPECT_TRUE(top.min.x == 0.0f && top.max.x == k.screen.x && top.max.y == k.screen.y)
+        << "a bar across the top reaches the edges it meets: " << top.min.x << ".." << top.max.x << ", top " << top.max.y;
+    EXPECT_NEAR(top.min.y, T - 90 * s, 0.01f) << "and keeps its height below the safe area's top";
+    Rect press = wideButton->screenRect(k.screen);
+    EXPECT_TRUE(press.min.x == L && press.max.x == R && press.min.y == B) << "a control keeps to the safe area";
   }
+  engine->setSafeArea({});
 }
 
 TEST_F(LayoutTest, PointerFindsTheTopmostButtonOnEitherScreen) {
@@ -506,17 +543,18 @@ bool amber(Rgb c) {
 }
 
 TEST_F(RenderTest, ABannerIsDrawnAtItsAnchorAndNowhereElse) {
-  // 400x100 points at 320x240 (0.289 pixels a point): 115x29 pixels. Points x from the left,
-  // y from the bottom; the first two inside the banner, the last two just outside it.
+  // 400x100 points at 320x240 (0.25 pixels a point, as the interface is sized by the width
+  // there): 100x25 pixels. Points x from the left, y from the bottom; the first two inside the
+  // banner, the last two just outside it.
   struct Case {
     ads::AdPosition position;
     int inside[2][2];
     int outside[2][2];
   };
   const Case cases[] = {
-      {ads::AdPosition::TopLeft, {{3, 237}, {112, 214}}, {{118, 225}, {3, 207}}},
-      {ads::AdPosition::Center, {{105, 109}, {214, 132}}, {{98, 120}, {160, 138}}},
-      {ads::AdPosition::BottomRight, {{208, 3}, {317, 26}}, {{201, 15}, {317, 32}}},
+      {ads::AdPosition::TopLeft, {{3, 237}, {97, 218}}, {{103, 225}, {3, 211}}},
+      {ads::AdPosition::Center, {{113, 111}, {207, 130}}, {{106, 120}, {160, 137}}},
+      {ads::AdPosition::BottomRight, {{223, 3}, {317, 22}}, {{216, 15}, {317, 29}}},
   };
   BoundAds ads(*engine);
   for (const Case& c : cases) {
@@ -551,9 +589,9 @@ TEST_F(RenderTest, AFullScreenAdTakesThePressesAndItsXClosesIt) {
   ASSERT_TRUE(ads.service.fullScreen());
   draw();
   // The white button under a dimmed backdrop and the ad's panel; a red X top-right, which at
-  // 320x240 spans x 301..315, y 221..235 from the bottom.
+  // 320x240 spans x 304..316, y 224..236 from the bottom.
   EXPECT_FALSE(bright(atRel(0.05f, 0.5f))) << "the backdrop dims the interface";
-  Rgb x = at(303, 223);
+  Rgb x = at(306, 226);
   EXPECT_TRUE(x.r > 180 && x.g < 80 && x.b < 80) << x.r << "," << x.g << "," << x.b;
 
   auto press = [&](int px, int pyFromTop) {
@@ -569,10 +607,10 @@ TEST_F(RenderTest, AFullScreenAdTakesThePressesAndItsXClosesIt) {
   press(kW / 2, kH / 2);
   EXPECT_EQ(counter->presses, 0) << "the interface below gets no press";
   EXPECT_TRUE(ads.service.fullScreen());
-  press(308, kH - 228);
+  press(310, kH - 230);
   EXPECT_FALSE(ads.service.fullScreen()) << "the X closes the ad";
   EXPECT_EQ(counter->presses, 0);
-  press(308, kH - 228);
+  press(310, kH - 230);
   EXPECT_EQ(counter->presses, 1) << "with the ad gone the interface has its presses back";
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "actors/types.h"
 #include "level/assaultLevelPlayerScript.h"
 #include "level/sniperLevelScript.h"
@@ -39,7 +40,7 @@ struct Field {
 
 std::vector<Field> fieldsOf(const char* type) {
   std::vector<Field> out;
-  const bf::TypeInfo* info = bf::Registry::global().find(type);
+  const bf::TypeInfo* info = bf::gameRegistry().find(type);
   if (!info) return out;
   for (const bf::FieldInfo& f : info->fields) out.push_back({f.name, f.settable});
   return out;
@@ -100,7 +101,7 @@ TEST(LevelControllerTypes, FieldsInTheirModesOrderWithThePrivateOnesReadOnly) {
   EXPECT_EQ(fieldsOf("assaultLevelPlayerScript"), assault);
   for (const char* type : {"sniperLevelScript", "assaultLevelPlayerScript"}) {
     SCOPED_TRACE(type);
-    const bf::TypeInfo* info = bf::Registry::global().find(type);
+    const bf::TypeInfo* info = bf::gameRegistry().find(type);
     ASSERT_NE(info, nullptr);
     for (const char* op :
          {"levelEnemyHit", "LevelComplete", "LevelFail", "LevelFailDeactivateController"}) {
@@ -121,8 +122,8 @@ TEST(LevelControllerTypes, FieldsInTheirModesOrderWithThePrivateOnesReadOnly) {
 class LevelDataTest : public ::testing::TestWithParam<int> {
  protected:
   LevelDataTest()
-      : engine(bf::Registry::global(), log),
-        library(bf::defaultScenesDir(), bf::Registry::global()) {
+      : engine(bf::gameRegistry(), log),
+        library(bf::defaultScenesDir(), bf::gameRegistry()) {
     log.setEcho(false);
     bf::test::addWorldServices(engine);
   }
@@ -288,7 +289,7 @@ class AssaultAmmunitionTest : public bf::test::ModeHuntTest {
  protected:
   bf::Component* ammunition() const {
     const bf::TypeInfo* type =
-        bf::Registry::global().find(assaultLevelPlayerScript::kAmmunitionType);
+        bf::gameRegistry().find(assaultLevelPlayerScript::kAmmunitionType);
     GameObject* player = at(playerPath());
     return type && player ? player->componentOfType(*type) : nullptr;
   }
@@ -331,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Assault, AssaultAmmunitionTest, ::testing::Values(1), b
 // hunt had, at a small part of the hunt scene's cost.
 class SpawnPauseTest : public ::testing::TestWithParam<int> {
  protected:
-  SpawnPauseTest() : engine(bf::Registry::global(), state.log), library(bf::defaultScenesDir(), bf::Registry::global()) {
+  SpawnPauseTest() : engine(bf::gameRegistry(), state.log), library(bf::defaultScenesDir(), bf::gameRegistry()) {
     engine.setSceneLibrary(&library);
     bf::test::addWorldServices(engine);
     engine.random().seed(1);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "actors/DearAiScript.h"
 #include "app/program.h"
 #include "level/HuntLevelScript.h"
@@ -34,8 +35,8 @@ class ModeHuntTest : public ::testing::TestWithParam<int> {
 
   ModeHuntTest()
       : mode(GetParam()),
-        engine(Registry::global(), state.log),
-        library(defaultScenesDir(), Registry::global()) {
+        engine(gameRegistry(), state.log),
+        library(defaultScenesDir(), gameRegistry()) {
     engine.setSceneLibrary(&library);
     engine.random().seed(1);
     addWorldServices(engine);

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/game_types.h"
 #include "ads/MediationSettings.h"
 #include "ads/placements.h"
 #include "app/program.h"
@@ -42,8 +43,8 @@ constexpr int kMenuScene = 1;
 class MenuSceneTest : public ::testing::Test {
  public:
   MenuSceneTest()
-      : engine(bf::Registry::global(), state.log),
-        library(bf::defaultScenesDir(), bf::Registry::global()) {
+      : engine(bf::gameRegistry(), state.log),
+        library(bf::defaultScenesDir(), bf::gameRegistry()) {
     engine.setSceneLibrary(&library);
     bf::test::addWorldServices(engine);
     std::string error;

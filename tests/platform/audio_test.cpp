@@ -200,6 +200,22 @@ TEST(Mixer, MasterVolumesApplyToTheirOwnGroupAndSlideWhenChanged) {
   EXPECT_NEAR(out[2 * (kSlide + 15)], 0.2f + 0.4f, 1e-6);
 }
 
+TEST(Mixer, MutedSlidesEveryGroupToSilenceAndBackWithoutTouchingTheMasterVolumes) {
+  Mixer mixer;
+  mixer.setMasterVolume(AudioGroup::Music, 0.5f);
+  mixer.start(makeClip(level(48000, 0.2f)), params(1.0f));
+  mixer.start(makeClip(level(48000, 0.4f)), params(1.0f, 1.0f, false, AudioGroup::Music));
+  pull(mixer, 16);
+  mixer.setMuted(true);
+  std::vector<float> out = pull(mixer, kSlide + 16);
+  EXPECT_GT(out[0], 0.01f) << "it slides down, it does not click off";
+  EXPECT_NEAR(out[2 * (kSlide + 15)], 0.0f, 1e-6);
+  EXPECT_EQ(mixer.masterVolume(AudioGroup::Music), 0.5f) << "the settings' volumes stay as they are";
+  mixer.setMuted(false);
+  out = pull(mixer, kSlide + 16);
+  EXPECT_NEAR(out[2 * (kSlide + 15)], 0.2f + 0.5f * 0.4f, 1e-6);
+}
+
 // The device asks for blocks of whatever size it likes: the sound must not depend on it.
 TEST(Mixer, OutputDoesNotDependOnTheBlockSize) {
   auto run = [](int block) {
@@ -239,68 +255,38 @@ TEST(Mixer, ALoudSumIsSqueezedInsideFullScaleAndAQuietOneIsUntouched) {
   }
 }
 
-// --- the clips ------------------------------------------------------------------------------------
+// --- the sound library
+// -----------------------------------------------------------------------------
 
-class BuiltinClip : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(BuiltinClip, IsTheSameEveryTimeAudibleAndInsideTheLimiterKnee) {
-  const std::string& name = GetParam();
-  ClipPtr a = bf::synthesizeClip(name);
-  ClipPtr b = bf::synthesizeClip(name);
-  ASSERT_TRUE(a && b);
-  EXPECT_EQ(a->samples, b->samples) << "synthesis must not depend on anything but the clip";
-  EXPECT_EQ(bf::builtinClip(name), bf::builtinClip(name)) << "made once, then kept";
-  EXPECT_EQ(bf::builtinClip(name)->samples, a->samples);
-  EXPECT_EQ(a->sampleRate, bf::kAudioSampleRate);
-  ASSERT_FALSE(a->samples.empty());
-  float peak = 0.0f;
-  for (size_t i = 0; i < a->samples.size(); ++i) {
-    ASSERT_TRUE(std::isfinite(a->samples[i])) << "sample " << i;
-    peak = std::max(peak, std::fabs(a->samples[i]));
+TEST(SoundLibrary, MakesEachClipOnceAtItsPeakWithAOneOffFadedAtBothEnds) {
+  bf::SoundLibrary sounds;
+  int made = 0;
+  sounds.add("Buzz", {0.5, false, [&] {
+                        ++made;
+                        return std::vector<double>(4800, -2.0);
+                      }});
+  sounds.add("Hum", {0.25, true, [] { return std::vector<double>(4800, 4.0); }});
+  EXPECT_EQ(sounds.names(), (std::vector<std::string>{"Buzz", "Hum"})) << "in the order added";
+  ClipPtr buzz = sounds.clip("Buzz");
+  ASSERT_TRUE(buzz);
+  EXPECT_EQ(sounds.clip("Buzz"), buzz) << "made once, then kept";
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(buzz->name, "Buzz");
+  EXPECT_FALSE(buzz->loopable);
+  EXPECT_FLOAT_EQ(buzz->samples[2400], -0.5f) << "scaled to its peak";
+  EXPECT_FLOAT_EQ(buzz->samples.front(), 0.0f) << "a one-off starts at silence";
+  EXPECT_LT(std::fabs(buzz->samples.back()), 1e-3f) << "and ends at it";
+  ClipPtr hum = sounds.clip("Hum");
+  ASSERT_TRUE(hum && hum->loopable);
+  EXPECT_FLOAT_EQ(hum->samples.front(), 0.25f) << "a loop is not faded: its end meets its start";
+  EXPECT_NE(sounds.synthesize("Buzz"), buzz) << "made afresh";
+  EXPECT_EQ(sounds.synthesize("Buzz")->samples, buzz->samples);
+  for (const char* unknown : {"buzz", "", "Nothing"}) {
+    EXPECT_FALSE(sounds.clip(unknown)) << unknown;
+    EXPECT_FALSE(sounds.has(unknown)) << unknown;
   }
-  EXPECT_GT(peak, 0.2f);
-  EXPECT_LE(peak, Mixer::kLimiterKnee);
-  EXPECT_LT(a->seconds(), a->loopable ? 20.0 : 2.0);
-  if (!a->loopable) {
-    // A one-off starts and ends at silence, so starting or ending it never clicks.
-    EXPECT_LT(std::fabs(a->samples.front()), 1e-4f);
-    EXPECT_LT(std::fabs(a->samples.back()), 1e-3f);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(All, BuiltinClip, ::testing::ValuesIn(bf::builtinClipNames()),
-                         [](const auto& info) { return info.param; });
-
-class BuiltinLoop : public ::testing::TestWithParam<std::string> {};
-
-// The join of a loop (last sample to first) is no bigger a step than the steps just before and
-// after it: a seam would stand out against its neighbours.
-TEST_P(BuiltinLoop, JoinsLikeItsNeighbours) {
-  ClipPtr c = bf::builtinClip(GetParam());
-  ASSERT_TRUE(c->loopable);
-  const std::vector<float>& s = c->samples;
-  const size_t n = s.size();
-  float nearby = 0.0f;
-  for (size_t i = 1; i < 256; ++i) {
-    nearby = std::max(nearby, std::fabs(s[i] - s[i - 1]));
-    nearby = std::max(nearby, std::fabs(s[n - i] - s[n - i - 1]));
-  }
-  EXPECT_LE(std::fabs(s[0] - s[n - 1]), 1.5f * nearby);
-}
-
-INSTANTIATE_TEST_SUITE_P(Loops, BuiltinLoop, ::testing::Values("Wind", "Birds", "Music"),
-                         [](const auto& info) { return info.param; });
-
-TEST(BuiltinClips, TheGameFindsEveryClipItNamesAndNoOther) {
-  for (const char* name : {"Footstep", "Wind", "Birds", "DeerCall", "DeerFall", "Gunshot", "GunshotLight",
-                           "BodyHit", "Click", "Chime", "Tick", "Music"}) {
-    EXPECT_TRUE(bf::builtinClip(name)) << name;
-  }
-  int loops = 0;
-  for (const std::string& name : bf::builtinClipNames()) loops += bf::builtinClip(name)->loopable;
-  EXPECT_EQ(loops, 3) << "Wind, Birds and Music loop; the rest play once";
-  EXPECT_FALSE(bf::builtinClip("gunshot")) << "names are exact";
-  EXPECT_FALSE(bf::builtinClip(""));
+  EXPECT_THROW(sounds.add("Buzz", {1.0, false, [] { return std::vector<double>(1, 1.0); }}),
+               std::logic_error);
 }
 
 // --- sources in a scene ---------------------------------------------------------------------------
@@ -309,6 +295,9 @@ class AudioScene : public ::testing::Test {
  public:
   void SetUp() override {
     bf::registerAudioTypes(registry);
+    // One clip of the registry's sound library, as a game registers its own.
+    registry.library<bf::SoundLibrary>().add(
+        "Tone", {0.5, false, [] { return std::vector<double>(4800, 1.0); }});
     log.setEcho(false);
     engine = std::make_unique<bf::Engine>(registry, log);
     library = std::make_unique<bf::SceneLibrary>("/nonexistent", registry);
@@ -521,7 +510,7 @@ TEST_F(AudioScene, AClipAddedToTheSystemPassesTheSceneCheck) {
   std::string error;
   EXPECT_TRUE(load(R"({"name": "T", "objects": [{"name": "A", "components": [
       {"type": "AudioSource", "clip": "Blip", "playOnEnable": false},
-      {"type": "AudioSource", "clip": "Gunshot", "playOnEnable": false}]}]})",
+      {"type": "AudioSource", "clip": "Tone", "playOnEnable": false}]}]})",
                    &error))
       << error;
 }
@@ -698,6 +687,8 @@ TEST_P(NoSoundCard, TheGameRunsSilentWithOneInformationLine) {
   ScopedEnv driver("SDL_AUDIODRIVER", GetParam());
   bf::Registry registry;
   bf::registerAudioTypes(registry);
+  registry.library<bf::SoundLibrary>().add(
+      "Click", {0.5, false, [] { return std::vector<double>(2400, 1.0); }});
   bf::Log log;
   log.setEcho(false);
   bf::Engine engine(registry, log);

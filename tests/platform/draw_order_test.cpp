@@ -8,7 +8,7 @@
 
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 
 namespace bf {
 namespace {

@@ -7,13 +7,14 @@
 
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
+#include "tests/support/platform_registry.h"
 
 namespace {
 
 TEST(EngineHooksTest, AHookAddedWhileTheHooksRunJoinsSafely) {
   bf::Log log;
   log.setEcho(false);
-  bf::Engine engine(bf::Registry::global(), log);
+  bf::Engine engine(bf::test::platformRegistry(), log);
   bf::FrameLoop& loop = engine.frameLoop();
   std::vector<int> calls;
   using Add = void (bf::FrameLoop::*)(const void*, bf::FrameLoop::Step);
@@ -63,7 +64,7 @@ TEST(EngineHooksTest, ServicesRunInTheOrderAddedAndGoInTheReverseTakingTheirHook
   log.setEcho(false);
   std::vector<std::string> trace;
   {
-    bf::Engine engine(bf::Registry::global(), log);
+    bf::Engine engine(bf::test::platformRegistry(), log);
     engine.services().add(std::make_unique<FirstStage>(engine, "first", trace));
     engine.services().add(std::make_unique<SecondStage>(engine, "second", trace));
     engine.frame(1.0 / 50);

@@ -15,6 +15,7 @@
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_loader.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/platform_registry.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ TEST(SceneMembershipTest, ObjectsMadeAtRunTimeGoWithTheirSceneUnlessUnderASurviv
 TEST(ActiveCameraTest, DeepestLiveCameraAndOfEqualDepthsTheLastInSceneOrder) {
   bf::Log log;
   log.setEcho(false);
-  Engine engine(bf::Registry::global(), log);
+  Engine engine(bf::test::platformRegistry(), log);
   GameObject* rig = engine.createObject("Rig");
   GameObject* nested = engine.createObject("Nested", rig);
   GameObject* after = engine.createObject("After");

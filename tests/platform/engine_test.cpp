@@ -549,6 +549,39 @@ TEST_F(EngineTest, CheckedHandlesAndFinding) {
   EXPECT_EQ(log.take().size(), 1u) << "an undeclared tag is an error";
 }
 
+// An engine knows its own tags and those declared on the registry it is made with, and no
+// other: a game's tags come with its content, not with the engine.
+TEST(EngineTagsTest, BuiltInOnesAndTheRegistrysOnly) {
+  bf::Log log;
+  log.setEcho(false);
+  struct Case {
+    const char* name;
+    std::vector<std::string> declared;  // on the registry
+    std::vector<std::string> known, unknown;
+  };
+  const Case cases[] = {
+      {"an engine's own",
+       {},
+       {"Untagged", "MainCamera", "Player", "GameController"},
+       {"Deer", "Ground"}},
+      {"and a game's",
+       {"Deer", "Ground", "Deer"},
+       {"Untagged", "Player", "Deer", "Ground"},
+       {"Enemy", "deer"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bf::Registry registry;
+    for (const std::string& t : c.declared) registry.declareTag(t);
+    EXPECT_EQ(std::count(registry.tags().begin(), registry.tags().end(), "Deer"),
+              std::count(c.declared.begin(), c.declared.end(), "Deer") ? 1 : 0)
+        << "each tag once";
+    Engine engine(registry, log);
+    for (const std::string& t : c.known) EXPECT_TRUE(engine.tagDeclared(t)) << t;
+    for (const std::string& t : c.unknown) EXPECT_FALSE(engine.tagDeclared(t)) << t;
+  }
+}
+
 TEST(SceneLoadTest, TakesEffectAtTheNextFrameAndKeepsSurvivors) {
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("bf-scenes-" + std::to_string(::getpid()));

@@ -9,7 +9,7 @@
 #include "platform/scene/engine.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/scene/scene_loader.h"
 #include "tests/support/services.h"
 
@@ -179,6 +179,7 @@ TEST_F(PhysicsTest, AColliderMovedUnderABodyBecomesPartOfIt) {
 
 TEST_F(PhysicsTest, ChildColliderReportsItsOwnTagAndTheBodyObjectHearsIncludingDisabledListeners) {
   engine.declareTag("Hunter");
+  engine.declareTag("Deer");
   GameObject* node = triggerAt("Node", {0, 0, 0});
   GameObject* deer = object("Deer", {-6, 0, 0});
   deer->setTag("Hunter");
@@ -322,6 +323,7 @@ TEST_F(PhysicsTest, RaysHitTheNearestColliderAndAllHitsComeNearestFirst) {
 
 TEST_F(PhysicsTest, CollidersAndBodiesFromASceneFile) {
   registry.component<TriggerProbe>("TriggerProbe");
+  engine.declareTag("Deer");
   bf::SceneLibrary library("/nonexistent", registry);
   std::vector<std::unique_ptr<GameObject>> roots;
   std::string error;

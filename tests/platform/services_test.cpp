@@ -11,6 +11,7 @@
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
 #include "platform/scene/services.h"
+#include "tests/support/platform_registry.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ class UsesCounter : public bf::Component {
 TEST(ServicesTest, TheEnginesObjectsGoBeforeItsServicesAndTheFrameLoopIsFirst) {
   bf::Log log;
   log.setEcho(false);
-  auto engine = std::make_unique<bf::Engine>(bf::Registry::global(), log);
+  auto engine = std::make_unique<bf::Engine>(bf::test::platformRegistry(), log);
   EXPECT_EQ(engine->services().find<bf::FrameLoop>(), &engine->frameLoop());
   EXPECT_EQ(engine->services().size(), 1u);
   engine->services().emplace<Counter>();

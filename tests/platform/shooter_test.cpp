@@ -16,9 +16,8 @@
 #include "platform/render/shot_pass.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/player/shooter.h"
-#include "tests/support/game_state.h"
 #include "tests/support/services.h"
 
 namespace {
@@ -72,16 +71,16 @@ struct Mover : bf::Component {
   }
 };
 
-// The kit's strike hooks as they were, put back however the test ends (its own hooks refer to it).
-struct StrikeHooksKept {
-  std::vector<std::function<void(const bf::RaycastHit&, bf::Bullet&)>> saved =
-      bf::Bullet::strikeHooks;
-  ~StrikeHooksKept() { bf::Bullet::strikeHooks = saved; }
-};
+// A registry of the engine's own types, with no game hooks in its shooter kit.
+bf::Registry& platformRegistry(bf::Registry& registry) {
+  bf::registerPlatformTypes(registry);
+  return registry;
+}
 
 class ShooterTest : public ::testing::Test {
  protected:
-  ShooterTest() : engine(bf::Registry::global(), state.log) {
+  ShooterTest() : engine(platformRegistry(registry), log) {
+    log.setEcho(false);
     bf::test::addWorldServices(engine);
     // The rig: a camera 1.6 m up looking along +z, holding a gun.
     rig = engine.createObject("Rig");
@@ -132,7 +131,8 @@ class ShooterTest : public ::testing::Test {
     return static_cast<int>(engine.componentsOfType(*bf::TypeOf<bf::Bullet>::info, false).size());
   }
 
-  bf::test::GameState state;
+  bf::Registry registry;
+  bf::Log log;
   bf::Engine engine;
   GameObject* rig = nullptr;
   GameObject* camera = nullptr;
@@ -300,8 +300,7 @@ TEST_F(ShooterTest, TheFlyingBulletDetectsOnlyWithinItsLookAheadDistance) {
 
 TEST_F(ShooterTest, AStrikePlacesItsEffectThenRunsTheStrikeHooksThenTheReceivers) {
   RecordingPreset* preset = withPreset();
-  StrikeHooksKept kept;
-  bf::Bullet::strikeHooks.push_back([&](const bf::RaycastHit& hit, bf::Bullet& b) {
+  registry.library<bf::ShooterHooks>().strike.push_back([&](const bf::RaycastHit& hit, bf::Bullet& b) {
     auto effects = engine.componentsOfType(*bf::TypeOf<bf::HitEffect>::info, false);
     journal.push_back("hook, effects " + std::to_string(effects.size()) + " at " +
                       std::to_string(static_cast<int>(std::lround(hit.point.z))));
@@ -323,8 +322,7 @@ TEST_F(ShooterTest, AStrikePlacesItsEffectThenRunsTheStrikeHooksThenTheReceivers
 TEST_F(ShooterTest, GroundAndThingsGetDustAndNoHitHook) {
   RecordingPreset* preset = withPreset();
   int hooks = 0;
-  StrikeHooksKept kept;
-  bf::Bullet::strikeHooks.push_back([&](const bf::RaycastHit&, bf::Bullet&) { ++hooks; });
+  registry.library<bf::ShooterHooks>().strike.push_back([&](const bf::RaycastHit&, bf::Bullet&) { ++hooks; });
   box("Rock", {0, 1.6f, 20}, {4, 4, 1});
   frames(1);
   ASSERT_TRUE(gun->Fire());

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "player/PlayerBulletAddScript.h"
 #include "player/PlayerGunCheckPlayerScript.h"
 #include "tests/ads/ads_fixture.h"
@@ -62,6 +63,10 @@ TEST_F(AmmunitionTest, TheReadOutShowsLoadedAndSpareRoundsOnceSwitchedOn) {
   gun->ammo = 7;
   frames(1);
   EXPECT_EQ(readout->text, "7 / 90");
+  // No gun in the hands (before the holder shows one): nothing to count, not "0 / 0".
+  rig.handler->SetWeapon(0);
+  frames(1);
+  EXPECT_EQ(readout->text, "");
 }
 
 TEST_F(AmmunitionTest, ThePopupComesOnceAtTwentySpareRoundsAndStopsTheGame) {
@@ -142,7 +147,7 @@ class EquippedGunTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(EquippedGunTest, OnlyTheStoredAssaultGunStays) {
   bf::test::GameState state;
-  bf::Engine engine(bf::Registry::global(), state.log);
+  bf::Engine engine(bf::gameRegistry(), state.log);
   const int equipped = GetParam();
   state.store.setInt("AssaultGun", equipped);
   auto rig = bf::test::AssaultRig::build(engine, 5);

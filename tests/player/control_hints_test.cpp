@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/game_types.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/input/input.h"
@@ -32,7 +33,7 @@ using Strings = std::vector<std::string>;
 class ControlHintsTest : public ::testing::Test {
  protected:
   ControlHintsTest()
-      : engine(bf::Registry::global(), state.log),
+      : engine(bf::gameRegistry(), state.log),
         input(engine.services().add(std::make_unique<bf::InputActions>(engine))) {}
 
   void frames(int n = 1) {
@@ -151,6 +152,58 @@ TEST_F(ControlHintsTest, EachHintNamesTheMouseAndKeysAndGoesOnceItsActionIsDone)
     EXPECT_TRUE(hints->done(c.action));
   }
   EXPECT_FALSE(box->activeSelf()) << "nothing left to show";
+}
+
+TEST_F(ControlHintsTest, WithAControllerInUseTheHintsNameItsControlsAndItTeachesThem) {
+  struct Case {
+    const char* action;
+    const char* words;
+    void (*doIt)(bf::InputActions&);
+  };
+  const Case cases[] = {
+      {"look", "Right stick: look", [](bf::InputActions& in) { in.controllerAxis("rightx", -0.8f); }},
+      {"scope", "Left trigger: scope",
+       [](bf::InputActions& in) { in.controllerAxis("lefttrigger", 1.0f); }},
+      {"zoom", "Shoulder buttons: zoom",
+       [](bf::InputActions& in) { in.controllerButton("rightshoulder", true); }},
+      {"fire", "Right trigger: fire",
+       [](bf::InputActions& in) { in.controllerAxis("righttrigger", 1.0f); }},
+      {"walk", "Left stick: walk", [](bf::InputActions& in) { in.controllerAxis("lefty", -1.0f); }},
+      {"pause", "Start: pause", [](bf::InputActions& in) { in.controllerButton("start", true); }},
+  };
+  Strings all;
+  for (const Case& c : cases) all.push_back(c.action);
+  build(all);
+  intro->setActive(false);
+  input.controllerPlugged(true);
+  frames();
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(rows[i]->text, cases[i].words) << cases[i].action;
+  // The mouse taken up again: its words come back.
+  input.windowMouseMotion(3, 0);
+  frames();
+  EXPECT_EQ(rows[0]->text, "Move the mouse to look");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    c.doIt(input);
+    frames();
+    EXPECT_TRUE(hints->done(c.action));
+  }
+  EXPECT_FALSE(box->activeSelf());
+}
+
+TEST_F(ControlHintsTest, TheHintsNameTheDeviceInUseAndFollowItWhenItChanges) {
+  build({"look", "fire"});
+  intro->setActive(false);
+  frames();
+  EXPECT_EQ(rows[0]->text, "Move the mouse to look");
+  input.setDevice(bf::InputActions::Device::Touch);  // a finger came down (the touch input says so)
+  frames();
+  EXPECT_EQ(rows[0]->text, "Drag to look");
+  EXPECT_EQ(rows[1]->text, "Tap the fire button");
+  input.windowKey("w", true, false);
+  frames();
+  EXPECT_EQ(rows[1]->text, "Left button: fire") << "the keys again: the mouse's words again";
 }
 
 TEST_F(ControlHintsTest, NothingShowsOrCountsUntilTheHuntsOwnViewIsOnScreen) {

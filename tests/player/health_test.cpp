@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/game_types.h"
 #include "level/gameLevelManagerScript.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
@@ -45,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Health, BloodBands,
 // A level manager with its failure panel, a blood filter and a health bar.
 class HealthTest : public ::testing::Test {
  protected:
-  HealthTest() : engine(bf::Registry::global(), state.log) {
+  HealthTest() : engine(bf::gameRegistry(), state.log) {
     bf::GameObject* manager = engine.createObject("GameManager");
     glms = bf::addComponent<gameLevelManagerScript>(*manager);
     failPanel = engine.createObject("LevelFail");

@@ -9,6 +9,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "app/game_types.h"
 #include "app/drive_input.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
@@ -32,7 +33,7 @@ constexpr double kFrame = 1.0 / 60;
 class InputTest : public ::testing::Test {
  protected:
   InputTest()
-      : engine(bf::Registry::global(), state.log),
+      : engine(bf::gameRegistry(), state.log),
         input(bf::test::addWorldServices(engine).get<bf::InputActions>()) {}
 
   void frames(int n) {

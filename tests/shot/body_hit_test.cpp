@@ -7,6 +7,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "app/game_types.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/physics/physics.h"
@@ -35,7 +36,7 @@ struct FlagWatchingBody : Hit_Body {
 
 class BodyHitTest : public ::testing::Test {
  protected:
-  BodyHitTest() : engine(bf::Registry::global(), state.log) {
+  BodyHitTest() : engine(bf::gameRegistry(), state.log) {
     bf::test::addWorldServices(engine);
     rig = engine.createObject("Rig");
     camera = engine.createObject("Camera", rig);

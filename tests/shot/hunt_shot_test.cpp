@@ -11,10 +11,10 @@
 #include "platform/scene/camera.h"
 #include "platform/animation/animation.h"
 #include "platform/player/first_person.h"
-#include "platform/render/mesh.h"
+#include "platform/drawables/mesh.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "platform/player/shooter.h"
 #include "platform/ui/ui.h"
 #include "shot/AP_BulletFollowPresetnew.h"
@@ -112,8 +112,8 @@ TEST_F(HuntShotTest, HitBoxesFitTheAnimalsShapes) {
     GameObject* body = animal->findChild("Body");
     ASSERT_NE(body, nullptr);
     const std::string& mesh = body->getComponent<MeshRenderer>()->mesh;
-    const Rig* rig = rigForMesh(mesh);
-    const auto* parts = gfx::riggedParts(mesh);
+    const Rig* rig = engine.registry().library<RigLibrary>().forMesh(mesh);
+    const auto* parts = engine.registry().library<gfx::MeshLibrary>().parts(mesh);
     ASSERT_TRUE(rig && parts) << mesh << " is not rigged";
     const Bounds box = animal->findChild(c.box)->getComponent<Collider>()->bounds();
     const glm::mat4 toWorld = body->localToWorld();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
@@ -67,7 +68,7 @@ struct RecordingActionCamera : bf::ActionCamera {
 
 class PresetTest : public ::testing::Test {
  protected:
-  PresetTest() : engine(bf::Registry::global(), state.log) {
+  PresetTest() : engine(bf::gameRegistry(), state.log) {
     GameObject* camObject = engine.createObject("ActionCamera");
     camObject->setPosition({0, 5, -20});
     camObject->lookAt({0, 5, 0});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "platform/scene/registry.h"
 #include "state/GameConstants.h"
 #include "tests/support/game_state.h"
@@ -113,7 +114,7 @@ TEST_F(GameConstantsTest, UpgradeLevelsAndProgressAreDifferentKeys) {
   EXPECT_EQ(store.getInt("AssaultLevelUpdate0"), 3);
 
   // Through the registry too, where the drive protocol and the scenes call them by name.
-  const bf::TypeInfo* type = bf::Registry::global().find("GameConstants");
+  const bf::TypeInfo* type = bf::gameRegistry().find("GameConstants");
   ASSERT_NE(type, nullptr);
   const bf::OperationInfo* progress = type->operation("setSniperLevel", 1);
   const bf::OperationInfo* upgrade = type->operation("SetSniperLevel", 2);
@@ -269,7 +270,7 @@ TEST_F(GameConstantsTest, LookupsShareOneBuffer) {
 }
 
 TEST_F(GameConstantsTest, TableFieldsAreRegisteredByName) {
-  const bf::TypeInfo* type = bf::Registry::global().find("GameConstants");
+  const bf::TypeInfo* type = bf::gameRegistry().find("GameConstants");
   ASSERT_NE(type, nullptr);
   auto read = [&](const char* name) -> std::string {
     const bf::FieldInfo* f = type->field(name);

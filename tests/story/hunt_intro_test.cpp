@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/scene/camera.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "story/DialogCreatorObjSecript.h"
 #include "story/GameSceneManager.h"
 #include "level/HuntLevelScript.h"

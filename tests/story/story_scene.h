@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/game_types.h"
 #include "platform/audio/audio.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
@@ -35,7 +36,7 @@ inline const char* kRowTemplate = R"({"name": "ROW", "active": false, "component
 class StoryScene : public ::testing::Test {
  protected:
   StoryScene()
-      : engine(bf::Registry::global(), state.log), library("/nonexistent", bf::Registry::global()) {
+      : engine(bf::gameRegistry(), state.log), library("/nonexistent", bf::gameRegistry()) {
     engine.setSceneLibrary(&library);
     bf::test::addWorldServices(engine);
     bf::AudioSystem& audio = *bf::findAudio(engine);

@@ -5,6 +5,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "app/game_types.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
 
@@ -12,7 +13,7 @@ namespace bf::test {
 
 class FrameTest : public ::testing::Test {
  protected:
-  FrameTest() : engine(Registry::global(), log) { log.setEcho(false); }
+  FrameTest() : engine(gameRegistry(), log) { log.setEcho(false); }
 
   GameObject* point(const char* name, glm::vec3 at) {
     GameObject* p = engine.createObject(name);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_types.h"
 #include "actors/DearAiScript.h"
 #include "app/program.h"
 #include "level/gameLevelManagerScript.h"
@@ -30,7 +31,7 @@ constexpr int kSniperLevels = 8;
 class HuntTest : public ::testing::Test {
  public:
   HuntTest()
-      : engine(Registry::global(), state.log), library(defaultScenesDir(), Registry::global()) {
+      : engine(gameRegistry(), state.log), library(defaultScenesDir(), gameRegistry()) {
     engine.setSceneLibrary(&library);
     engine.random().seed(1);
     addWorldServices(engine);

@@ -16,6 +16,8 @@
 #include "platform/audio/audio.h"
 #include "platform/scene/engine.h"
 #include "platform/input/input.h"
+#include "platform/window/focus.h"
+#include "platform/window/touch.h"
 #include "platform/ui/labels.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
@@ -38,7 +40,11 @@ inline Services& addServices(Engine& engine, std::initializer_list<Service> want
   if (has(Service::Physics)) services.add(std::make_unique<PhysicsWorld>(engine));
   if (has(Service::Navigation)) services.add(std::make_unique<NavigationSystem>(engine));
   if (has(Service::Animation)) services.add(std::make_unique<AnimationService>(engine));
-  if (has(Service::Input)) services.add(std::make_unique<InputActions>(engine));
+  if (has(Service::Input)) {
+    services.add(std::make_unique<InputActions>(engine));
+    services.add(std::make_unique<TouchInput>(engine));
+    services.add(std::make_unique<ControllerFocus>(engine));
+  }
   if (has(Service::Labels)) services.add(std::make_unique<Labels>(engine));
   return services;
 }

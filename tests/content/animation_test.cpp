@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "content/register_content.h"
 #include "platform/animation/animation.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 #include "tests/support/services.h"
 
 namespace bf {
@@ -42,6 +43,7 @@ class AnimationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     registerPlatformTypes(registry);
+    registerContent(registry);
     registerAnimationTypes(registry);
     registry.component<Listener>("Listener")
         .op("Step", &Listener::Step)
@@ -51,6 +53,7 @@ class AnimationTest : public ::testing::Test {
     engine = std::make_unique<Engine>(registry, log);
     bf::test::addWorldServices(*engine);
   }
+  const RigLibrary& rigs() { return registry.library<RigLibrary>(); }
 
   // A deer-rigged object with a clip list, not yet playing anything.
   Animation* deer(std::vector<std::string> events = {}) {
@@ -79,7 +82,7 @@ class AnimationTest : public ::testing::Test {
     auto* raw = static_cast<Animator*>(o->addComponent(std::move(a), TypeOf<Animator>::info));
     listener = addComponent<Listener>(*o);
     o->setActive(true);
-    EXPECT_EQ(Animator::check(*raw, findRig("human")), "");
+    EXPECT_EQ(Animator::check(*raw, rigs().find("human"), rigs()), "");
     return raw;
   }
 
@@ -432,7 +435,7 @@ float bend(const Pose& p, int part) {
 }
 
 TEST_F(AnimationTest, WalkingDeerSwingsItsJointedLegsAndADeadOneLiesDown) {
-  const Rig& rig = *findRig("deer");
+  const Rig& rig = *rigs().find("deer");
   const int leg = rig.part("legFL"), shin = rig.part("shinFL"), shinR = rig.part("shinFR");
   const int hind = rig.part("shinBL"), body = rig.part("body");
   ASSERT_GE(shin, 0);
@@ -484,9 +487,9 @@ TEST_F(AnimationTest, WalkingDeerSwingsItsJointedLegsAndADeadOneLiesDown) {
 
 // The attacker's clips on the bear's own rig: it runs on all fours, rears up to strike and falls.
 TEST_F(AnimationTest, TheBearRunsRearsToStrikeAndFalls) {
-  const Rig* rig = findRig("bear");
+  const Rig* rig = rigs().find("bear");
   ASSERT_NE(rig, nullptr);
-  EXPECT_EQ(rigForMesh("bear"), rig);
+  EXPECT_EQ(rigs().forMesh("bear"), rig);
   GameObject* o = engine->createObject("Bear");
   o->setActive(false);
   auto anim = std::make_unique<Animation>();
@@ -521,10 +524,10 @@ TEST_F(AnimationTest, RigIsFoundFromTheMeshBelowTheAnimatedObject) {
   anim->clip = "Walk";
   auto* a = static_cast<Animation*>(root->addComponent(std::move(anim), TypeOf<Animation>::info));
   root->setActive(true);
-  ASSERT_EQ(a->activeRig(), findRig("human"));
+  ASSERT_EQ(a->activeRig(), rigs().find("human"));
   EXPECT_TRUE(a->IsPlaying("Walk")) << "plays its clip automatically";
-  EXPECT_EQ(animatedPose(*body, *findRig("human")), a->pose());
-  EXPECT_EQ(animatedPose(*body, *findRig("deer")), nullptr);
+  EXPECT_EQ(animatedPose(*body, *rigs().find("human")), a->pose());
+  EXPECT_EQ(animatedPose(*body, *rigs().find("deer")), nullptr);
 
   GameObject* bare = engine->createObject("Bare");
   log.take();

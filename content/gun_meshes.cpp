@@ -4,7 +4,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/render/mesh_makers.h"
+#include "content/mesh_makers.h"
 
 namespace bf::gfx {
 

@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "platform/scene/engine.h"
-#include "platform/render/mesh.h"
+#include "platform/drawables/mesh.h"
 #include "platform/scene/registry.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/drawables.h"
 
 namespace bf {
 
@@ -87,9 +87,9 @@ const std::vector<const Drawable*>& DrawOrder::of(const Engine& engine) {
 
 namespace {
 
-std::string unknownMesh(const std::string& name) {
+std::string unknownMesh(const gfx::MeshLibrary& meshes, const std::string& name) {
   std::string known;
-  for (const std::string& n : gfx::meshNames()) known += (known.empty() ? "" : ", ") + n;
+  for (const std::string& n : meshes.names()) known += (known.empty() ? "" : ", ") + n;
   return "\"" + name + "\" is not one of the game's meshes (" + known + ")";
 }
 
@@ -99,9 +99,12 @@ void registerRenderTypes(Registry& registry) {
   auto mesh = registry.component<MeshRenderer>("MeshRenderer")
                   .field("mesh", &MeshRenderer::mesh)
                   .field("color", &MeshRenderer::color);
-  mesh.info().validate = [](const Component& c) {
+  // The meshes of the registry the types are in: a component may be checked before it is on an
+  // engine.
+  const gfx::MeshLibrary& meshes = registry.library<gfx::MeshLibrary>();
+  mesh.info().validate = [&meshes](const Component& c) {
     const auto& m = static_cast<const MeshRenderer&>(c).mesh;
-    return m.empty() || gfx::isMeshName(m) ? std::string() : "mesh: " + unknownMesh(m);
+    return m.empty() || meshes.has(m) ? std::string() : "mesh: " + unknownMesh(meshes, m);
   };
   registry.component<Terrain>("Terrain")
       .field("seed", &Terrain::seed)
@@ -140,9 +143,9 @@ void registerRenderTypes(Registry& registry) {
       .field("maxScale", &PropScatter::maxScale)
       .field("color", &PropScatter::color)
       .field("maxSlope", &PropScatter::maxSlope);
-  scatter.info().validate = [](const Component& c) {
+  scatter.info().validate = [&meshes](const Component& c) {
     const auto& p = static_cast<const PropScatter&>(c);
-    if (!gfx::isMeshName(p.kind)) return "kind: " + unknownMesh(p.kind);
+    if (!meshes.has(p.kind)) return "kind: " + unknownMesh(meshes, p.kind);
     if (p.layout != "random" && p.layout != "line")
       return "layout: \"" + p.layout + "\" is neither random nor line";
     if (p.minScale <= 0.0f || p.maxScale < p.minScale)

@@ -2,6 +2,10 @@
 // Procedural low-poly meshes: unindexed triangles, each vertex carrying its face's normal and
 // colour, so every face is flat-shaded. Built on the CPU; the renderer uploads them once.
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,19 +97,57 @@ class MeshBuilder {
   float colorJitter_ = 0.04f;
 };
 
-// The named meshes of the game; null for an unknown name. Built once, on first use.
-// Rigged meshes (the deer, the bear, the people) are their rig's parts joined in the rest pose.
-const MeshData* proceduralMesh(std::string_view name);
-const std::vector<std::string>& meshNames();
-// A plainer stand-in of the named mesh for copies a few pixels across; null when it has none.
-const MeshData* farMesh(std::string_view name);
-bool isMeshName(std::string_view name);
-// The named mesh split into the parts of its rig (in the rig's part order, each in the mesh's own
-// model space, together the whole mesh); null for a mesh that is not rigged.
-const std::vector<const MeshData*>* riggedParts(std::string_view name);
-// The same split of the mesh's plainer stand-in, for animated copies a few pixels across; null
-// when it has none.
-const std::vector<const MeshData*>* riggedFarParts(std::string_view name);
+// The named meshes a game registers at start-up (Registry::library<MeshLibrary>()), each built
+// once, on first use, from its maker. A rigged mesh (an animal, a person) is also registered in
+// the parts of its rig; its whole mesh is those parts joined in the rest pose.
+class MeshLibrary {
+ public:
+  using Maker = std::function<MeshData()>;
+  using PartMaker = std::function<MeshData(int part, bool far)>;
+  // How to build each part of a rigged mesh, how many, and whether it has far stand-ins. A mesh
+  // that differs from another only in some parts (a stag's neck and head) shares the rest, so
+  // that the renderer draws those parts of both in one call.
+  struct Rigged {
+    PartMaker part;
+    int count = 0;
+    bool far = false;
+    std::string sharesWith;
+    std::vector<int> own;
+  };
+
+  // A mesh of that name, with the plainer stand-in for copies a few pixels across if it has one.
+  // A second mesh of a name is a mistake of the game's set-up: std::logic_error.
+  void add(std::string name, Maker make, Maker far = {});
+  // The parts of a mesh added under the same name; the one it shares with comes first.
+  void addRigged(std::string name, Rigged rigged);
+
+  // The named mesh; null for an unknown name.
+  const MeshData* mesh(std::string_view name);
+  // Its plainer stand-in; null when it has none.
+  const MeshData* far(std::string_view name);
+  // The named mesh split into the parts of its rig (in the rig's part order, each in the mesh's
+  // own model space, together the whole mesh); null for a mesh that is not rigged.
+  const std::vector<const MeshData*>* parts(std::string_view name);
+  // The same split of the plainer stand-in, for animated copies a few pixels across; null when it
+  // has none.
+  const std::vector<const MeshData*>* farParts(std::string_view name);
+  // Every mesh's name, in alphabetical order.
+  const std::vector<std::string>& names() const { return names_; }
+  bool has(std::string_view name) const { return makers_.count(name) != 0; }
+
+ private:
+  struct Parts {
+    std::vector<std::unique_ptr<MeshData>> meshes;
+    std::vector<const MeshData*> view;
+  };
+  const std::vector<const MeshData*>* partsOf(std::string_view name, bool far);
+  std::map<std::string, Maker, std::less<>> makers_, farMakers_;
+  std::map<std::string, Rigged, std::less<>> rigged_;
+  std::map<std::string, std::unique_ptr<MeshData>, std::less<>> built_, builtFar_;
+  std::map<std::string, Parts, std::less<>> builtParts_, builtFarParts_;
+  std::vector<std::string> names_;
+  std::recursive_mutex mutex_;  // meshes may be built from a loading thread
+};
 
 // The ground and its water, from the Terrain's height grid and colours. The ground comes in
 // parts of kGroundChunks x kGroundChunks patches, row by row.

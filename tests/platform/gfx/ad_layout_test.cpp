@@ -27,21 +27,22 @@ void expectRect(const Rect& r, Box b) {
 
 TEST(AdLayoutTest, BannersSitAtTheirAnchorsScaledAsTheInterface) {
   // A 400x45 banner; y from the bottom. At 1280x720 a point is a pixel. At 2400x1080 it is
-  // sqrt(2400/1280 * 1080/720) = 1.677 pixels: 671x75.
+  // 1080/720 = 1.5 pixels, as the interface is sized by the height: 600x68. With a cut-out of
+  // 80 pixels on the left the banners keep clear of it, at the same size.
   struct Case {
     AdPosition position;
-    Box reference, wide;
+    Box reference, wide, cutOut;
   };
   const Case cases[] = {
-      {AdPosition::TopLeft, {0, 675, 400, 720}, {0, 1005, 671, 1080}},
-      {AdPosition::Top, {440, 675, 840, 720}, {865, 1005, 1536, 1080}},
-      {AdPosition::TopRight, {880, 675, 1280, 720}, {1729, 1005, 2400, 1080}},
-      {AdPosition::Left, {0, 338, 400, 383}, {0, 502, 671, 577}},
-      {AdPosition::Center, {440, 338, 840, 383}, {865, 502, 1536, 577}},
-      {AdPosition::Right, {880, 338, 1280, 383}, {1729, 502, 2400, 577}},
-      {AdPosition::BottomLeft, {0, 0, 400, 45}, {0, 0, 671, 75}},
-      {AdPosition::Bottom, {440, 0, 840, 45}, {865, 0, 1536, 75}},
-      {AdPosition::BottomRight, {880, 0, 1280, 45}, {1729, 0, 2400, 75}},
+      {AdPosition::TopLeft, {0, 675, 400, 720}, {0, 1012, 600, 1080}, {80, 1012, 680, 1080}},
+      {AdPosition::Top, {440, 675, 840, 720}, {900, 1012, 1500, 1080}, {940, 1012, 1540, 1080}},
+      {AdPosition::TopRight, {880, 675, 1280, 720}, {1800, 1012, 2400, 1080}, {1800, 1012, 2400, 1080}},
+      {AdPosition::Left, {0, 338, 400, 383}, {0, 506, 600, 574}, {80, 506, 680, 574}},
+      {AdPosition::Center, {440, 338, 840, 383}, {900, 506, 1500, 574}, {940, 506, 1540, 574}},
+      {AdPosition::Right, {880, 338, 1280, 383}, {1800, 506, 2400, 574}, {1800, 506, 2400, 574}},
+      {AdPosition::BottomLeft, {0, 0, 400, 45}, {0, 0, 600, 68}, {80, 0, 680, 68}},
+      {AdPosition::Bottom, {440, 0, 840, 45}, {900, 0, 1500, 68}, {940, 0, 1540, 68}},
+      {AdPosition::BottomRight, {880, 0, 1280, 45}, {1800, 0, 2400, 68}, {1800, 0, 2400, 68}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(ads::positionName(c.position));
@@ -53,13 +54,17 @@ TEST(AdLayoutTest, BannersSitAtTheirAnchorsScaledAsTheInterface) {
       SCOPED_TRACE("2400x1080");
       expectRect(bannerRect({400, 45}, c.position, {2400, 1080}), c.wide);
     }
+    {
+      SCOPED_TRACE("2400x1080, 80 pixels cut out on the left");
+      expectRect(bannerRect({400, 45}, c.position, Rect{{80, 0}, {2400, 1080}}), c.cutOut);
+    }
   }
 }
 
 TEST(AdLayoutTest, ABannerWiderThanTheScreenStaysAtItsAnchorAndBadSizesAreEmpty) {
   // A banner wider than a tiny screen overhangs both sides evenly; a negative size draws nothing.
   Rect r = bannerRect({3000, 50}, AdPosition::Center, {200, 100});
-  EXPECT_FLOAT_EQ((r.min.x + r.max.x) * 0.5f, 100.0f);
+  EXPECT_NEAR((r.min.x + r.max.x) * 0.5f, 100.0f, 0.5f);
   EXPECT_LT(r.min.x, 0.0f);
   Rect bad = bannerRect({-5, 45}, AdPosition::TopLeft, {1280, 720});
   EXPECT_FLOAT_EQ(bad.size().x, 0.0f);
@@ -68,9 +73,13 @@ TEST(AdLayoutTest, ABannerWiderThanTheScreenStaysAtItsAnchorAndBadSizesAreEmpty)
 TEST(AdLayoutTest, TheCloseControlIsTopRightAndTakesThePressesOnIt) {
   expectRect(adCloseRect({1280, 720}), {1216, 656, 1264, 704});
   Rect wide = adCloseRect({2400, 1080});
-  EXPECT_FLOAT_EQ(wide.max.x, 2400 - 27);
-  EXPECT_FLOAT_EQ(wide.max.y, 1080 - 27);
-  EXPECT_FLOAT_EQ(wide.size().x, 80);
+  EXPECT_FLOAT_EQ(wide.max.x, 2400 - 24);
+  EXPECT_FLOAT_EQ(wide.max.y, 1080 - 24);
+  EXPECT_FLOAT_EQ(wide.size().x, 72);
+  // Rounded corners of 80 pixels on the right: the X stays in reach, its size kept.
+  Rect rounded = adCloseRect(Rect{{0, 0}, {2320, 1080}});
+  EXPECT_FLOAT_EQ(rounded.max.x, 2320 - 24);
+  EXPECT_FLOAT_EQ(rounded.size().x, 72);
 
   const std::optional<FullScreenAd> inter = FullScreenAd{FullScreenAd::Kind::Interstitial, "u2"};
   const std::vector<ads::ShownBanner> banner{{"u1", {400, 45}, AdPosition::TopRight}};

@@ -1,4 +1,4 @@
-// The animals and people of the hunt, built round the joints of their rigs (platform/animation):
+// The animals and people of the hunt, built round the joints of their rigs (content/rigs.cpp):
 // a body lofted through rings, a neck and a head with ears, jointed legs with hooves or paws.
 // Each part is the mesh of one part of the rig; the far stand-ins keep the same outline and
 // colours with fewer sides and rings.
@@ -7,8 +7,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/animation/animation.h"
-#include "platform/render/mesh_makers.h"
+#include "content/mesh_makers.h"
 
 namespace bf::gfx {
 

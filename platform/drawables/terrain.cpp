@@ -7,8 +7,8 @@
 
 #include "platform/core/portable_random.h"
 #include "platform/scene/engine.h"
-#include "platform/render/noise.h"
-#include "platform/render/drawables.h"
+#include "platform/drawables/noise.h"
+#include "platform/drawables/drawables.h"
 
 namespace bf {
 

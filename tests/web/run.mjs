@@ -288,16 +288,20 @@ maybe("the road: consent, menu, sniper level 1, story skipped, a deer shot, leve
   await touch(page, "/AeroPlane/StoryCanvas/SkipButton");
   await ok(page, "until /Parashoot.active false 15");
   await ok(page, "until sniperLevelScript#0.counter 2 60");
-  // Aimed through the drive protocol; fired the same way until the hunt has a fire control to
-  // touch. Two body hits bring a deer down, and one in flight may be missed: eight shots.
+  // Aimed through the drive protocol, fired by a finger on the fire control. Two body hits bring
+  // a deer down, and one in flight may be missed: eight shots.
+  let fired = 0;
   for (let shot = 0; shot < 8; shot++) {
     if ((await drive(page, "get gameLevelManagerScript.LevelComplete.active")) === "ok true") break;
     await drive(page, "until /SniperPlayer/Camera/WeaponHolder/Gun0:Gun.ammo 1 20");
+    await drive(page, "until /TouchControls/Sniper/TouchFire.visible true 20");
     await drive(page, "input aim DearAiScript#0");
-    await drive(page, "input fire");
-    await ok(page, "step");
+    const before = await drive(page, "get /SniperPlayer/Camera/WeaponHolder/Gun0:Gun.ammo");
+    await touch(page, "/TouchControls/Sniper/TouchFire");
+    if ((await drive(page, "get /SniperPlayer/Camera/WeaponHolder/Gun0:Gun.ammo")) !== before) fired++;
     await drive(page, "until ActionCamera.inAction false 30");
   }
+  assert.ok(fired >= 2, `the fire control fired ${fired} times`);
   await ok(page, "until gameLevelManagerScript.LevelComplete.active true 10");
   assert.equal(await ok(page, "pref get Cash"), "500");
   const shot = JSON.parse(await ok(page, "screenshot complete.png"));

@@ -1,6 +1,7 @@
 // Brackenfell in a browser page (web/index.html). The options come from the page's address
-// (?drive=1&seed=N&size=WxH&safe-area=L,T,R,B&scene=N&frame-step=S&remote-config=URL&data-dir=NAME); the frame runs
-// from the browser's animation frames, or, with drive=1, only when a drive command moves it.
+// (?drive=1&seed=N&size=WxH&safe-area=L,T,R,B&scene=N&frame-step=S&remote-config=URL&data-dir=/NAME);
+// the frame runs from the browser's animation frames, or, with drive=1, only when a drive command
+// moves it.
 // The page drives it through bf_drive (window.brackenfell.drive in the page's script).
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -192,7 +193,9 @@ std::string screenshotAnswer() {
   p.drive->advance();
   p.moved = false;  // the picture's frame was drawn
   p.front.shotPending = false;
-  if (!p.front.shotDone) return "error " + (p.front.shotError.empty() ? std::string("no frame was rendered") : p.front.shotError);
+  if (!p.front.shotDone) {
+    return "error " + (p.front.shotError.empty() ? std::string("no frame was rendered") : p.front.shotError);
+  }
   static const char* b64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   const std::vector<uint8_t>& d = p.front.shot;
   std::string out = "data:image/png;base64,";
@@ -307,7 +310,7 @@ int main() {
     }
   }
   if (query.count("size")) js_fix_canvas(windowOptions.width, windowOptions.height);
-  // Drive mode in the page still draws each frame: it is the desktop's --drive --window.
+  // Driven, the page still has its window, as the desktop's --drive --window.
   options.window = options.drive;
   Page& p = page();
   p.driven = options.drive;

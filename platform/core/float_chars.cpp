@@ -50,8 +50,14 @@ Decimal neighbour(Decimal d, int step) {
   int i = static_cast<int>(d.digits.size()) - 1;
   for (; i >= 0; --i) {
     char& c = d.digits[i];
-    if (step > 0 && c < '9') { ++c; break; }
-    if (step < 0 && c > '0') { --c; break; }
+    if (step > 0 && c < '9') {
+      ++c;
+      break;
+    }
+    if (step < 0 && c > '0') {
+      --c;
+      break;
+    }
     c = step > 0 ? '0' : '9';
   }
   if (i < 0 || d.digits[0] == '0') d.digits.clear();
@@ -83,12 +89,16 @@ Decimal shortestDigits(T value) {
 std::string toFixed(const Decimal& d) {
   const int n = static_cast<int>(d.digits.size());
   if (d.exponent >= n - 1) return d.digits + std::string(d.exponent - (n - 1), '0');
-  if (d.exponent >= 0) return d.digits.substr(0, d.exponent + 1) + "." + d.digits.substr(d.exponent + 1);
+  if (d.exponent >= 0)
+    return d.digits.substr(0, d.exponent + 1) + "." + d.digits.substr(d.exponent + 1);
   return "0." + std::string(-d.exponent - 1, '0') + d.digits;
 }
 
 template <class T>
 std::string shortestOf(T value, bool fixedOnly) {
+  // As the standard library writes them, though the game's own forms catch them first.
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   if (value == 0) return std::signbit(value) ? "-0" : "0";
   const std::string sign = value < 0 ? "-" : "";
   const T magnitude = std::fabs(value);
@@ -109,7 +119,9 @@ std::string shortestOf(T value, bool fixedOnly) {
   return sign + (scientific.size() < fixed.size() ? scientific : fixed);
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool startsWithNoCase(std::string_view text, std::string_view word) {
   if (text.size() < word.size()) return false;
@@ -123,10 +135,18 @@ bool startsWithNoCase(std::string_view text, std::string_view word) {
 
 }  // namespace
 
-std::string shortest(float value) { return shortestOf(value, false); }
-std::string shortest(double value) { return shortestOf(value, false); }
-std::string shortestFixed(float value) { return shortestOf(value, true); }
-std::string shortestFixed(double value) { return shortestOf(value, true); }
+std::string shortest(float value) {
+  return shortestOf(value, false);
+}
+std::string shortest(double value) {
+  return shortestOf(value, false);
+}
+std::string shortestFixed(float value) {
+  return shortestOf(value, true);
+}
+std::string shortestFixed(double value) {
+  return shortestOf(value, true);
+}
 
 std::errc parseDouble(std::string_view text, double& out, std::size_t& used) {
   used = 0;
@@ -136,7 +156,8 @@ std::errc parseDouble(std::string_view text, double& out, std::size_t& used) {
   std::string_view rest = text.substr(i);
   if (startsWithNoCase(rest, "inf")) {
     used = i + (startsWithNoCase(rest, "infinity") ? 8 : 3);
-    out = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    out = negative ? -std::numeric_limits<double>::infinity()
+                   : std::numeric_limits<double>::infinity();
     return {};
   }
   if (startsWithNoCase(rest, "nan")) {
@@ -144,11 +165,14 @@ std::errc parseDouble(std::string_view text, double& out, std::size_t& used) {
     // nan(chars): letters, digits and underscores in brackets.
     if (n < rest.size() && rest[n] == '(') {
       std::size_t k = n + 1;
-      while (k < rest.size() && (isDigit(rest[k]) || rest[k] == '_' || ((rest[k] | 0x20) >= 'a' && (rest[k] | 0x20) <= 'z'))) ++k;
+      while (k < rest.size() && (isDigit(rest[k]) || rest[k] == '_' ||
+                                 ((rest[k] | 0x20) >= 'a' && (rest[k] | 0x20) <= 'z')))
+        ++k;
       if (k < rest.size() && rest[k] == ')') n = k + 1;
     }
     used = i + n;
-    out = negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
+    out = negative ? -std::numeric_limits<double>::quiet_NaN()
+                   : std::numeric_limits<double>::quiet_NaN();
     return {};
   }
   bool anyDigit = false, nonZero = false;

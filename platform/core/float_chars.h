@@ -10,7 +10,7 @@
 namespace bf::floatchars {
 
 // Shortest text that reads back as the same value, as std::to_chars(first, last, value) writes
-// it: fixed or scientific, whichever is shorter (fixed on a tie). Finite values only.
+// it: fixed or scientific, whichever is shorter (fixed on a tie).
 std::string shortest(float value);
 std::string shortest(double value);
 // The same digits in fixed notation, as std::to_chars(first, last, value, chars_format::fixed).

@@ -41,8 +41,12 @@ inline double canonicalDouble(std::mt19937& g) {
   return r >= 1.0 ? 0.99999999999999989 : r;
 }
 // As std::uniform_real_distribution(a, b).
-inline float uniformFloat(std::mt19937& g, float a, float b) { return canonicalFloat(g) * (b - a) + a; }
-inline double uniformDouble(std::mt19937& g, double a, double b) { return canonicalDouble(g) * (b - a) + a; }
+inline float uniformFloat(std::mt19937& g, float a, float b) {
+  return canonicalFloat(g) * (b - a) + a;
+}
+inline double uniformDouble(std::mt19937& g, double a, double b) {
+  return canonicalDouble(g) * (b - a) + a;
+}
 
 // A string's 64-bit hash as the desktop's std::hash<std::string> gives it (MurmurHash2, 64-bit).
 inline uint64_t stableStringHash(std::string_view s) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -134,21 +134,21 @@ SourceAnswer throttledBy(const std::string& header, double fallback, std::string
     return SourceAnswer::throttled(secs, std::move(error));
   }
   std::tm tm{};
-  const char* end = header.empty() ? nullptr : strptime(header.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm);
+  const char* end =
+      header.empty() ? nullptr : strptime(header.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &tm);
   if (!end || *end != '\0') return SourceAnswer::throttled(fallback, std::move(error));
   return SourceAnswer::throttledUntil(timegm(&tm), std::move(error));
 }
 
-SourceAnswer readSwitchFile(const std::filesystem::path& file, const std::string& urlText, size_t maxBytes) {
+SourceAnswer readSwitchFile(const std::filesystem::path& file, const std::string& urlText,
+                            size_t maxBytes) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
   if (ec)
-    return SourceAnswer::failed(urlText + ": cannot read " + file.string() + ": " +
-                                ec.message());
+    return SourceAnswer::failed(urlText + ": cannot read " + file.string() + ": " + ec.message());
   if (size > maxBytes) {
     return SourceAnswer::failed(urlText + ": the document is " + std::to_string(size) +
-                                " bytes, larger than the limit of " +
-                                std::to_string(maxBytes));
+                                " bytes, larger than the limit of " + std::to_string(maxBytes));
   }
   std::ifstream in(file, std::ios::binary);
   if (!in)

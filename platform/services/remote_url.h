@@ -21,7 +21,8 @@ bool parseUrl(const std::string& url, ParsedUrl& out, std::string& error);
 // A 429's answer from its Retry-After header (delta-seconds or an HTTP date), else the fallback.
 SourceAnswer throttledBy(const std::string& header, double fallback, std::string error);
 // A document of switches read from a file, within maxBytes.
-SourceAnswer readSwitchFile(const std::filesystem::path& file, const std::string& urlText, size_t maxBytes);
+SourceAnswer readSwitchFile(const std::filesystem::path& file, const std::string& urlText,
+                            size_t maxBytes);
 std::string formatSeconds(double s);
 
 }  // namespace bf::remote

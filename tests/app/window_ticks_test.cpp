@@ -15,7 +15,8 @@ TEST(WindowTicks, OneFrameACallUntilTheGameEnds) {
   options.dataDir = dir.path() / "data";
   options.quitAfterFrames = 3;
   std::string error;
-  auto program = Program::create(options, error, [](std::string& why) { return Window::open(WindowOptions{}, why); });
+  auto program = Program::create(
+      options, error, [](std::string& why) { return Window::open(WindowOptions{}, why); });
   ASSERT_TRUE(program) << error;
   WindowFront front;
   ASSERT_TRUE(openFront(*program, front));
@@ -30,7 +31,8 @@ TEST(WindowTicks, OneFrameACallUntilTheGameEnds) {
   EXPECT_FALSE(ticks.tick(pause)) << "the frame that --quit-after-frames counts to is the last";
   EXPECT_EQ(framesAtPause, (std::vector<long long>{start + 1, start + 2, start + 3}));
   int shown = 0;
-  for (const auto& line : program->log.pending()) shown += line.text.rfind("First frame shown ", 0) == 0;
+  for (const auto& line : program->log.pending())
+    shown += line.text.rfind("First frame shown ", 0) == 0;
   EXPECT_EQ(shown, 1);
 
   program->options.quitAfterFrames = 0;

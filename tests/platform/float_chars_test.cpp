@@ -46,7 +46,8 @@ const float kFloats[] = {
 const double kDoubles[] = {
     0.1, 1.0 / 3.0, 1.0 / 60.0, 1e15, 1e16, 1e21, 1e22, 1e23, 5e-324, 2.2250738585072014e-308,
     1.7976931348623157e308, 123456789012345680.0, 9007199254740993.0, 0.000123, 1e-7, 150.75,
-    0x1p-1022, 0x1p1023, 0x1p52, 0x1p53, 2.5, 600.0, 1798761600.0, 0.30000000000000004, 9.5367431640625e-07};
+    0x1p-1022, 0x1p1023, 0x1p52, 0x1p53, 2.5, 600.0, 1798761600.0, 0.30000000000000004,
+    9.5367431640625e-07};
 
 TEST(FloatChars, WritesWhatTheStandardLibraryWrites) {
   for (float v : kFloats) {
@@ -63,6 +64,10 @@ TEST(FloatChars, WritesWhatTheStandardLibraryWrites) {
   }
   EXPECT_EQ(floatchars::shortest(0.0f), "0");
   EXPECT_EQ(floatchars::shortest(-0.0), "-0");
+  for (double odd : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_EQ(floatchars::shortest(odd), stdShortest(odd));
+  }
 }
 
 // Bit patterns from the whole range, seeded so that a failure repeats.
@@ -71,12 +76,14 @@ TEST(FloatChars, WritesWhatTheStandardLibraryWritesAcrossTheRange) {
   int floatsWrong = 0, doublesWrong = 0;
   for (int i = 0; i < 20000; ++i) {
     float f = std::bit_cast<float>(static_cast<std::uint32_t>(bits()));
-    if (std::isfinite(f) && (floatchars::shortest(f) != stdShortest(f) || floatchars::shortestFixed(f) != stdFixed(f)) &&
-        ++floatsWrong < 5)
+    const bool floatWrong = std::isfinite(f) && (floatchars::shortest(f) != stdShortest(f) ||
+                                                 floatchars::shortestFixed(f) != stdFixed(f));
+    if (floatWrong && ++floatsWrong < 5)
       ADD_FAILURE() << std::hexfloat << f << ": " << floatchars::shortest(f) << " not " << stdShortest(f);
     double d = std::bit_cast<double>(bits());
-    if (std::isfinite(d) && (floatchars::shortest(d) != stdShortest(d) || floatchars::shortestFixed(d) != stdFixed(d)) &&
-        ++doublesWrong < 5)
+    const bool doubleWrong = std::isfinite(d) && (floatchars::shortest(d) != stdShortest(d) ||
+                                                  floatchars::shortestFixed(d) != stdFixed(d));
+    if (doubleWrong && ++doublesWrong < 5)
       ADD_FAILURE() << std::hexfloat << d << ": " << floatchars::shortest(d) << " not " << stdShortest(d);
   }
   EXPECT_EQ(floatsWrong, 0);

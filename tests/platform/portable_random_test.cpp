@@ -44,14 +44,18 @@ TEST(PortableRandom, MatchesTheDesktopsStandardLibrary) {
     const int hi = lo + static_cast<int>(pick() % (i % 7 == 0 ? 2000000000u : 50u));
     const int a = std::uniform_int_distribution<int>(lo, hi)(theirs), b = uniformInt(ours, lo, hi);
     if (a != b) ADD_FAILURE() << "int [" << lo << ", " << hi << "]: " << b << " not " << a, ++wrong;
-    const float fa = static_cast<float>(pick() % 100) - 50.0f, fb = fa + static_cast<float>(pick() % 100) / 7.0f;
-    const float x = std::uniform_real_distribution<float>(fa, fb)(theirs), y = uniformFloat(ours, fa, fb);
-    if (x != y) ADD_FAILURE() << "float [" << fa << ", " << fb << "]: " << y << " not " << x, ++wrong;
-    const double d = std::uniform_real_distribution<double>(0.0, 1.0)(theirs), e = uniformDouble(ours, 0.0, 1.0);
+    const float fa = static_cast<float>(pick() % 100) - 50.0f,
+                fb = fa + static_cast<float>(pick() % 100) / 7.0f;
+    const float x = std::uniform_real_distribution<float>(fa, fb)(theirs),
+                y = uniformFloat(ours, fa, fb);
+    if (x != y)
+      ADD_FAILURE() << "float [" << fa << ", " << fb << "]: " << y << " not " << x, ++wrong;
+    const double d = std::uniform_real_distribution<double>(0.0, 1.0)(theirs),
+                 e = uniformDouble(ours, 0.0, 1.0);
     if (d != e) ADD_FAILURE() << "double: " << e << " not " << d, ++wrong;
   }
-  for (const char* s : {"", "a", "pine", "birch", "rock", "wall", "bracken", "heather", "abcdefgh", "abcdefghi",
-                        "a longer string of kinds 123"}) {
+  for (const char* s : {"", "a", "pine", "birch", "rock", "wall", "bracken", "heather", "abcdefgh",
+                        "abcdefghi", "a longer string of kinds 123"}) {
     EXPECT_EQ(stableStringHash(s), std::hash<std::string>{}(s)) << '"' << s << '"';
   }
 }

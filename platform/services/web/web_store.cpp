@@ -60,12 +60,14 @@ bool decode(const std::string& text, MapStore::Entry& entry) {
   std::string_view body = std::string_view(text).substr(1);
   if (text[0] == 'i') {
     long long n = 0;
-    if (readInteger(body, n) != NumberText::Ok || n < -2147483648LL || n > 2147483647LL) return false;
+    if (readInteger(body, n) != NumberText::Ok || n < -2147483648LL || n > 2147483647LL)
+      return false;
     entry = static_cast<int>(n);
     return true;
   }
   if (text[0] == 'f') {
-    if (body.size() != 8 || body.find_first_not_of("0123456789abcdef") != std::string_view::npos) return false;
+    if (body.size() != 8 || body.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+      return false;
     const auto bits = static_cast<uint32_t>(std::stoul(std::string(body), nullptr, 16));
     float f;
     std::memcpy(&f, &bits, sizeof f);
@@ -103,7 +105,8 @@ class WebStore final : public MapStore {
       std::string key;
       Entry entry;
       std::optional<std::string> text = web::storageGet(name);
-      if (text && unescape(std::string_view(name).substr(prefix_.size()), key) && decode(*text, entry)) {
+      if (text && unescape(std::string_view(name).substr(prefix_.size()), key) &&
+          decode(*text, entry)) {
         entries_.insert_or_assign(std::move(key), std::move(entry));
         continue;
       }
@@ -111,9 +114,10 @@ class WebStore final : public MapStore {
       std::string error;
       if (text) web::storageSet("brackenfell-damaged:" + name.substr(12), *text, error);
       web::storageRemove(name, error);
-      log_.error("store: the entry " + jsonQuote(name) + " of the browser's storage does not read (" +
-                 jsonQuote(text ? text->substr(0, 40) : "") + "); set aside as brackenfell-damaged:" +
-                 name.substr(12));
+      log_.error("store: the entry " + jsonQuote(name) +
+                 " of the browser's storage does not read (" +
+                 jsonQuote(text ? text->substr(0, 40) : "") +
+                 "); set aside as brackenfell-damaged:" + name.substr(12));
     }
   }
 
@@ -123,7 +127,8 @@ class WebStore final : public MapStore {
   bool persist(std::string_view key, const Entry* entry) override {
     const std::string name = prefix_ + escape(key);
     std::string error;
-    const bool done = entry ? web::storageSet(name, encode(*entry), error) : web::storageRemove(name, error);
+    const bool done =
+        entry ? web::storageSet(name, encode(*entry), error) : web::storageRemove(name, error);
     if (!done) {
       lastError_ = error;
       log_.error("store: could not write " + jsonQuote(key) + ": " + error);

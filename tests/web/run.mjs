@@ -14,8 +14,8 @@ import { chromium } from "playwright-core";
 const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, "..", "..");
 const site = process.env.SITE || join(root, "build-web", "site");
-const port = Number(process.env.TEST_PORT || 8091);
-const origin = `http://127.0.0.1:${port}`;
+// A port of the machine's choosing, unless TEST_PORT names one.
+let origin = null;
 
 // Scripts of tests/drive that the page cannot play, each with its reason.
 export const nativeOnly = {
@@ -35,22 +35,29 @@ function findChromium() {
   throw new Error("no chromium on PATH (set CHROMIUM to its path)");
 }
 
-async function waitForServer() {
-  for (let i = 0; i < 100; i++) {
-    try {
-      const r = await fetch(origin + "/files.json");
-      if (r.ok) return;
-    } catch {}
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error("the test server did not start on " + origin);
+// Starts the static server and gives its address once it says where it listens.
+function startServer() {
+  const port = process.env.TEST_PORT || "0";
+  server = spawn("python3", ["-u", "-m", "http.server", port, "--bind", "127.0.0.1", "--directory", site],
+    { stdio: ["ignore", "pipe", "ignore"] });
+  return new Promise((resolve, reject) => {
+    let said = "";
+    const timer = setTimeout(() => reject(new Error("the test server did not start: " + said)), 20000);
+    server.stdout.on("data", (chunk) => {
+      said += chunk;
+      const m = said.match(/port (\d+)/);
+      if (m) {
+        clearTimeout(timer);
+        resolve(`http://127.0.0.1:${m[1]}`);
+      }
+    });
+    server.on("exit", (code) => reject(new Error("the test server ended at once, status " + code)));
+  });
 }
 
 before(async () => {
   assert.ok(existsSync(join(site, "index.html")), `no site in ${site}: build it with scripts/web --build`);
-  server = spawn("python3", ["-m", "http.server", String(port), "--bind", "127.0.0.1", "--directory", site],
-    { stdio: "ignore" });
-  await waitForServer();
+  origin = await startServer();
   browser = await chromium.launch({
     executablePath: findChromium(),
     headless: !process.env.HEADFUL,

@@ -1,8 +1,10 @@
 // The browser build's tests in Debian's chromium, headless (HEADFUL=1: a window, under Xvfb say),
 // with a phone's screen: 2400x1080 device pixels, touch. The site is $SITE (scripts/web builds
-// it), served here on 127.0.0.1. Run by scripts/web --test.
-//   ONLY=name   runs the tests whose name holds it
-//   SCRIPTS=a,b runs only those drive scripts
+// it), served here on 127.0.0.1 on a free port. Run by scripts/web --test.
+//   ONLY=name    runs the tests whose name holds it
+//   SCRIPTS=a,b  runs only those drive scripts
+//   TEST_PORT=N  serves on that port
+//   CHROMIUM=P   the browser to drive (default: chromium on PATH)
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn, execFileSync } from "node:child_process";

@@ -3,7 +3,7 @@
 // deer in the scope, and the page's own screenshot (the browser's, not the game's) written to
 // docs/images/web-phone.png.
 //   scripts/web      (in another shell: serves the page on 127.0.0.1:8080)
-//   NODE_PATH=tests/web/node_modules node tools/web_shot.mjs
+//   (cd tests/web && npm ci); node tools/web_shot.mjs
 import { execFileSync } from "node:child_process";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";

@@ -1,5 +1,6 @@
 // Figures of the browser build for docs/benchmarks.md (no test: it prints what it measures).
 //   node tests/web/figures.mjs      with the site served at $ORIGIN (default http://127.0.0.1:8080)
+//                                   and playwright-core installed (cd tests/web && npm ci)
 // - first frame: the page opened (navigation start) to its first drawn frame, a fresh visit each
 //   time (empty cache and storage), headless chromium at the phone's 2400x1080, RUNS times;
 // - frames a second: the hunt scene at sniper level 8 in real time at 1280x720 (one device pixel

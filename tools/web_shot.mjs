@@ -30,7 +30,7 @@ const drive = async (line) => {
   if (!answer || !answer.startsWith("ok")) throw new Error(`${line} -> ${answer}`);
   return answer;
 };
-for (const line of ["pref set ConsentGiven 1", "pref set SniperLevelSelected 0", 'load "GamePlay Brackenfell"', "step",
+for (const line of ["pref set SniperLevelSelected 0", 'load "GamePlay Brackenfell"', "step",
   "call GameSceneManager.SkipButtonEvent", "until gameLevelManagerScript.heldForLanding false 40",
   "until sniperLevelScript#0.counter 1 20", "input aim DearAiScript#0", "input zoom on", "step 40"]) {
   await drive(line);

@@ -231,6 +231,11 @@ void InputActions::endFrame() {
   fire_ = 0;
   reload_ = false;
   scope_ = Scope::None;
+  // A phone turned upright is covered by the "turn your phone" screen: for the game it is as if
+  // the focus went, so a hunt pauses instead of running on behind the cover. Taken next frame.
+  const bool portrait = engine_->screenHeight() > engine_->screenWidth();
+  if (portrait && !portrait_) keys_.push_back({"focus", false, frame + 1});
+  portrait_ = portrait;
 }
 
 InputActions* inputOf(const Engine& engine) { return engine.services().find<InputActions>(); }

@@ -248,6 +248,7 @@ class InputActions {
   glm::vec2 touchLook_{0.0f};  // reference units
   int zoomLevel_ = 0;
   bool focused_ = true;
+  bool portrait_ = false;  // the screen was taller than wide at the last frame's end
   bool keysHeld_[4] = {false, false, false, false};  // w a s d
   std::vector<Key> keys_;
   std::vector<PlayerView*> views_;

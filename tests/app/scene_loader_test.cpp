@@ -17,6 +17,7 @@
 #include "platform/scene/registry.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/ui/ui.h"
+#include "tests/support/scene_probe.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -27,40 +28,9 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-class SceneLoaderTest : public ::testing::Test {
+class SceneLoaderTest : public bf::test::SceneProbe {
  protected:
-  SceneLoaderTest()
-      : engine(bf::gameRegistry(), log), real(bf::defaultScenesDir(), bf::gameRegistry()) {
-    log.setEcho(false);
-  }
-
-  // Builds a document over the real templates; the error when it is refused.
-  std::string refusal(const std::string& doc) {
-    std::vector<std::unique_ptr<GameObject>> roots;
-    std::string error;
-    bool built = real.buildDocument(engine, Json::parse(doc), "probe.json", roots, error);
-    EXPECT_FALSE(built) << "accepted: " << doc;
-    EXPECT_TRUE(!built || roots.empty());
-    return error;
-  }
-  std::vector<std::unique_ptr<GameObject>> build(const std::string& doc) {
-    std::vector<std::unique_ptr<GameObject>> roots;
-    std::string error;
-    EXPECT_TRUE(real.buildDocument(engine, Json::parse(doc), "probe.json", roots, error)) << error;
-    return roots;
-  }
-
-  std::vector<std::string> errors() {
-    std::vector<std::string> out;
-    for (const auto& l : log.pending()) {
-      if (l.level == bf::LogLevel::Error) out.push_back(l.text);
-    }
-    return out;
-  }
-
-  bf::Log log;
-  bf::Engine engine;
-  bf::SceneLibrary real;
+  SceneLoaderTest() : SceneProbe(bf::gameRegistry(), bf::defaultScenesDir()) {}
 };
 
 // A hunt skeleton: a level manager, a player and one sniper level whose component fields the

@@ -38,16 +38,9 @@ class AnimationRenderTest : public ::testing::Test {
     log.setEcho(false);
     engine = std::make_unique<Engine>(registry, log);
     bf::test::addWorldServices(*engine);
-    WindowOptions opts;
-    opts.width = kW;
-    opts.height = kH;
-    opts.vsync = false;
-    std::string error;
-    window = Window::open(*engine, opts, error);
-    if (!window && test::glRequired()) FAIL() << "no GL context under CI=true: " << error;
-    if (!window) GTEST_SKIP() << "no GL context here: " << error;
-    renderer = std::make_unique<Renderer>(*engine);
-    ASSERT_TRUE(renderer->ok()) << renderer->error();
+    std::string why = test::openRenderer(*engine, kW, kH, window, renderer);
+    if (!window && !test::glRequired()) GTEST_SKIP() << why;
+    ASSERT_TRUE(why.empty()) << why;
   }
   void TearDown() override {
     renderer.reset();

@@ -13,6 +13,7 @@
 #include "platform/scene/scene_loader.h"
 #include "platform/ui/ui.h"
 #include "tests/support/platform_registry.h"
+#include "tests/support/scene_probe.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -23,40 +24,10 @@ using ::testing::AllOf;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-class SceneLoaderTest : public ::testing::Test {
+// The templates are added in memory.
+class SceneLoaderTest : public bf::test::SceneProbe {
  protected:
-  SceneLoaderTest()
-      : engine(bf::test::platformRegistry(), log), real("/nonexistent", bf::test::platformRegistry()) {
-    log.setEcho(false);
-  }
-
-  // Builds a document over the templates added in memory; the error when it is refused.
-  std::string refusal(const std::string& doc) {
-    std::vector<std::unique_ptr<GameObject>> roots;
-    std::string error;
-    bool built = real.buildDocument(engine, Json::parse(doc), "probe.json", roots, error);
-    EXPECT_FALSE(built) << "accepted: " << doc;
-    EXPECT_TRUE(!built || roots.empty());
-    return error;
-  }
-  std::vector<std::unique_ptr<GameObject>> build(const std::string& doc) {
-    std::vector<std::unique_ptr<GameObject>> roots;
-    std::string error;
-    EXPECT_TRUE(real.buildDocument(engine, Json::parse(doc), "probe.json", roots, error)) << error;
-    return roots;
-  }
-
-  std::vector<std::string> errors() {
-    std::vector<std::string> out;
-    for (const auto& l : log.pending()) {
-      if (l.level == bf::LogLevel::Error) out.push_back(l.text);
-    }
-    return out;
-  }
-
-  bf::Log log;
-  bf::Engine engine;
-  bf::SceneLibrary real;
+  SceneLoaderTest() : SceneProbe(bf::test::platformRegistry(), "/nonexistent") {}
 };
 
 TEST_F(SceneLoaderTest, BrokenFilesNameTheFileAndTheByte) {

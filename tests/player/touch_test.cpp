@@ -331,6 +331,18 @@ TEST_F(TouchTest, LosingTheFocusMutesAndPressesTheFocusKeyOnceAndRegainingItOnly
   EXPECT_FALSE(input.keyPressed("focus")) << "coming back presses nothing: the hunt stays paused";
 }
 
+TEST_F(TouchTest, TurningThePhoneUprightPressesTheFocusKeyOnceAndTurningItBackNothing) {
+  const int w = engine.screenWidth(), h = engine.screenHeight();
+  engine.setScreenSize(h, w);
+  frames(1);
+  EXPECT_TRUE(input.takeKey("focus")) << "the cover came up: the hunt pauses";
+  frames(2);
+  EXPECT_FALSE(input.keyPressed("focus")) << "held upright: one press, not one a frame";
+  engine.setScreenSize(w, h);
+  frames(1);
+  EXPECT_FALSE(input.keyPressed("focus")) << "turned back: the hunt stays paused";
+}
+
 TEST_F(TouchTest, AMenuListIsDraggedByOneFingerAndItsRowsAreTappedNotDragged) {
   // A menu over the hunt's controls: a list 300 units tall of six rows of 100, each a toggle.
   GameObject* menu = engine.createObject("Menu");

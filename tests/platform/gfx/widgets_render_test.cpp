@@ -44,16 +44,9 @@ class WidgetsRenderTest : public ::testing::Test {
     log.setEcho(false);
     engine = std::make_unique<Engine>(registry, log);
     bf::test::addWorldServices(*engine);
-    WindowOptions opts;
-    opts.width = kW;
-    opts.height = kH;
-    opts.vsync = false;
-    std::string error;
-    window = Window::open(*engine, opts, error);
-    if (!window && test::glRequired()) FAIL() << "no GL context under CI=true: " << error;
-    if (!window) GTEST_SKIP() << "no GL context here: " << error;
-    renderer = std::make_unique<Renderer>(*engine);
-    ASSERT_TRUE(renderer->ok()) << renderer->error();
+    std::string why = test::openRenderer(*engine, kW, kH, window, renderer);
+    if (!window && !test::glRequired()) GTEST_SKIP() << why;
+    ASSERT_TRUE(why.empty()) << why;
     root = engine->createObject("Canvas");
     addComponent<Canvas>(*root)->referenceResolution = {static_cast<float>(kW), static_cast<float>(kH)};
   }

@@ -39,6 +39,8 @@ class ScriptsTest : public ::testing::Test {
     tool("dpkg-query", R"(echo "install ok installed")");
     tool("sudo", "exit 1");
     tool("apt-get", "exit 1");
+    // The browser build's script is a stand-in too: what it does is the browser tests' business.
+    executable(root_ / "scripts" / "web", "#!/bin/sh\necho \"web $*\" >>\"$CALLS\"\n");
     fs::create_directories(root_ / "build");
     executable(root_ / "build" / "brackenfell", "#!/bin/sh\necho \"game $*\" >>\"$CALLS\"\n");
   }
@@ -102,6 +104,9 @@ TEST_F(ScriptsTest, TestRetriesOnlyTheGlTests) {
   EXPECT_THAT(runs, Contains(AllOf(HasSubstr("in build-asan"), HasSubstr("-L core"))));
   ASSERT_EQ(retried.size(), 1u) << ::testing::PrintToString(runs);
   EXPECT_THAT(retried[0], AllOf(HasSubstr("in build-asan"), HasSubstr("-L gl")));
+  // The browser build's tests run too, once the native ones have passed.
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back(), "web --test");
   // Every build is a whole one.
   for (const std::string& c : calls) {
     if (c.find("--build") != std::string::npos) {

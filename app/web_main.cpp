@@ -18,6 +18,7 @@
 #include "app/program.h"
 #include "platform/scene/value.h"
 #include "platform/scene/frame_loop.h"
+#include "platform/input/input.h"
 
 extern "C" void bf_sdl_page_needs();  // platform/web/sdl_page.js
 
@@ -69,6 +70,12 @@ EM_JS(void, js_fix_canvas, (int width, int height), {
   c.style.width = (width / dpr) + "px";
   c.style.height = (height / dpr) + "px";
   c.style.margin = "auto";
+});
+
+// Whether the page is on a touch screen (a phone, a tablet): the first hints then speak of fingers
+// before the first finger has come down.
+EM_JS(int, js_touch_screen, (), {
+  return (navigator.maxTouchPoints > 0 || (window.matchMedia && matchMedia("(pointer: coarse)").matches)) ? 1 : 0;
 });
 
 EM_JS(void, js_report, (const char* what, const char* text), {
@@ -330,6 +337,9 @@ int main() {
       if (p.front.shotPending) p.render();
     };
     loop.present = nullptr;
+  }
+  if (!options.drive && js_touch_screen()) {
+    if (InputActions* input = inputOf(*p.program->engine)) input->setDevice(InputActions::Device::Touch);
   }
   p.drive = std::make_unique<Drive>(*p.program, options.frameStep);
   p.drive->waitsOnEventLoop = true;

@@ -32,7 +32,7 @@ const drive = async (line) => {
 };
 for (const line of ["pref set SniperLevelSelected 0", 'load "GamePlay Brackenfell"', "step",
   "call GameSceneManager.SkipButtonEvent", "until gameLevelManagerScript.heldForLanding false 40",
-  "until sniperLevelScript#0.counter 1 20", "input aim DearAiScript#0", "input zoom on", "step 40"]) {
+  "until sniperLevelScript#0.counter 1 20", "input aim DearAiScript#0", "touch tap 1980 135", "step 40"]) {
   await drive(line);
 }
 await page.screenshot({ path: out });
